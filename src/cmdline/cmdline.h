@@ -1,0 +1,34 @@
+// What the program asks of its command line: switches, their values and positional parameters.
+//
+// Each query walks the parameters afresh from number 1; number 0, the program's name, is never
+// looked at.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrix {
+
+// Splits a raw command line as the platform does; the program's own name comes first.
+std::vector<std::string> SplitCommandLine(std::string_view line);
+
+// The signed 32-bit value of text by the platform's integer rules; false when text is none.
+bool StrToInt32(std::string_view text, int32_t& value);
+
+// The queries, on the given parameters.
+int32_t FindSwitch(const std::vector<std::string>& params, char letter);
+bool IsSwitchSet(const std::vector<std::string>& params, char letter);
+int32_t GetSwitchValue(const std::vector<std::string>& params, char letter);
+std::string GetParam(const std::vector<std::string>& params, int32_t n);
+int32_t NonSwitchCount(const std::vector<std::string>& params);
+
+// The same queries on the process's own command line.
+int32_t FindSwitch(char letter);
+bool IsSwitchSet(char letter);
+int32_t GetSwitchValue(char letter);
+std::string GetParam(int32_t n);
+int32_t NonSwitchCount();
+
+}  // namespace veltrix

@@ -1,0 +1,107 @@
+#include "main/run.h"
+
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "main/runstate.h"
+#include "scan/scan.h"
+#include "select/script.h"
+#include "select/selection.h"
+#include "select/sizereport.h"
+#include "util/datetime.h"
+#include "util/failure.h"
+
+namespace veltrix {
+
+namespace {
+
+void CreateRunFiles() {
+  RunState.LogFile.Create();
+  RunState.ListFile.Create();
+  RunState.FileList = std::make_unique<TList>();
+  RunState.SourceDirList = std::make_unique<TStringList>();
+}
+
+// The size report and the script. After a failure they do what can still be done correctly, and
+// a failure of their own does not hide the one that stopped the run.
+void RunCleanUpSection() {
+  WriteSizeReport();
+  AssembleScript();
+}
+
+void RunPhases() {
+  try {
+    Console().WriteLn("Scanning Files...");
+    RunState.Level = 0;
+    ScanDirectory(RunState.SourcePath, "");
+    SelectNewest();
+  } catch (...) {
+    try {
+      RunCleanUpSection();
+    } catch (...) {
+      // The failure reported is the one that left the scan or the selection.
+    }
+    throw;
+  }
+  RunCleanUpSection();
+}
+
+std::string AddressText(const void* address) {
+  char text[2 * sizeof(void*) + 1];
+  std::snprintf(text, sizeof text, "%0*llX", static_cast<int>(2 * sizeof(void*)),
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
+  return text;
+}
+
+[[noreturn]] void ReportUnhandledFailure(std::exception_ptr failure) {
+  std::string className = "Exception";
+  std::string message;
+  const void* address = nullptr;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EFailure& f) {
+    className = f.ClassName();
+    message = f.what();
+    address = f.Address();
+  } catch (const std::bad_alloc&) {
+    className = "EOutOfMemory";
+    message = "Out of memory";
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+    message = "Unknown failure";
+  }
+  if (message.empty() || message.back() != '.') message += '.';
+
+  Platform& platform = Platform::Current();
+  try {
+    Console().Flush();
+  } catch (...) {
+    // Standard output is gone; the report goes to standard error all the same.
+  }
+  std::string report = "Exception " + className + " in module " + platform.ModuleName() + " at " +
+                       AddressText(address) + ".\r\n" + message + "\r\n\r\n";
+  platform.StandardError().Write(platform.ToConsoleText(report));
+  platform.Exit(1);
+}
+
+}  // namespace
+
+int RunVeltrixDate() {
+  try {
+    AttachConsole();
+    LoadFormatSettings();
+    StartUp();
+    CreateRunFiles();
+    RunPhases();
+    WriteSummary();
+    Console().Flush();
+  } catch (...) {
+    ReportUnhandledFailure(std::current_exception());
+  }
+  return 0;
+}
+
+}  // namespace veltrix

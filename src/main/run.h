@@ -1,0 +1,15 @@
+// The run sequence: start-up, the phases in their fixed order, the summary.
+#pragma once
+
+namespace veltrix {
+
+// Checks the command line and the paths, and loads the exclude list; returns only when the run
+// goes on.
+void StartUp();
+// The closing line of logfile.txt, the final console message, the files closed.
+void WriteSummary();
+// The whole run on the installed platform; returns the exit code of a complete run. Every other
+// end leaves the process from inside.
+int RunVeltrixDate();
+
+}  // namespace veltrix

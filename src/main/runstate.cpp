@@ -1,0 +1,27 @@
+#include "main/runstate.h"
+
+#include <memory>
+
+#include "util/failure.h"
+
+namespace veltrix {
+
+TRunState RunState;
+
+void ResetRunState() {
+  std::destroy_at(&RunState);
+  std::construct_at(&RunState);
+}
+
+void StopRun(int32_t exitCode) {
+  Platform& platform = Platform::Current();
+  // A message that never reaches a redirected console would be a refusal reported as nothing.
+  try {
+    Console().Flush();
+  } catch (const EFailure&) {
+    // The exit code still tells the outcome.
+  }
+  platform.Exit(exitCode);
+}
+
+}  // namespace veltrix

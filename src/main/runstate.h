@@ -1,0 +1,59 @@
+// The run's process-wide state, through which the phases hand their work on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+#include "util/filelist.h"
+#include "util/stringlist.h"
+#include "util/textfile.h"
+
+namespace veltrix {
+
+inline constexpr int64_t BLOCK_SIZE = 2048;
+inline constexpr int64_t DEFAULT_CAPACITY_BLOCKS = 2285479;
+inline constexpr int64_t BLOCKS_PER_MEGABYTE = 512;
+
+struct TRunState {
+  std::string SourcePath;  // first positional parameter, upper-cased
+  std::string DestPath;    // second positional parameter, as typed
+  // Media capacity in blocks; 64 bits wide so that every /S value a switch can give works.
+  int64_t CapacityBlocks = 0;
+
+  std::unique_ptr<TStringList> ExcludeList;  // only while HaveExcludeList
+  bool HaveExcludeList = false;
+
+  std::unique_ptr<TList> FileList;             // one entry for every file found
+  std::unique_ptr<TStringList> SourceDirList;  // directories of the files taken
+  std::unique_ptr<TStringList> MakeDirList;    // destination directories to create
+
+  int32_t Level = 0;        // depth of the directory being listed
+  int32_t DirRecCount = 0;  // pending-subdirectory records alive
+  int32_t DirRecMax = 0;    // the most that were ever alive at once
+
+  int64_t SelectedBlocks = 0;
+  int64_t SelectedKbytes = 0;
+
+  TSearchRec SearchRec;  // the one search record the whole scan shares
+  std::string CurrentDir;
+  std::string OldestText;
+
+  TTextFile LogFile{"logfile.txt"};
+  TTextFile ListFile{"listfile.txt"};
+  TTextFile CopyCmdFile{"copyfiles.cmd"};
+  TTextFile ScriptFile{"VeltrixCopy.cmd"};
+  TTextFile SizeFile{"sizefile.txt"};
+};
+
+extern TRunState RunState;
+
+// Gives every field its starting value again, closing nothing (a finished run's files are closed).
+void ResetRunState();
+
+// Ends the process at once with the exit code. Runs no clean-up and no summary and closes none of
+// the run's files; what the console was told is written out first, so no message is lost.
+[[noreturn]] void StopRun(int32_t exitCode);
+
+}  // namespace veltrix

@@ -1,0 +1,61 @@
+#include <string>
+
+#include "cmdline/cmdline.h"
+#include "main/run.h"
+#include "main/runstate.h"
+#include "scan/exclude.h"
+#include "util/text.h"
+
+namespace veltrix {
+
+namespace {
+
+void WriteUsage() {
+  TTextFile& console = Console();
+  console.WriteLn();
+  console.WriteLn("VeltrixDate V1.20 12-31-2007");
+  console.WriteLn("Usage: VeltrixDate <sourcepath> <destpath> [excludelist] [/Snnn]");
+  console.WriteLn("Source Path must exist; Dest Path must _not_ exist");
+  console.WriteLn("Exclude list is a text file of paths on the source that are not to be included");
+  console.WriteLn("/Snnnn - specify media capacity as nnnn Mbytes. Default is 4570");
+  console.WriteLn("/H    -  This Help.");
+}
+
+}  // namespace
+
+void StartUp() {
+  if (NonSwitchCount() < 2 || IsSwitchSet('H') || IsSwitchSet('?')) {
+    WriteUsage();
+    StopRun(0);
+  }
+
+  int32_t megabytes = IsSwitchSet('S') ? GetSwitchValue('S') : 0;
+  if (megabytes > 0) {
+    RunState.CapacityBlocks = int64_t{megabytes} * BLOCKS_PER_MEGABYTE;
+    Console().WriteLn("Collecting files of size " + std::to_string(megabytes) + "Mbytes, " +
+                      std::to_string(RunState.CapacityBlocks) + " blocks");
+  } else {
+    RunState.CapacityBlocks = DEFAULT_CAPACITY_BLOCKS;
+  }
+
+  Platform& platform = Platform::Current();
+  RunState.SourcePath = UpperCase(GetParam(1));
+  if (!platform.DirectoryExists(RunState.SourcePath)) {
+    Console().WriteLn("Error: Source Path does not exist.");
+    StopRun(1);
+  }
+
+  RunState.DestPath = GetParam(2);
+  if (platform.DirectoryExists(RunState.DestPath)) {
+    Console().WriteLn("Error: Destination Path Exists. (Should be created by this program)");
+    StopRun(1);
+  }
+
+  if (NonSwitchCount() > 2) {
+    SetUpExcludeList(GetParam(3));
+  } else {
+    RunState.HaveExcludeList = false;
+  }
+}
+
+}  // namespace veltrix

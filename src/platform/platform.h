@@ -1,0 +1,124 @@
+// The operating-system services VeltrixDate uses, behind one interface.
+//
+// Everything outside src/platform reaches the system only through Platform::Current(). A backend
+// (posix/, win32/) implements the interface; tests install a wrapper that forwards to the real
+// backend and injects faults.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrix {
+
+// Attribute bits of a directory entry, as the file system reports them.
+inline constexpr uint32_t faReadOnly = 1;
+inline constexpr uint32_t faHidden = 2;
+inline constexpr uint32_t faSysFile = 4;
+inline constexpr uint32_t faVolumeID = 8;
+inline constexpr uint32_t faDirectory = 16;
+inline constexpr uint32_t faArchive = 32;
+inline constexpr uint32_t faAnyFile = 63;
+
+// One directory entry, as an enumeration returns it.
+struct TSearchRec {
+  std::string Name;  // long name, without a path
+  uint32_t Attr = 0;
+  int32_t Time = 0;  // last write, local time, packed DOS date-time
+  uint32_t SizeHigh = 0;
+  uint32_t SizeLow = 0;
+};
+
+// An open directory enumeration. Closing it is destroying it.
+class DirEnumeration {
+ public:
+  virtual ~DirEnumeration() = default;
+  // Fills rec with the next entry; false when there is none left or the listing failed.
+  virtual bool Next(TSearchRec& rec) = 0;
+};
+
+// An open file: a text file of the run, or one of the standard streams.
+class PlatformFile {
+ public:
+  virtual ~PlatformFile() = default;
+  // Writes all of data; false on failure.
+  virtual bool Write(std::string_view data) = 0;
+  // Reads up to size bytes into buf; false on failure, got == 0 at the end of the file.
+  virtual bool Read(char* buf, size_t size, size_t& got) = 0;
+  // Releases the handle; false when the system reports a failure. Called once at most.
+  virtual bool Close() = 0;
+};
+
+// The user's date and time settings, read once when the program starts.
+struct TLocaleSettings {
+  std::string ShortDateFormat = "M/d/yyyy";  // Windows picture letters: d M y, '...' literal
+  char DateSeparator = '/';
+  char TimeSeparator = ':';
+  bool HourLeadingZero = false;
+  bool TwelveHourClock = true;
+  bool AmPmBeforeTime = false;
+  std::string TimeAMString = "AM";
+  std::string TimePMString = "PM";
+  std::vector<std::string> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::vector<std::string> LongMonthNames{"January", "February", "March",     "April",
+                                          "May",     "June",     "July",      "August",
+                                          "September", "October", "November", "December"};
+  std::vector<std::string> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::vector<std::string> LongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                        "Thursday", "Friday", "Saturday"};
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The platform in use: the OS backend that main installs, or a test's wrapper around it.
+  static Platform& Current();
+  // Makes p the platform in use and returns the previous one.
+  static Platform* Install(Platform* p);
+
+  // The command-line parameters, split by the program's rules; number 0 is the program's name.
+  virtual std::vector<std::string> CommandLineParams() = 0;
+  // The executable's file name, for the report of an unhandled failure.
+  virtual std::string ModuleName() = 0;
+
+  // Opens a listing of the entries matching pattern (a directory, a separator and a name that may
+  // hold * and ?). nullptr when the directory cannot be listed.
+  virtual std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) = 0;
+  // True when path names an existing directory.
+  virtual bool DirectoryExists(const std::string& path) = 0;
+  virtual bool RemoveFile(const std::string& path) = 0;
+
+  // Creates name in the current directory, replacing a file of that name; others may only read it
+  // while it is open. nullptr on failure.
+  virtual std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) = 0;
+  // nullptr on failure.
+  virtual std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) = 0;
+  virtual PlatformFile& StandardOutput() = 0;
+  virtual PlatformFile& StandardError() = 0;
+  virtual bool StandardOutputIsConsole() = 0;
+  // Why the last failed call failed, in words, for the failure's message.
+  virtual std::string LastErrorText() = 0;
+
+  virtual TLocaleSettings LocaleSettings() = 0;
+  // The locale's comparison with letter case ignored: negative, zero or positive.
+  virtual int CompareTextIgnoreCase(std::string_view a, std::string_view b) = 0;
+  // Text as the console shows it (the OEM code page where that differs from the ANSI one).
+  virtual std::string ToConsoleText(std::string_view text) = 0;
+
+  // Ends the process at once with the exit code: no destructor, no buffered output.
+  [[noreturn]] void Exit(int code);
+
+ protected:
+  // Must not return; Exit makes sure of it.
+  virtual void ExitProcess(int code) = 0;
+};
+
+// The backend of the system the program was built for.
+std::unique_ptr<Platform> CreateOsPlatform(int argc, char** argv);
+
+}  // namespace veltrix

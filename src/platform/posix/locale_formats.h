@@ -1,0 +1,16 @@
+// The date and time settings of a POSIX locale, from its strftime formats.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+namespace veltrix::posix {
+
+// dateFormat and timeFormat as nl_langinfo gives D_FMT and T_FMT; ampmFormat its T_FMT_AMPM.
+// Month and day names are left as they are in settings.
+void ApplyLocaleFormats(const std::string& dateFormat, const std::string& timeFormat,
+                        const std::string& ampmFormat, const std::string& am, const std::string& pm,
+                        TLocaleSettings& settings);
+
+}  // namespace veltrix::posix

@@ -1,0 +1,103 @@
+#include "platform/posix/path_resolver.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace veltrix::posix {
+
+namespace {
+
+char FoldAz(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string> SplitComponents(const std::string& path, size_t from) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (size_t i = from; i < path.size(); ++i) {
+    if (IsSeparator(path[i])) {
+      if (!part.empty()) parts.push_back(std::move(part));
+      part.clear();
+    } else {
+      part += path[i];
+    }
+  }
+  if (!part.empty()) parts.push_back(std::move(part));
+  return parts;
+}
+
+std::string Join(bool absolute, const std::string& base, const std::string& name) {
+  if (base.empty()) return absolute ? "/" + name : name;
+  return base == "/" ? "/" + name : base + "/" + name;
+}
+
+// The entry of dir whose name matches name ignoring case; the first in byte order when several do.
+bool FindIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  bool any = false;
+  while (dirent* e = readdir(d)) {
+    std::string candidate = e->d_name;
+    if (SameNameIgnoringCase(candidate, name) && (!any || candidate < found)) {
+      found = candidate;
+      any = true;
+    }
+  }
+  closedir(d);
+  return any;
+}
+
+}  // namespace
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldAz(a[i]) != FoldAz(b[i])) return false;
+  }
+  return true;
+}
+
+bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
+  size_t from = 0;
+  bool absolute = false;
+  if (winPath.size() >= 2 && winPath[1] == ':') {
+    if (FoldAz(winPath[0]) != 'Z') return false;
+    from = 2;
+    absolute = true;  // Z: alone, or Z:name, is the root too: Z: has no other current directory
+  } else if (!winPath.empty() && IsSeparator(winPath[0])) {
+    absolute = true;
+  }
+  std::vector<std::string> parts = SplitComponents(winPath, from);
+
+  size_t reused = 0;
+  if (absolute == lastAbsolute_) {
+    while (reused < parts.size() && reused < lastChain_.size() &&
+           parts[reused] == lastChain_[reused].first) {
+      ++reused;
+    }
+  }
+  lastChain_.resize(reused);
+  lastAbsolute_ = absolute;
+
+  std::string path = absolute ? "/" : "";
+  for (size_t i = 0; i < reused; ++i) path = Join(absolute, path, lastChain_[i].second);
+
+  bool resolving = true;
+  for (size_t i = reused; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    std::string name = part;
+    if (resolving && part != "." && part != "..") {
+      struct stat st;
+      std::string exact = Join(absolute, path, part);
+      if (lstat(exact.c_str(), &st) != 0 && !FindIgnoringCase(path, part, name)) {
+        resolving = false;  // nothing below a missing component can be found
+      }
+    }
+    if (resolving) lastChain_.emplace_back(part, name);
+    path = Join(absolute, path, name);
+  }
+  posixPath = path.empty() ? "." : path;
+  return true;
+}
+
+}  // namespace veltrix::posix

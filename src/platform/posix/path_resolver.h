@@ -1,0 +1,28 @@
+// Windows-form paths on a POSIX file system, as Wine shows it: the drive Z: is the root, both
+// separators work, and a component missing in its exact spelling is found ignoring the case of
+// a to z.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace veltrix::posix {
+
+class PathResolver {
+ public:
+  // The POSIX path that winPath names; false when it cannot name anything here (a drive other
+  // than Z:). The path need not exist: missing components are kept as spelled.
+  bool Resolve(const std::string& winPath, std::string& posixPath);
+
+ private:
+  // The components of the last resolution, as asked for and as found. A scan resolves one
+  // directory after another below the same parent, so most components are found here.
+  std::vector<std::pair<std::string, std::string>> lastChain_;
+  bool lastAbsolute_ = false;
+};
+
+// Whether a and b are the same name ignoring the case of a to z.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b);
+
+}  // namespace veltrix::posix

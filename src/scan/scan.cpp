@@ -1,0 +1,181 @@
+#include "scan/scan.h"
+
+#include <new>
+
+#include "main/runstate.h"
+#include "scan/exclude.h"
+#include "util/checked.h"
+#include "util/datetime.h"
+#include "util/find.h"
+#include "util/text.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr size_t kProgressWidth = 78;
+constexpr uint32_t kLongNameAttr = 15;  // read-only, hidden, system and volume label together
+
+// The pending subdirectories of one directory, in the order they were found. Records left when a
+// failure unwinds the scan are released with the queue.
+struct TDirQueue {
+  Dir_Rec* Head = nullptr;
+  Dir_Rec* Tail = nullptr;
+
+  TDirQueue() = default;
+  TDirQueue(const TDirQueue&) = delete;
+  TDirQueue& operator=(const TDirQueue&) = delete;
+  ~TDirQueue() {
+    while (Head != nullptr) ReleaseHead();
+  }
+
+  void Append(Dir_Rec* rec) {
+    rec->Prev = Tail;
+    if (Tail != nullptr) Tail->Next = rec;
+    else Head = rec;
+    Tail = rec;
+  }
+
+  void ReleaseHead() {
+    Dir_Rec* rec = Head;
+    Head = rec->Next;
+    if (Head != nullptr) Head->Prev = nullptr;
+    else Tail = nullptr;
+    delete rec;
+  }
+};
+
+void QueueSubdirectory(TDirQueue& queue, const std::string& name, int32_t seqNo) {
+  try {
+    auto* rec = new Dir_Rec;
+    RunState.DirRecCount = CheckedAdd(RunState.DirRecCount, 1);
+    if (RunState.DirRecCount > RunState.DirRecMax) RunState.DirRecMax = RunState.DirRecCount;
+    rec->DirName = name;
+    rec->SeqNo = seqNo;
+    queue.Append(rec);
+  } catch (const std::bad_alloc&) {
+    Console().WriteLn("Could not alocate record!");
+    StopRun(1);
+  } catch (const EIntOverflow&) {
+    Console().WriteLn("Could not alocate record!");
+    StopRun(1);
+  }
+}
+
+int64_t FileSize(const TSearchRec& rec) {
+  return CheckedAdd(CheckedMul<int64_t>(rec.SizeHigh, 4294967296LL), int64_t{rec.SizeLow});
+}
+
+int64_t BlocksOf(int64_t size) { return size / BLOCK_SIZE + (size % BLOCK_SIZE > 0 ? 1 : 0); }
+
+void ListFileEntry(const TSearchRec& rec, int64_t& latest) {
+  int64_t size = 0;
+  if (rec.Attr == kLongNameAttr) {
+    RunState.LogFile.Write("LFNATTR: ");
+  } else {
+    size = FileSize(rec);
+    if (int64_t{rec.Time} > latest) latest = rec.Time;
+  }
+  int64_t blocks = BlocksOf(size);
+  std::string path = AddBackslash(RunState.CurrentDir) + rec.Name;
+
+  std::string trace(static_cast<size_t>(RunState.Level) * 2, ' ');
+  trace += rec.Name;
+  trace += ' ';
+  trace += DateTimeText(rec.Time);
+  trace += " Size: ";
+  trace += Commaize(size);
+  trace += " b;  ";
+  trace += Commaize(blocks);
+  trace += " blks";
+  RunState.LogFile.WriteLn(trace);
+  RunState.LogFile.Flush();
+
+  std::string line = RightAligned(std::to_string(rec.Time), 10);
+  line += "    ";
+  line += RightAligned(std::to_string(size), 10);
+  line += " bytes   ";
+  line += RightAligned(std::to_string(blocks), 6);
+  line += " blk    ";
+  line += path;
+  RunState.ListFile.WriteLn(line);
+
+  auto item = std::make_unique<TListItem>();
+  item->PathName = std::move(path);
+  item->FileTime = rec.Time;
+  item->Blocks = blocks;
+  RunState.FileList->push_back(std::move(item));
+}
+
+// Steps through one directory's entries: files are listed, subdirectories queued. The
+// enumeration is closed before the caller enters any subdirectory.
+int64_t ListDirectory(TDirQueue& queue) {
+  int64_t latest = 0;
+  int32_t subdirectories = 0;
+  TFindHandle find;
+  TSearchRec& rec = RunState.SearchRec;
+  for (bool found = FindFirst(AddBackslash(RunState.CurrentDir) + "*.*", faAnyFile, rec, find);
+       found; found = FindNext(find, rec)) {
+    if (rec.Name == "." || rec.Name == "..") continue;
+    if ((rec.Attr & faDirectory) != 0) {
+      RunState.LogFile.WriteLn("DIR: " + AddBackslash(RunState.CurrentDir) + rec.Name);
+      QueueSubdirectory(queue, rec.Name, ++subdirectories);
+    } else {
+      ListFileEntry(rec, latest);
+    }
+  }
+  FindClose(find);
+  return latest;
+}
+
+}  // namespace
+
+int64_t ScanDirectory(const std::string& BasePath, const std::string& SubDir) {
+  RunState.CurrentDir = AddBackslash(BasePath) + SubDir;
+
+  std::string progress = PadRight(RunState.CurrentDir, ' ', kProgressWidth);
+  progress.resize(kProgressWidth);
+  progress += '\r';
+  Console().Write(progress);
+
+  RunState.LogFile.WriteLn("Level: " + std::to_string(RunState.Level) + "  {" + BasePath + "} {" +
+                           SubDir + "}");
+  RunState.LogFile.Flush();
+
+  TDirQueue queue;
+  int64_t latest = ListDirectory(queue);
+
+  RunState.Level = CheckedAdd(RunState.Level, 1);
+  if (latest > 0) {
+    RunState.LogFile.WriteLn("Latest in directory " +
+                             DateTimeText(static_cast<int32_t>(latest)));
+  } else {
+    RunState.LogFile.WriteLn("Latest in directory is 0 (no files)");
+  }
+
+  // CurrentDir belongs to whichever directory was listed last: rebuild this one's path.
+  std::string path = AddBackslash(BasePath) + SubDir;
+  while (queue.Head != nullptr) {
+    const std::string& name = queue.Head->DirName;
+    std::string full = AddBackslash(path) + name;
+    if (IsExcluded(full)) {
+      RunState.LogFile.WriteLn("##### Exclude File Match: Skipping files in path: \"" + full +
+                               "\"");
+    } else {
+      int64_t subLatest = ScanDirectory(path, name);
+      if (subLatest > 0) {
+        RunState.LogFile.WriteLn("Latest in sub directory " + name + " " +
+                                 DateTimeText(static_cast<int32_t>(subLatest)));
+      } else {
+        RunState.LogFile.WriteLn("Latest in sub directory is 0 (no files)" + name + " ");
+      }
+    }
+    queue.ReleaseHead();
+    RunState.DirRecCount = CheckedSub(RunState.DirRecCount, 1);
+  }
+
+  RunState.Level = CheckedSub(RunState.Level, 1);
+  return latest;
+}
+
+}  // namespace veltrix

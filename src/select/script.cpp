@@ -1,0 +1,61 @@
+#include "select/script.h"
+
+#include "main/runstate.h"
+#include "select/batchtext.h"
+#include "select/selection.h"
+#include "util/text.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr std::string_view kSeparator = "\\";
+
+void WriteScript() {
+  BuildMakeDirList();
+  for (const std::string& dir : *RunState.MakeDirList) {
+    RunState.ScriptFile.WriteLn("MD  " + BatchQuotedText(dir));
+  }
+  RunState.CopyCmdFile.OpenRead();
+  while (!RunState.CopyCmdFile.Eof()) RunState.ScriptFile.WriteLn(RunState.CopyCmdFile.ReadLn());
+  RunState.CopyCmdFile.Close();
+}
+
+}  // namespace
+
+void AddWithAncestors(const std::string& p) {
+  RunState.MakeDirList->Add(p);
+  int n = WordCount(p, kSeparator);
+  for (int i = 2; i < n; ++i) {
+    size_t pos = 0;
+    if (!WordPosition(i + 1, p, kSeparator, pos)) continue;
+    std::string ancestor = p.substr(0, pos - 1);
+    if (!ancestor.empty() && ancestor.back() == '\\') ancestor.pop_back();
+    RunState.MakeDirList->Add(std::move(ancestor));
+  }
+}
+
+void BuildMakeDirList() {
+  RunState.MakeDirList = std::make_unique<TStringList>();
+  AddWithAncestors(RunState.DestPath);
+  for (const std::string& dir : *RunState.SourceDirList) AddWithAncestors(MapToDestDir(dir));
+}
+
+void AssembleScript() {
+  // Both hold on the normal path. After a failure in the scan there is no script to write, and
+  // after one during the selection the copy commands are incomplete: a script made from them
+  // would look whole, so the partial commands are dropped instead.
+  if (RunState.ScriptFile.IsOpenForWriting() && !RunState.CopyCmdFile.IsOpen()) {
+    WriteScript();
+    Platform::Current().RemoveFile(RunState.CopyCmdFile.Name());
+  } else if (RunState.CopyCmdFile.IsOpen()) {
+    RunState.CopyCmdFile.Close();
+    Platform::Current().RemoveFile(RunState.CopyCmdFile.Name());
+  }
+  RunState.FileList.reset();
+  RunState.SourceDirList.reset();
+  RunState.MakeDirList.reset();
+  if (RunState.HaveExcludeList) RunState.ExcludeList.reset();
+}
+
+}  // namespace veltrix

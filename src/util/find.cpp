@@ -1,0 +1,30 @@
+#include "util/find.h"
+
+namespace veltrix {
+
+bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFindHandle& handle) {
+  handle.Enumeration = Platform::Current().OpenEnumeration(pattern);
+  handle.ExcludeAttr = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
+  if (!handle.Enumeration) return false;
+  return FindNext(handle, rec);
+}
+
+bool FindNext(TFindHandle& handle, TSearchRec& rec) {
+  if (!handle.Enumeration) return false;
+  while (handle.Enumeration->Next(rec)) {
+    if ((rec.Attr & handle.ExcludeAttr) == 0) return true;
+  }
+  return false;
+}
+
+void FindClose(TFindHandle& handle) { handle.Enumeration.reset(); }
+
+bool FileExists(const std::string& name) {
+  TFindHandle handle;
+  TSearchRec rec;
+  bool found = FindFirst(name, faAnyFile, rec, handle);
+  FindClose(handle);
+  return found && (rec.Attr & faDirectory) == 0;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,27 @@
+// Directory enumeration with an attribute mask, and the file-existence test built on it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace veltrix {
+
+struct TFindHandle {
+  std::unique_ptr<DirEnumeration> Enumeration;
+  uint32_t ExcludeAttr = 0;
+};
+
+// The first entry matching pattern whose hidden, system, volume-label and directory attributes are
+// all in attr; false when there is none or the directory cannot be listed.
+bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFindHandle& handle);
+bool FindNext(TFindHandle& handle, TSearchRec& rec);
+// Closes the enumeration; closing one that never opened does nothing.
+void FindClose(TFindHandle& handle);
+
+// True when a find on name succeeds and its first match is no directory.
+bool FileExists(const std::string& name);
+
+}  // namespace veltrix

@@ -1,0 +1,87 @@
+#include "util/text.h"
+
+namespace veltrix {
+
+std::string AddBackslash(const std::string& s) {
+  if (s.size() == 2 && s[1] == ':') return s + '\\';
+  if (s.size() <= 2 || s.back() == '\\') return s;
+  return s + '\\';
+}
+
+std::string PadRight(const std::string& s, char ch, size_t len) {
+  if (s.size() >= len) return s;
+  return s + std::string(len - s.size(), ch);
+}
+
+namespace {
+
+bool IsDelim(char c, std::string_view delims) { return delims.find(c) != std::string_view::npos; }
+
+}  // namespace
+
+int WordCount(std::string_view s, std::string_view delims) {
+  int count = 0;
+  bool inWord = false;
+  for (char c : s) {
+    bool delim = IsDelim(c, delims);
+    if (!delim && !inWord) ++count;
+    inWord = !delim;
+  }
+  return count;
+}
+
+bool WordPosition(int n, std::string_view s, std::string_view delims, size_t& pos) {
+  int count = 0;
+  bool inWord = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    bool delim = IsDelim(s[i], delims);
+    if (!delim && !inWord && ++count == n) {
+      pos = i + 1;
+      return true;
+    }
+    inWord = !delim;
+  }
+  return false;
+}
+
+std::string Commaize(int32_t v) { return Commaize(static_cast<int64_t>(v)); }
+
+std::string Commaize(int64_t v) {
+  // Work on the magnitude as unsigned so that the most negative value has one too.
+  uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  std::string digits = std::to_string(magnitude);
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3 + 1);
+  if (v < 0) out += '-';
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+std::string RightAligned(std::string_view text, size_t width) {
+  std::string out;
+  if (text.size() < width) out.assign(width - text.size(), ' ');
+  out += text;
+  return out;
+}
+
+std::string UpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string TrimControls(std::string_view s) {
+  auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  size_t begin = 0;
+  size_t end = s.size();
+  while (begin < end && isControl(s[begin])) ++begin;
+  while (end > begin && isControl(s[end - 1])) --end;
+  return std::string(s.substr(begin, end - begin));
+}
+
+}  // namespace veltrix

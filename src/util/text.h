@@ -1,0 +1,28 @@
+// Text helpers shared by every phase.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace veltrix {
+
+// s with a trailing backslash, except for the empty string and short texts that are no drive.
+std::string AddBackslash(const std::string& s);
+// s filled with ch up to len characters; never cut.
+std::string PadRight(const std::string& s, char ch, size_t len);
+// Number of maximal runs of characters not in delims.
+int WordCount(std::string_view s, std::string_view delims);
+// 1-based position of the first character of the n-th word; false when there is none.
+bool WordPosition(int n, std::string_view s, std::string_view delims, size_t& pos);
+// Decimal text with "," between groups of three digits.
+std::string Commaize(int32_t v);
+std::string Commaize(int64_t v);
+// text with blanks in front up to width characters; a longer text is kept whole.
+std::string RightAligned(std::string_view text, size_t width);
+// s with the letters a to z upper-cased and every other character kept.
+std::string UpperCase(std::string_view s);
+// s without the characters of code 0 to 32 at either end.
+std::string TrimControls(std::string_view s);
+
+}  // namespace veltrix

@@ -1,0 +1,163 @@
+#include "util/textfile.h"
+
+#include <algorithm>
+
+#include "util/failure.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr size_t kInputBufferSize = 64 * 1024;
+constexpr char kCtrlZ = 26;
+
+}  // namespace
+
+TTextFile::TTextFile(std::string name) : name_(std::move(name)) {}
+
+// A file dropped without Close releases its handle but leaves its buffered output unwritten.
+TTextFile::~TTextFile() = default;
+
+void TTextFile::RaiseFailure(const char* what) const {
+  std::string reason = Platform::Current().LastErrorText();
+  std::string message = std::string(what) + " " + name_;
+  if (!reason.empty()) message += ": " + reason;
+  throw EInOutError(message);
+}
+
+void TTextFile::Create() {
+  if (IsOpen()) Close();
+  owned_ = Platform::Current().CreateForWriting(name_);
+  if (!owned_) RaiseFailure("Cannot create");
+  file_ = owned_.get();
+  mode_ = Mode::kOutput;
+  buffer_.clear();
+  buffer_.reserve(kOutputBufferSize);
+}
+
+bool TTextFile::TryOpenRead() {
+  if (IsOpen()) Close();
+  owned_ = Platform::Current().OpenForReading(name_);
+  if (!owned_) return false;
+  file_ = owned_.get();
+  mode_ = Mode::kInput;
+  buffer_.clear();
+  readPos_ = 0;
+  return true;
+}
+
+void TTextFile::OpenRead() {
+  if (!TryOpenRead()) RaiseFailure("Cannot open");
+}
+
+void TTextFile::AttachStandardOutput(bool flushEachWrite) {
+  owned_.reset();
+  file_ = &Platform::Current().StandardOutput();
+  mode_ = Mode::kOutput;
+  flushEachWrite_ = flushEachWrite;
+  buffer_.clear();
+  buffer_.reserve(kOutputBufferSize);
+}
+
+void TTextFile::WriteOutBuffer() {
+  if (buffer_.empty()) return;
+  if (!file_->Write(buffer_)) RaiseFailure("Cannot write");
+  buffer_.clear();
+}
+
+void TTextFile::Append(std::string_view text) {
+  if (mode_ != Mode::kOutput) throw EInOutError("File not open for output: " + name_);
+  while (!text.empty()) {
+    size_t n = std::min(kOutputBufferSize - buffer_.size(), text.size());
+    buffer_.append(text.substr(0, n));
+    text.remove_prefix(n);
+    if (buffer_.size() == kOutputBufferSize) WriteOutBuffer();
+  }
+}
+
+void TTextFile::Write(std::string_view text) {
+  Append(text);
+  if (flushEachWrite_) WriteOutBuffer();
+}
+
+void TTextFile::WriteLn(std::string_view text) {
+  Append(text);
+  Append("\r\n");
+  if (flushEachWrite_) WriteOutBuffer();
+}
+
+void TTextFile::Flush() {
+  if (mode_ != Mode::kOutput) throw EInOutError("File not open for output: " + name_);
+  WriteOutBuffer();
+}
+
+int TTextFile::PeekByte() {
+  if (mode_ != Mode::kInput) throw EInOutError("File not open for input: " + name_);
+  if (readPos_ == buffer_.size()) {
+    buffer_.resize(kInputBufferSize);
+    size_t got = 0;
+    if (!file_->Read(buffer_.data(), buffer_.size(), got)) {
+      buffer_.clear();
+      readPos_ = 0;
+      RaiseFailure("Cannot read");
+    }
+    buffer_.resize(got);
+    readPos_ = 0;
+    if (got == 0) return -1;
+  }
+  return static_cast<unsigned char>(buffer_[readPos_]);
+}
+
+bool TTextFile::Eof() {
+  int c = PeekByte();
+  return c < 0 || c == kCtrlZ;
+}
+
+std::string TTextFile::ReadLn() {
+  std::string line;
+  for (int c = PeekByte(); c >= 0 && c != kCtrlZ; c = PeekByte()) {
+    ++readPos_;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (PeekByte() == '\n') {
+        ++readPos_;
+        break;
+      }
+      continue;  // a lone CR is no part of the line
+    }
+    line += static_cast<char>(c);
+  }
+  return line;
+}
+
+void TTextFile::Close() {
+  if (mode_ == Mode::kClosed) throw EInOutError("File not open: " + name_);
+  if (mode_ == Mode::kOutput) WriteOutBuffer();
+  mode_ = Mode::kClosed;
+  file_ = nullptr;
+  buffer_.clear();
+  buffer_.shrink_to_fit();
+  if (owned_) {
+    bool closed = owned_->Close();
+    owned_.reset();
+    if (!closed) RaiseFailure("Cannot close");
+  }
+}
+
+namespace {
+
+TTextFile& ConsoleFile() {
+  static TTextFile console("standard output");
+  return console;
+}
+
+}  // namespace
+
+TTextFile& Console() { return ConsoleFile(); }
+
+void AttachConsole() {
+  Platform& platform = Platform::Current();
+  ConsoleFile().AttachStandardOutput(platform.StandardOutputIsConsole());
+}
+
+}  // namespace veltrix

@@ -1,0 +1,72 @@
+// Text files read and written line by line, with CR LF line ends.
+//
+// Every operation is tested; a failed one raises EInOutError naming the file and the reason.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace veltrix {
+
+class TTextFile {
+ public:
+  // Bytes held before output is written out.
+  static constexpr size_t kOutputBufferSize = 128;
+
+  explicit TTextFile(std::string name = {});
+  ~TTextFile();
+  TTextFile(const TTextFile&) = delete;
+  TTextFile& operator=(const TTextFile&) = delete;
+
+  const std::string& Name() const { return name_; }
+  bool IsOpen() const { return mode_ != Mode::kClosed; }
+  bool IsOpenForWriting() const { return mode_ == Mode::kOutput; }
+
+  // Creates the file, replacing one of the same name, and opens it for writing.
+  void Create();
+  // Opens the file for reading; false when it cannot be opened. Nothing is raised: a later Eof or
+  // ReadLn raises instead, as on a file that was never opened.
+  bool TryOpenRead();
+  void OpenRead();
+  // Binds the file to standard output; with flushEachWrite every write shows at once.
+  void AttachStandardOutput(bool flushEachWrite);
+
+  void Write(std::string_view text);
+  void WriteLn(std::string_view text = {});
+  // Writes out what the buffer holds.
+  void Flush();
+
+  // True at the end of the file or at a Ctrl-Z.
+  bool Eof();
+  // One line without its line end: LF or CR LF end it, a lone CR is dropped, Ctrl-Z ends the file.
+  std::string ReadLn();
+
+  // Writes out the buffer (output) and releases the file.
+  void Close();
+
+ private:
+  enum class Mode { kClosed, kOutput, kInput };
+
+  [[noreturn]] void RaiseFailure(const char* what) const;
+  void Append(std::string_view text);
+  void WriteOutBuffer();
+  // The next byte of input without consuming it; -1 at the end of the file.
+  int PeekByte();
+
+  std::string name_;
+  Mode mode_ = Mode::kClosed;
+  std::unique_ptr<PlatformFile> owned_;
+  PlatformFile* file_ = nullptr;
+  bool flushEachWrite_ = false;
+  std::string buffer_;
+  size_t readPos_ = 0;
+};
+
+// Standard output, the console of every message. AttachConsole binds it to the platform in use.
+TTextFile& Console();
+void AttachConsole();
+
+}  // namespace veltrix
