@@ -49,7 +49,7 @@ void AssembleScript() {
     WriteScript();
     Platform::Current().RemoveFile(RunState.CopyCmdFile.Name());
   } else if (RunState.CopyCmdFile.IsOpen()) {
-    RunState.CopyCmdFile.Close();
+    RunState.CopyCmdFile.Abandon();
     Platform::Current().RemoveFile(RunState.CopyCmdFile.Name());
   }
   RunState.FileList.reset();

@@ -144,6 +144,13 @@ void TTextFile::Close() {
   }
 }
 
+void TTextFile::Abandon() {
+  mode_ = Mode::kClosed;
+  file_ = nullptr;
+  buffer_.clear();
+  owned_.reset();
+}
+
 namespace {
 
 TTextFile& ConsoleFile() {

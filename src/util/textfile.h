@@ -46,6 +46,8 @@ class TTextFile {
 
   // Writes out the buffer (output) and releases the file.
   void Close();
+  // Releases the file without writing out what the buffer holds.
+  void Abandon();
 
  private:
   enum class Mode { kClosed, kOutput, kInput };

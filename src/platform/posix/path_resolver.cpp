@@ -58,6 +58,7 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
+  if (winPath.empty()) return false;  // names nothing, as on Windows
   size_t from = 0;
   bool absolute = false;
   if (winPath.size() >= 2 && winPath[1] == ':') {

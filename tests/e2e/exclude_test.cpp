@@ -1,0 +1,110 @@
+// The exclude list through the built program: loading, echo, refusals and what it leaves out.
+#include <gtest/gtest.h>
+
+#include "support/fixture_tree.h"
+
+namespace veltrix::testing {
+namespace {
+
+class ExcludeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDir(dir_ / "run");
+    for (const char* d : {"TEMP", "TEMP/X", "templates", "MyTemp", "old/temp2007", "keep"}) {
+      MakeDir(dir_ / ("data/" + std::string(d)));
+      MakeFile(dir_ / ("data/" + std::string(d) + "/f.txt"), 10, "2007-03-02 10:30:00");
+    }
+    source_ = WinPath(dir_ / "data");
+    for (char& c : source_) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  RunResult RunWithExcludeFile(const std::string& content) {
+    MakeFileWithText(dir_ / "run/excl.txt", content);
+    return RunProgram({source_, WinPath(dir_ / "out"), "excl.txt"}, dir_ / "run");
+  }
+  std::string Log() { return ReadFile(dir_ / "run/logfile.txt"); }
+  std::vector<std::string> Listed() {
+    std::vector<std::string> paths;
+    for (const std::string& line : CrLfLines(ReadFile(dir_ / "run/listfile.txt"))) {
+      paths.push_back(line.substr(line.find(source_) + source_.size()));
+    }
+    return paths;
+  }
+
+  TempDir dir_;
+  std::string source_;
+};
+
+TEST_F(ExcludeTest, EchoesLinesAsReadAndKeepsTrimmedUpperCasedEntries) {
+  // Blank, duplicate and mixed-case lines; CR LF, LF and a lone CR; a Ctrl-Z ends the file.
+  RunResult r = RunWithExcludeFile("\t temp \r\n\r\nTEMP\n  \r\nte\rmp\r\n\x1a" "keep\r\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Out.substr(0, r.Out.find("Scanning")),
+            "Excluded Path: \"\t temp \"\r\n"
+            "Excluded Path: \"\"\r\n"
+            "Excluded Path: \"TEMP\"\r\n"
+            "Excluded Path: \"  \"\r\n"
+            "Excluded Path: \"temp\"\r\n"
+            "\r\n");
+  // TEMP occurs in TEMP, MyTemp, old\temp2007 and templates: each skipped with one line.
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"\\keep\\f.txt"}));
+  std::string log = Log();
+  for (const char* skipped : {"MyTemp", "TEMP", "templates"}) {
+    EXPECT_NE(log.find("##### Exclude File Match: Skipping files in path: \"" + source_ + "\\" +
+                       skipped + "\"\r\n"),
+              std::string::npos)
+        << skipped;
+  }
+  EXPECT_NE(log.find("\"" + source_ + "\\old\\temp2007\""), std::string::npos);
+  // Nothing else is written for a skipped subtree: no header, no Latest line.
+  EXPECT_EQ(log.find("{TEMP}"), std::string::npos);
+  EXPECT_EQ(log.find("Latest in sub directory is 0 (no files)TEMP"), std::string::npos);
+  EXPECT_EQ(log.find("TEMP\\X"), std::string::npos);
+}
+
+TEST_F(ExcludeTest, TrailingBackslashEntryKeepsTheDirectoryAndSkipsWhatIsBelow) {
+  ASSERT_EQ(RunWithExcludeFile(source_ + "\\temp\\").ExitCode, 0);  // no line end on the last line
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"\\keep\\f.txt", "\\MyTemp\\f.txt",
+                                                "\\old\\temp2007\\f.txt", "\\TEMP\\f.txt",
+                                                "\\templates\\f.txt"}));
+  EXPECT_NE(Log().find("Skipping files in path: \"" + source_ + "\\TEMP\\X\""), std::string::npos);
+}
+
+TEST_F(ExcludeTest, AnEntryInTheSourcePathLeavesOnlyTheSourcesOwnFiles) {
+  MakeFile(dir_ / "data/top.txt", 1, "2007-03-02 10:30:00");
+  ASSERT_EQ(RunWithExcludeFile("DATA\r\n").ExitCode, 0);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"\\top.txt"}));
+}
+
+TEST_F(ExcludeTest, RefusalsLeaveEveryFileUntouched) {
+  MakeDir(dir_ / "run/adir");
+  struct Case {
+    std::string name;
+    std::string echo;
+  } cases[] = {
+      {"missing.txt", ""},
+      {"adir", ""},
+      {"empty.txt", "\r\n"},
+      {"blank.txt", "Excluded Path: \" \t\"\r\nExcluded Path: \"\"\r\n\r\n"},
+  };
+  MakeFileWithText(dir_ / "run/empty.txt", "");
+  MakeFileWithText(dir_ / "run/blank.txt", " \t\r\n\r\n");
+  for (const Case& c : cases) {
+    RunResult r = RunProgram({source_, WinPath(dir_ / "out"), c.name}, dir_ / "run");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, c.echo + "Error: Exclude file \"" + c.name +
+                         "\" specified, but file not found or file is empty\r\n");
+    EXPECT_EQ(ListDir(dir_ / "run"),
+              (std::vector<std::string>{"adir", "blank.txt", "empty.txt"}));
+  }
+}
+
+TEST_F(ExcludeTest, AFileDatedBefore1980IsStillThere) {
+  MakeFileWithText(dir_ / "run/old.txt", "keep\r\n");
+  SetFileTime(dir_ / "run/old.txt", "1970-01-01 00:00:00");
+  RunResult r = RunProgram({source_, WinPath(dir_ / "out"), "OLD.TXT"}, dir_ / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out;
+  EXPECT_EQ(Listed().size(), 5u);
+}
+
+}  // namespace
+}  // namespace veltrix::testing

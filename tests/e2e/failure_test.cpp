@@ -1,0 +1,141 @@
+// Failures injected through the platform layer: how each ends the run, which clean-up ran and
+// what is left on disk. Each run happens in a child process (a death test), as it ends the process.
+#include <gtest/gtest.h>
+
+#include "platform/platform.h"
+#include "support/fault_platform.h"
+#include "support/fixture_tree.h"
+
+namespace veltrix::testing {
+namespace {
+
+constexpr int kManyFiles = 40;  // enough lines to fill every file's buffer more than once
+
+class FailureTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDir(dir_ / "src/sub");
+    MakeDir(dir_ / "run");
+    for (int i = 0; i < kManyFiles; ++i) {
+      std::string day = std::to_string(10 + i % 18);
+      MakeFile(dir_ / ("src/sub/file" + std::to_string(i)), 100 * i, "2007-03-" + day + " 10:30:00");
+    }
+  }
+  FaultPlatform MakePlatform() {
+    return FaultPlatform(Platform::Current(),
+                         {"VeltrixDate", WinPath(dir_ / "src"), WinPath(dir_ / "out")});
+  }
+  std::string RunFile(const std::string& name) { return ReadFile(dir_ / ("run/" + name)); }
+  std::string Console() { return ReadFile(dir_ / "console.txt"); }
+
+  TempDir dir_;
+};
+
+// The report of an unhandled failure, for a message without its full stop.
+std::string Report(const std::string& className, const std::string& message) {
+  return "^Exception " + className + " in module VeltrixDate at [0-9A-F]+\\.\r\n" + message +
+         "\\.\r\n\r\n$";
+}
+
+TEST_F(FailureTest, EachFaultPointEndsTheRunAsItShould) {
+  struct Case {
+    const char* what;
+    FaultPoint point;
+    std::string file;
+    int nth;
+    std::string message;
+    // What is left: sizefile.txt, VeltrixCopy.cmd with copy lines, copyfiles.cmd with them.
+    bool sizeReport;
+    bool script;
+    bool copyCommands;
+  } cases[] = {
+      {"creating the log, before the guarded part", FaultPoint::kCreate, "logfile.txt", 1,
+       "Cannot create logfile.txt: injected failure", false, false, false},
+      {"writing the file list during the scan", FaultPoint::kWrite, "listfile.txt", 1,
+       "Cannot write listfile.txt: injected failure", true, false, false},
+      {"flushing the log during the scan", FaultPoint::kWrite, "logfile.txt", 2,
+       "Cannot write logfile.txt: injected failure", true, false, false},
+      {"writing the copy commands during the selection", FaultPoint::kWrite, "copyfiles.cmd", 2,
+       "Cannot write copyfiles.cmd: injected failure", true, false, false},
+      {"creating the script during the selection", FaultPoint::kCreate, "VeltrixCopy.cmd", 1,
+       "Cannot create VeltrixCopy.cmd: injected failure", true, false, false},
+      {"the console, during the scan", FaultPoint::kConsoleWrite, "", 1,
+       "Cannot write standard output: injected failure", false, false, false},
+      {"reading the copy commands back", FaultPoint::kRead, "copyfiles.cmd", 1,
+       "Cannot read copyfiles.cmd: injected failure", true, false, true},
+      {"closing the size report", FaultPoint::kClose, "sizefile.txt", 1,
+       "Cannot close sizefile.txt: injected failure", true, false, true},
+      {"closing the script in the summary", FaultPoint::kClose, "VeltrixCopy.cmd", 1,
+       "Cannot close VeltrixCopy.cmd: injected failure", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir runDir;
+    FaultPlatform platform = MakePlatform();
+    platform.FailFrom(c.point, c.file, c.nth);
+    EXPECT_EXIT(RunInThisProcess(platform, runDir.Path(), dir_ / "console.txt"),
+                ::testing::ExitedWithCode(1), Report("EInOutError", c.message));
+    EXPECT_EQ(Exists(runDir / "sizefile.txt"), c.sizeReport);
+    bool script = Exists(runDir / "VeltrixCopy.cmd") &&
+                  ReadFile(runDir / "VeltrixCopy.cmd").find("copy ") != std::string::npos;
+    EXPECT_EQ(script, c.script);
+    bool copyCommands =
+        Exists(runDir / "copyfiles.cmd") && !ReadFile(runDir / "copyfiles.cmd").empty();
+    EXPECT_EQ(copyCommands, c.copyCommands);
+  }
+}
+
+TEST_F(FailureTest, AFailureInTheScanRunsTheCleanUpWithNothingSelected) {
+  FaultPlatform platform = MakePlatform();
+  platform.FailFrom(FaultPoint::kWrite, "listfile.txt", 1);
+  EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+              ::testing::ExitedWithCode(1), "listfile.txt");
+  EXPECT_EQ(RunFile("sizefile.txt"), "");  // created, empty: nothing was taken
+  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy.cmd"));
+  EXPECT_NE(Console().find("\r\nSorting Files by size...\r\n"), std::string::npos);
+  EXPECT_EQ(Console().find("Sorting Files by time"), std::string::npos);
+  // Every trace line the scan flushed before the failure is on disk.
+  EXPECT_NE(RunFile("logfile.txt").find("Level: 1"), std::string::npos);
+}
+
+TEST_F(FailureTest, AFailureInTheSelectionLoopDropsThePartialCopyCommands) {
+  FaultPlatform platform = MakePlatform();
+  platform.FailFrom(FaultPoint::kWrite, "copyfiles.cmd", 1);
+  EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+              ::testing::ExitedWithCode(1), "copyfiles.cmd");
+  EXPECT_FALSE(Exists(dir_ / "run/copyfiles.cmd"));
+  EXPECT_EQ(RunFile("VeltrixCopy.cmd"), "");
+  // The size report lists what had been taken when the failure came.
+  EXPECT_FALSE(RunFile("sizefile.txt").empty());
+}
+
+TEST_F(FailureTest, LongNameEntriesAndUnlistableDirectories) {
+  MakeDir(dir_ / "src/locked");
+  MakeFile(dir_ / "src/locked/hidden", 1, "2007-03-02 10:30:00");
+  MakeFile(dir_ / "src/lfn", 5000, "2030-03-02 10:30:00");
+  FaultPlatform platform = MakePlatform();
+  platform.OverrideAttributes("lfn", 15);
+  platform.MakeUnlistable("\\locked");
+  EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+              ::testing::ExitedWithCode(0), "");
+  std::string log = RunFile("logfile.txt");
+  EXPECT_NE(log.find("\r\nLFNATTR: lfn 3/2/2030 10:30:00 AM Size: 0 b;  0 blks\r\n"),
+            std::string::npos);
+  // The newer long-name entry is never the directory's latest: the directory has no other file.
+  EXPECT_NE(log.find("\r\nLatest in directory is 0 (no files)\r\nLevel: 1"), std::string::npos);
+  EXPECT_NE(log.find("{locked}\r\nLatest in directory is 0 (no files)\r\n"), std::string::npos);
+  EXPECT_EQ(RunFile("listfile.txt").find("hidden"), std::string::npos);
+  EXPECT_NE(RunFile("listfile.txt").find("             0 bytes        0 blk    "),
+            std::string::npos);
+}
+
+TEST_F(FailureTest, RefusalsReachARedirectedConsole) {
+  FaultPlatform platform(Platform::Current(),
+                         {"VeltrixDate", WinPath(dir_ / "missing"), WinPath(dir_ / "out")});
+  EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+              ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(Console(), "Error: Source Path does not exist.\r\n");
+}
+
+}  // namespace
+}  // namespace veltrix::testing

@@ -1,0 +1,130 @@
+// The program's start: usage text, capacity, and the refusals that leave every file untouched.
+#include <gtest/gtest.h>
+
+#include "support/fixture_tree.h"
+
+namespace veltrix::testing {
+namespace {
+
+const char kUsage[] =
+    "\r\n"
+    "VeltrixDate V1.20 12-31-2007\r\n"
+    "Usage: VeltrixDate <sourcepath> <destpath> [excludelist] [/Snnn]\r\n"
+    "Source Path must exist; Dest Path must _not_ exist\r\n"
+    "Exclude list is a text file of paths on the source that are not to be included\r\n"
+    "/Snnnn - specify media capacity as nnnn Mbytes. Default is 4570\r\n"
+    "/H    -  This Help.\r\n";
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDir(dir_ / "src");
+    MakeFile(dir_ / "src/a.txt", 100, "2007-03-02 10:30:00");
+    MakeDir(dir_ / "run");
+    MakeDir(dir_ / "exists");
+    source_ = WinPath(dir_ / "src");
+    dest_ = WinPath(dir_ / "out");
+  }
+  RunResult Run(const std::vector<std::string>& args) { return RunProgram(args, dir_ / "run"); }
+  std::vector<std::string> RunDirFiles() { return ListDir(dir_ / "run"); }
+
+  TempDir dir_;
+  std::string source_;
+  std::string dest_;
+};
+
+TEST_F(StartUpTest, UsageTextEndsTheRunWithNothingTouched) {
+  std::vector<std::vector<std::string>> calls = {
+      {},
+      {source_},
+      {source_, dest_, "/?"},
+      {"/h", source_, dest_},
+      {source_, dest_, "-H"},
+      {"Z:\\no\\such", WinPath(dir_ / "exists"), "/Help"},  // even with wrong paths
+      {source_, "/S700", "/H"},
+  };
+  for (const auto& args : calls) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.ExitCode, 0);
+    EXPECT_EQ(r.Out, kUsage);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_TRUE(RunDirFiles().empty());
+  }
+}
+
+TEST_F(StartUpTest, RefusalsWithTheirMessages) {
+  const std::string missing = WinPath(dir_ / "missing");
+  const std::string existing = WinPath(dir_ / "exists");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{missing, dest_}, "Error: Source Path does not exist.\r\n"},
+      {{missing, existing}, "Error: Source Path does not exist.\r\n"},
+      {{missing, dest_, "/S700"},
+       "Collecting files of size 700Mbytes, 358400 blocks\r\nError: Source Path does not exist.\r\n"},
+      {{source_, existing},
+       "Error: Destination Path Exists. (Should be created by this program)\r\n"},
+      {{source_, "z:" + existing.substr(2) + "\\"},
+       "Error: Destination Path Exists. (Should be created by this program)\r\n"},
+      {{WinPath(dir_ / "src/a.txt"), dest_}, "Error: Source Path does not exist.\r\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.ExitCode, 1) << c.args[0];
+    EXPECT_EQ(r.Out, c.out);
+    EXPECT_EQ(r.Err, "");
+    EXPECT_TRUE(RunDirFiles().empty());
+  }
+}
+
+TEST_F(StartUpTest, CapacitySwitch) {
+  struct Case {
+    std::vector<std::string> switches;
+    std::string line;       // the console's capacity line, if any
+    std::string available;  // the summary's last figure
+  } cases[] = {
+      {{"/S700"}, "Collecting files of size 700Mbytes, 358400 blocks\r\n", "716,800K"},
+      {{"-s700", "/S800"}, "Collecting files of size 700Mbytes, 358400 blocks\r\n", "716,800K"},
+      {{"/S0"}, "", "4,570,958K"},
+      {{"/S-5"}, "", "4,570,958K"},
+      {{"/Sabc"}, "", "4,570,958K"},
+      {{"/S"}, "", "4,570,958K"},
+      {{}, "", "4,570,958K"},
+      // Beyond what 32 bits of blocks or kilobytes hold: the arithmetic is 64 bits wide.
+      {{"/S2097152"}, "Collecting files of size 2097152Mbytes, 1073741824 blocks\r\n",
+       "2,147,483,648K"},
+      {{"/S4194304"}, "Collecting files of size 4194304Mbytes, 2147483648 blocks\r\n",
+       "4,294,967,296K"},
+      {{"/S$7FFFFFFF"}, "Collecting files of size 2147483647Mbytes, 1099511627264 blocks\r\n",
+       "2,199,023,254,528K"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{source_, dest_};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    RunResult r = Run(args);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    EXPECT_EQ(r.Out.substr(0, c.line.size() + 17), c.line + "Scanning Files...");
+    std::vector<std::string> log = CrLfLines(ReadFile(dir_ / "run/logfile.txt"));
+    EXPECT_EQ(log.back(), "Alloc:0   max: 0  Total Blocks: 1   Total Kbytes: 2K  Available Kbytes: " +
+                              c.available);
+  }
+}
+
+TEST_F(StartUpTest, SourceIsUpperCasedDestinationKeptAsTypedAndExtraParametersIgnored) {
+  MakeFileWithText(dir_ / "exists/file", "x");
+  std::string lowerSource = "z:" + source_.substr(2);
+  for (char& c : lowerSource) c = static_cast<char>(std::tolower(c));
+  std::string dest = WinPath(dir_ / "exists/file");  // an existing file passes the check
+  MakeFileWithText(dir_ / "run/excl.txt", "NOTHING-MATCHES\r\n");
+  RunResult r = Run({lowerSource, dest, "excl.txt", "fourth", "fifth"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  std::string script = ReadFile(dir_ / "run/VeltrixCopy.cmd");
+  std::string upperSource = lowerSource;
+  for (char& c : upperSource) c = static_cast<char>(std::toupper(c));
+  EXPECT_NE(script.find("copy \"" + upperSource + "\\a.txt\"    \"" + dest), std::string::npos)
+      << script;
+}
+
+}  // namespace
+}  // namespace veltrix::testing

@@ -1,0 +1,139 @@
+#include "support/fault_platform.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "main/run.h"
+#include "main/runstate.h"
+
+namespace veltrix::testing {
+
+namespace {
+
+class FaultFile : public PlatformFile {
+ public:
+  FaultFile(FaultPlatform& platform, std::string name, PlatformFile& file,
+            std::unique_ptr<PlatformFile> owned, bool console)
+      : platform_(platform),
+        name_(std::move(name)),
+        file_(file),
+        owned_(std::move(owned)),
+        console_(console) {}
+
+  bool Write(std::string_view data) override {
+    if (platform_.ShouldFail(console_ ? FaultPoint::kConsoleWrite : FaultPoint::kWrite, name_)) {
+      return false;
+    }
+    return file_.Write(data);
+  }
+  bool Read(char* buf, size_t size, size_t& got) override {
+    if (platform_.ShouldFail(FaultPoint::kRead, name_)) return false;
+    return file_.Read(buf, size, got);
+  }
+  bool Close() override {
+    bool closed = file_.Close();
+    return !platform_.ShouldFail(FaultPoint::kClose, name_) && closed;
+  }
+
+ private:
+  FaultPlatform& platform_;
+  std::string name_;
+  PlatformFile& file_;
+  std::unique_ptr<PlatformFile> owned_;
+  bool console_;
+};
+
+class FaultEnumeration : public DirEnumeration {
+ public:
+  FaultEnumeration(std::unique_ptr<DirEnumeration> inner,
+                   const std::map<std::string, uint32_t>& attributes)
+      : inner_(std::move(inner)), attributes_(attributes) {}
+  bool Next(TSearchRec& rec) override {
+    if (!inner_->Next(rec)) return false;
+    auto it = attributes_.find(rec.Name);
+    if (it != attributes_.end()) rec.Attr = it->second;
+    return true;
+  }
+
+ private:
+  std::unique_ptr<DirEnumeration> inner_;
+  const std::map<std::string, uint32_t>& attributes_;
+};
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+FaultPlatform::FaultPlatform(Platform& target, std::vector<std::string> params)
+    : target_(target), params_(std::move(params)) {}
+
+void FaultPlatform::FailFrom(FaultPoint point, const std::string& file, int nth) {
+  failFrom_[{point, file}] = nth;
+}
+
+void FaultPlatform::OverrideAttributes(const std::string& name, uint32_t attr) {
+  attributes_[name] = attr;
+}
+
+void FaultPlatform::MakeUnlistable(const std::string& suffix) { unlistable_.push_back(suffix); }
+
+bool FaultPlatform::ShouldFail(FaultPoint point, const std::string& file) {
+  auto key = std::make_pair(point, file);
+  int count = ++counts_[key];
+  auto it = failFrom_.find(key);
+  injected_ = it != failFrom_.end() && count >= it->second;
+  return injected_;
+}
+
+std::string FaultPlatform::LastErrorText() {
+  if (injected_) return "injected failure";
+  return target_.LastErrorText();
+}
+
+std::unique_ptr<DirEnumeration> FaultPlatform::OpenEnumeration(const std::string& pattern) {
+  std::string dir = pattern.substr(0, pattern.find_last_of('\\') + 1);
+  if (!dir.empty()) dir.pop_back();
+  for (const std::string& suffix : unlistable_) {
+    if (EndsWith(dir, suffix)) return nullptr;
+  }
+  std::unique_ptr<DirEnumeration> inner = target_.OpenEnumeration(pattern);
+  if (!inner) return nullptr;
+  return std::make_unique<FaultEnumeration>(std::move(inner), attributes_);
+}
+
+std::unique_ptr<PlatformFile> FaultPlatform::CreateForWriting(const std::string& name) {
+  if (ShouldFail(FaultPoint::kCreate, name)) return nullptr;
+  std::unique_ptr<PlatformFile> file = target_.CreateForWriting(name);
+  if (!file) return nullptr;
+  PlatformFile& ref = *file;
+  return std::make_unique<FaultFile>(*this, name, ref, std::move(file), false);
+}
+
+std::unique_ptr<PlatformFile> FaultPlatform::OpenForReading(const std::string& name) {
+  if (ShouldFail(FaultPoint::kOpenRead, name)) return nullptr;
+  std::unique_ptr<PlatformFile> file = target_.OpenForReading(name);
+  if (!file) return nullptr;
+  PlatformFile& ref = *file;
+  return std::make_unique<FaultFile>(*this, name, ref, std::move(file), false);
+}
+
+PlatformFile& FaultPlatform::StandardOutput() {
+  if (!stdout_) {
+    stdout_ = std::make_unique<FaultFile>(*this, "", target_.StandardOutput(), nullptr, true);
+  }
+  return *stdout_;
+}
+
+void RunInThisProcess(Platform& platform, const std::string& cwd, const std::string& consolePath) {
+  if (chdir(cwd.c_str()) != 0) _exit(126);
+  int fd = open(consolePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
+  close(fd);
+  Platform::Install(&platform);
+  ResetRunState();
+  platform.Exit(RunVeltrixDate());
+}
+
+}  // namespace veltrix::testing

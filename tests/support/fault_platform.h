@@ -1,0 +1,73 @@
+// A platform that forwards to the real one and fails the operations a test names, so that every
+// failure path can be reached without depending on permissions (the tests run as root).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace veltrix::testing {
+
+enum class FaultPoint {
+  kCreate,        // creating a file for writing
+  kOpenRead,      // opening a file for reading
+  kWrite,         // writing to a file
+  kRead,          // reading from a file
+  kClose,         // closing a file
+  kConsoleWrite,  // writing to standard output
+};
+
+class FaultPlatform : public Platform {
+ public:
+  FaultPlatform(Platform& target, std::vector<std::string> params);
+
+  // The nth (from 1) operation of that kind on the file named file fails, and every later one.
+  void FailFrom(FaultPoint point, const std::string& file, int nth);
+  // Entries of that name are reported with these attributes.
+  void OverrideAttributes(const std::string& name, uint32_t attr);
+  // Directories whose path ends with this text cannot be listed.
+  void MakeUnlistable(const std::string& suffix);
+
+  std::vector<std::string> CommandLineParams() override { return params_; }
+  std::string ModuleName() override { return "VeltrixDate"; }
+  std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) override;
+  bool DirectoryExists(const std::string& path) override { return target_.DirectoryExists(path); }
+  bool RemoveFile(const std::string& path) override { return target_.RemoveFile(path); }
+  std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override;
+  std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override;
+  PlatformFile& StandardOutput() override;
+  PlatformFile& StandardError() override { return target_.StandardError(); }
+  bool StandardOutputIsConsole() override { return target_.StandardOutputIsConsole(); }
+  std::string LastErrorText() override;
+  TLocaleSettings LocaleSettings() override { return target_.LocaleSettings(); }
+  int CompareTextIgnoreCase(std::string_view a, std::string_view b) override {
+    return target_.CompareTextIgnoreCase(a, b);
+  }
+  std::string ToConsoleText(std::string_view text) override { return target_.ToConsoleText(text); }
+
+  // Counts an operation; true when it is to fail.
+  bool ShouldFail(FaultPoint point, const std::string& file);
+
+ protected:
+  void ExitProcess(int code) override { target_.Exit(code); }
+
+ private:
+  Platform& target_;
+  std::vector<std::string> params_;
+  std::map<std::pair<FaultPoint, std::string>, int> failFrom_;
+  std::map<std::pair<FaultPoint, std::string>, int> counts_;
+  std::map<std::string, uint32_t> attributes_;
+  std::vector<std::string> unlistable_;
+  std::unique_ptr<PlatformFile> stdout_;
+  bool injected_ = false;
+};
+
+// Runs the whole program in this process on platform, in cwd, with standard output going to the
+// file consolePath; ends the process with the run's exit code. For death tests.
+[[noreturn]] void RunInThisProcess(Platform& platform, const std::string& cwd,
+                                   const std::string& consolePath);
+
+}  // namespace veltrix::testing

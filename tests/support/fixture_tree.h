@@ -1,0 +1,51 @@
+// Trees, files and program runs for the tests: each test makes its own tree in a fresh
+// directory, with the times and sizes it needs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace veltrix::testing {
+
+// A fresh directory under the system's temporary directory, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // path/relative
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+ private:
+  std::string path_;
+};
+
+// A POSIX path in the program's form: Z: and backslashes.
+std::string WinPath(const std::string& posixPath);
+
+void MakeDir(const std::string& path);
+// A file of size bytes (sparse beyond its first byte), last written at utc "YYYY-MM-DD HH:MM:SS".
+void MakeFile(const std::string& path, int64_t size, const std::string& utc);
+void MakeFileWithText(const std::string& path, const std::string& text);
+void SetFileTime(const std::string& path, const std::string& utc);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+// The names in a directory, sorted.
+std::vector<std::string> ListDir(const std::string& path);
+// The lines of a text, split at CR LF; a trailing line end makes no empty line.
+std::vector<std::string> CrLfLines(const std::string& text);
+
+struct RunResult {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs the built program in cwd with the arguments, TZ=UTC and the C locale.
+RunResult RunProgram(const std::vector<std::string>& args, const std::string& cwd);
+
+}  // namespace veltrix::testing

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/platform.h"
+#include "support/fixture_tree.h"
+#include "util/datetime.h"
+#include "util/find.h"
+
+namespace veltrix {
+namespace {
+
+using testing::MakeDir;
+using testing::MakeFile;
+using testing::TempDir;
+using testing::WinPath;
+
+std::vector<TSearchRec> List(const std::string& pattern) {
+  std::vector<TSearchRec> entries;
+  std::unique_ptr<DirEnumeration> e = Platform::Current().OpenEnumeration(pattern);
+  if (!e) return entries;
+  TSearchRec rec;
+  while (e->Next(rec)) entries.push_back(rec);
+  return entries;
+}
+
+std::string Names(const std::vector<TSearchRec>& entries) {
+  std::string names;
+  for (const auto& rec : entries) names += rec.Name + " ";
+  return names;
+}
+
+TEST(PosixPaths, ZIsTheRootAndCaseOfAToZIsIgnored) {
+  TempDir dir;
+  MakeDir(dir / "Data/Pics");
+  Platform& p = Platform::Current();
+  std::string win = WinPath(dir.Path());
+  EXPECT_TRUE(p.DirectoryExists(win + "\\Data\\Pics"));
+  EXPECT_TRUE(p.DirectoryExists(win + "\\DATA\\PICS"));
+  EXPECT_TRUE(p.DirectoryExists(win + "/data/pics/"));
+  EXPECT_TRUE(p.DirectoryExists("z:" + win.substr(2) + "\\dAtA"));
+  EXPECT_TRUE(p.DirectoryExists("Z:\\"));
+  EXPECT_TRUE(p.DirectoryExists("Z:"));
+  EXPECT_FALSE(p.DirectoryExists(win + "\\DATA\\PICS\\NONE"));
+  EXPECT_FALSE(p.DirectoryExists("C:" + win.substr(2)));  // no other drive
+  EXPECT_FALSE(p.DirectoryExists(""));
+  EXPECT_TRUE(p.DirectoryExists(dir.Path()));  // a POSIX path is a rooted path too
+}
+
+TEST(PosixPaths, RelativeToTheCurrentDirectory) {
+  TempDir dir;
+  MakeDir(dir / "Sub");
+  MakeFile(dir / "Sub/f.txt", 1, "2007-03-02 10:30:00");
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+  EXPECT_TRUE(Platform::Current().DirectoryExists("SUB"));
+  EXPECT_TRUE(FileExists("sub\\F.TXT"));
+  EXPECT_FALSE(FileExists("sub"));  // a directory is no file
+  EXPECT_FALSE(FileExists("sub\\none.txt"));
+  ASSERT_EQ(chdir(old), 0);
+}
+
+TEST(PosixEnumeration, SortedByUpperCasedNameWithAttributesSizesAndTimes) {
+  TempDir dir;
+  MakeFile(dir / "b.txt", 5000, "2007-03-02 10:30:00");
+  MakeFile(dir / "A_x", 0, "2007-03-02 10:30:00");
+  MakeFile(dir / "a.txt", 3221225473LL, "2006-12-24 18:45:11");
+  MakeFile(dir / ".hidden", 1, "2007-03-02 10:30:00");
+  MakeFile(dir / "ro", 1, "2007-03-02 10:30:00");
+  chmod((dir / "ro").c_str(), 0444);
+  MakeDir(dir / "Zdir");
+  std::vector<TSearchRec> entries = List(WinPath(dir.Path()) + "\\*.*");
+  // Upper-cased: .HIDDEN, A.TXT, A_X, B.TXT, RO, ZDIR ('.' 46 < '_' 95).
+  EXPECT_EQ(Names(entries), ".hidden a.txt A_x b.txt ro Zdir ");
+  ASSERT_EQ(entries.size(), 6u);
+  EXPECT_EQ(entries[0].Attr, faArchive | faHidden);
+  EXPECT_EQ(entries[1].Attr, faArchive);
+  EXPECT_EQ(entries[1].SizeHigh, 0u);
+  EXPECT_EQ(entries[1].SizeLow, 3221225473u);
+  EXPECT_EQ(DateTimeText(entries[1].Time), "12/24/2006 6:45:10 PM");
+  EXPECT_EQ(entries[3].SizeLow, 5000u);
+  EXPECT_EQ(entries[3].Time, 912413632);
+  EXPECT_EQ(entries[4].Attr, faArchive | faReadOnly);
+  EXPECT_EQ(entries[5].Attr, faDirectory);
+}
+
+TEST(PosixEnumeration, OnlyWhatACopyCanReproduceIsListed) {
+  TempDir dir;
+  MakeFile(dir / "target", 4096, "2007-01-15 09:00:00");
+  MakeDir(dir / "sub");
+  ASSERT_EQ(symlink("target", (dir / "file-link").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (dir / "dir-link").c_str()), 0);
+  ASSERT_EQ(symlink(".", (dir / "cycle").c_str()), 0);
+  ASSERT_EQ(symlink("missing", (dir / "dangling").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string socketPath = dir / "socket";
+  ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), addr.sun_path);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  close(s);
+
+  std::vector<TSearchRec> entries = List(WinPath(dir.Path()) + "\\*.*");
+  EXPECT_EQ(Names(entries), "file-link sub target ");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].SizeLow, 4096u);  // the link stands for its target
+  EXPECT_EQ(entries[0].Time, entries[2].Time);
+}
+
+TEST(PosixEnumeration, TimesOutsideThePackedRangeAreClamped) {
+  TempDir dir;
+  MakeFile(dir / "epoch", 1, "1970-01-01 00:00:00");
+  MakeFile(dir / "future", 1, "2200-06-01 00:00:00");
+  std::vector<TSearchRec> entries = List(WinPath(dir.Path()) + "\\*.*");
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(DateTimeText(entries[0].Time), "1/1/1980");
+  EXPECT_EQ(DateTimeText(entries[1].Time), "12/31/2107 11:59:58 PM");
+}
+
+TEST(PosixEnumeration, PatternsAndMissingDirectories) {
+  TempDir dir;
+  for (const char* name : {"DA", "Dx.txt", "data.bin", "other"}) {
+    MakeFile(dir / name, 1, "2007-03-02 10:30:00");
+  }
+  std::string win = WinPath(dir.Path());
+  EXPECT_EQ(Names(List(win + "\\d*.*")), "DA data.bin Dx.txt ");
+  EXPECT_EQ(Names(List(win + "\\*.txt")), "Dx.txt ");
+  EXPECT_EQ(Names(List(win + "\\?A")), "DA ");
+  EXPECT_EQ(Names(List(win + "\\OTHER")), "other ");
+  EXPECT_EQ(Platform::Current().OpenEnumeration(win + "\\none\\*.*"), nullptr);
+  EXPECT_EQ(Platform::Current().OpenEnumeration("C:\\*.*"), nullptr);
+}
+
+TEST(PosixCommandLine, EmptyArgumentsAreDropped) {
+  char a0[] = "/usr/bin/VeltrixDate", a1[] = "src", a2[] = "", a3[] = "/S700";
+  char* argv[] = {a0, a1, a2, a3, nullptr};
+  std::unique_ptr<Platform> p = CreateOsPlatform(4, argv);
+  EXPECT_EQ(p->CommandLineParams(), (std::vector<std::string>{a0, "src", "/S700"}));
+  EXPECT_EQ(p->ModuleName(), "VeltrixDate");
+}
+
+}  // namespace
+}  // namespace veltrix

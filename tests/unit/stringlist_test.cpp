@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include "util/stringlist.h"
+
+namespace veltrix {
+namespace {
+
+std::vector<std::string> Entries(const TStringList& list) { return {list.begin(), list.end()}; }
+
+TEST(SortedStringList, IgnoresCaseAndKeepsTheFirstSpelling) {
+  TStringList list;
+  EXPECT_TRUE(list.Add("C:\\Data\\Pics\\"));
+  EXPECT_FALSE(list.Add("C:\\DATA\\PICS\\"));
+  EXPECT_FALSE(list.Add("c:\\data\\pics\\"));
+  EXPECT_TRUE(list.Add("C:\\DATA\\"));
+  EXPECT_EQ(Entries(list), (std::vector<std::string>{"C:\\DATA\\", "C:\\Data\\Pics\\"}));
+  EXPECT_TRUE(list.Contains("c:\\data\\"));
+  EXPECT_FALSE(list.Contains("C:\\DAT"));
+}
+
+TEST(SortedStringList, OrderOfTheCLocale) {
+  // Letters fold to lower case, then bytes compare: a backslash (92) and an underscore (95) sort
+  // before every letter (97 on), the backslash first.
+  TStringList list;
+  for (const char* s : {"E:\\OUT\\b", "E:\\OUT", "E:\\OUT_X", "E:\\OUT\\A", "E:\\OUTA", "E:\\OU"}) {
+    list.Add(s);
+  }
+  EXPECT_EQ(Entries(list), (std::vector<std::string>{"E:\\OU", "E:\\OUT", "E:\\OUT\\A",
+                                                     "E:\\OUT\\b", "E:\\OUT_X", "E:\\OUTA"}));
+  EXPECT_EQ(list.Count(), 6u);
+}
+
+TEST(SortedStringList, LettersOutsideAToZAreNotFolded) {
+  TStringList list;
+  list.Add("\xe9t\xe9");
+  EXPECT_TRUE(list.Add("\xc9T\xc9"));
+  EXPECT_EQ(list.Count(), 2u);
+}
+
+}  // namespace
+}  // namespace veltrix

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "main/runstate.h"
+#include "select/batchtext.h"
+#include "select/selection.h"
+#include "util/text.h"
+
+namespace veltrix {
+namespace {
+
+TEST(Text, AddBackslash) {
+  std::pair<std::string, std::string> cases[] = {
+      {"", ""},           {"C", "C"},         {"C:", "C:\\"},        {"AB", "AB"},
+      {"\\\\", "\\\\"},   {"C:\\", "C:\\"},   {"C:\\DATA", "C:\\DATA\\"}, {"C:\\DATA\\", "C:\\DATA\\"},
+      {"abc", "abc\\"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(AddBackslash(in), out) << in;
+}
+
+TEST(Text, PadRightNeverCuts) {
+  EXPECT_EQ(PadRight("ab", ' ', 5), "ab   ");
+  EXPECT_EQ(PadRight("abcdef", ' ', 3), "abcdef");
+  EXPECT_EQ(PadRight("", '-', 2), "--");
+}
+
+TEST(Text, WordCountAndWordPosition) {
+  struct Case {
+    std::string s;
+    int count;
+    std::vector<size_t> positions;  // of words 1..count
+  } cases[] = {
+      {"C:\\A\\B", 3, {1, 4, 6}},
+      {"\\A\\\\B\\", 2, {2, 5}},
+      {"", 0, {}},
+      {"\\\\\\", 0, {}},
+      {"\\\\SRV\\SHARE\\OUT", 3, {3, 7, 13}},
+      {"word", 1, {1}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WordCount(c.s, "\\"), c.count) << c.s;
+    for (int n = 1; n <= c.count; ++n) {
+      size_t pos = 0;
+      ASSERT_TRUE(WordPosition(n, c.s, "\\", pos)) << c.s << " word " << n;
+      EXPECT_EQ(pos, c.positions[n - 1]) << c.s << " word " << n;
+    }
+    size_t pos = 0;
+    EXPECT_FALSE(WordPosition(c.count + 1, c.s, "\\", pos)) << c.s;
+    EXPECT_FALSE(WordPosition(0, c.s, "\\", pos)) << c.s;
+  }
+}
+
+TEST(Text, Commaize) {
+  std::pair<int64_t, std::string> cases[] = {
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1234567, "1,234,567"},
+      {-1234, "-1,234"},
+      {-999, "-999"},
+      {INT64_MAX, "9,223,372,036,854,775,807"},
+      {INT64_MIN, "-9,223,372,036,854,775,808"},
+  };
+  for (const auto& [v, text] : cases) EXPECT_EQ(Commaize(v), text);
+  EXPECT_EQ(Commaize(int32_t{INT32_MIN}), "-2,147,483,648");
+  EXPECT_EQ(Commaize(int32_t{2147483646}), "2,147,483,646");
+}
+
+TEST(Text, RightAlignedKeepsLongTextWhole) {
+  EXPECT_EQ(RightAligned("6,144", 16), "           6,144");
+  EXPECT_EQ(RightAligned("12345678901", 10), "12345678901");
+  EXPECT_EQ(RightAligned("", 3), "   ");
+}
+
+TEST(Text, UpperCaseAndTrimTouchOnlyWhatTheyShould) {
+  EXPECT_EQ(UpperCase("c:\\data\\\xe9t\xe9 z{}"), "C:\\DATA\\\xe9T\xe9 Z{}");
+  EXPECT_EQ(TrimControls(" \t\x01MY DOCS\r\x1f "), "MY DOCS");
+  EXPECT_EQ(TrimControls(" \t "), "");
+  EXPECT_EQ(TrimControls("\xa0x\xa0"), "\xa0x\xa0");  // only codes 0 to 32 are trimmed
+}
+
+TEST(Paths, DirectoryPart) {
+  EXPECT_EQ(DirectoryPart("C:\\DATA\\PICS\\a.jpg"), "C:\\DATA\\PICS\\");
+  EXPECT_EQ(DirectoryPart("C:\\a.jpg"), "C:\\");
+  EXPECT_EQ(DirectoryPart("C:a.jpg"), "C:");
+  EXPECT_EQ(DirectoryPart("a.jpg"), "");
+}
+
+TEST(Paths, MapToDestDir) {
+  struct Case {
+    std::string dir, dest, result;
+  } cases[] = {
+      {"C:\\DATA\\PICS\\", "E:\\OUT", "E:\\OUT\\DATA\\PICS"},
+      {"C:\\DATA\\PICS\\", "E:\\OUT\\", "E:\\OUT\\DATA\\PICS"},
+      {"C:\\", "E:\\OUT", "E:\\OUT"},
+      {"C:\\", "E:\\OUT\\", "E:\\OUT"},
+      {"DATA\\", "E:\\OUT", "E:\\OUT\\A"},
+      {"AB", "E:\\OUT", "E:\\OUT"},
+      {"C:\\X\\", "", "\\X"},
+  };
+  for (const Case& c : cases) {
+    RunState.DestPath = c.dest;
+    EXPECT_EQ(MapToDestDir(c.dir), c.result) << c.dir << " " << c.dest;
+  }
+  RunState.DestPath.clear();
+}
+
+TEST(BatchText, PercentSignsAreDoubledAndNothingElseChanges) {
+  struct Case {
+    std::string path, text;
+  } cases[] = {
+      {"C:\\a b\\(1) & ^x!, 'y';=.txt", "\"C:\\a b\\(1) & ^x!, 'y';=.txt\""},
+      {"C:\\100%\\%PATH%.txt", "\"C:\\100%%\\%%PATH%%.txt\""},
+      {"C:\\%~dp0", "\"C:\\%%~dp0\""},
+      {"C:\\\xe9\xfc\xdf\xf1", "\"C:\\\xe9\xfc\xdf\xf1\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BatchQuotedText(c.path), c.text);
+}
+
+}  // namespace
+}  // namespace veltrix
