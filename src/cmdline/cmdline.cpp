@@ -13,9 +13,13 @@ bool IsSwitch(const std::string& param) {
   return !param.empty() && kSwitchChars.find(param[0]) != std::string_view::npos;
 }
 
-char FoldLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldLetter(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-bool IsSeparator(char c) { return c >= 1 && c <= 32; }
+bool IsSeparator(char c) {
+  return c >= 1 && c <= 32;
+}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -135,11 +139,17 @@ int32_t NonSwitchCount(const std::vector<std::string>& params) {
 int32_t FindSwitch(char letter) {
   return FindSwitch(Platform::Current().CommandLineParams(), letter);
 }
-bool IsSwitchSet(char letter) { return IsSwitchSet(Platform::Current().CommandLineParams(), letter); }
+bool IsSwitchSet(char letter) {
+  return IsSwitchSet(Platform::Current().CommandLineParams(), letter);
+}
 int32_t GetSwitchValue(char letter) {
   return GetSwitchValue(Platform::Current().CommandLineParams(), letter);
 }
-std::string GetParam(int32_t n) { return GetParam(Platform::Current().CommandLineParams(), n); }
-int32_t NonSwitchCount() { return NonSwitchCount(Platform::Current().CommandLineParams()); }
+std::string GetParam(int32_t n) {
+  return GetParam(Platform::Current().CommandLineParams(), n);
+}
+int32_t NonSwitchCount() {
+  return NonSwitchCount(Platform::Current().CommandLineParams());
+}
 
 }  // namespace veltrix

@@ -31,16 +31,20 @@ struct TDirQueue {
 
   void Append(Dir_Rec* rec) {
     rec->Prev = Tail;
-    if (Tail != nullptr) Tail->Next = rec;
-    else Head = rec;
+    if (Tail != nullptr)
+      Tail->Next = rec;
+    else
+      Head = rec;
     Tail = rec;
   }
 
   void ReleaseHead() {
     Dir_Rec* rec = Head;
     Head = rec->Next;
-    if (Head != nullptr) Head->Prev = nullptr;
-    else Tail = nullptr;
+    if (Head != nullptr)
+      Head->Prev = nullptr;
+    else
+      Tail = nullptr;
     delete rec;
   }
 };
@@ -66,7 +70,9 @@ int64_t FileSize(const TSearchRec& rec) {
   return CheckedAdd(CheckedMul<int64_t>(rec.SizeHigh, 4294967296LL), int64_t{rec.SizeLow});
 }
 
-int64_t BlocksOf(int64_t size) { return size / BLOCK_SIZE + (size % BLOCK_SIZE > 0 ? 1 : 0); }
+int64_t BlocksOf(int64_t size) {
+  return size / BLOCK_SIZE + (size % BLOCK_SIZE > 0 ? 1 : 0);
+}
 
 void ListFileEntry(const TSearchRec& rec, int64_t& latest) {
   int64_t size = 0;
@@ -147,8 +153,7 @@ int64_t ScanDirectory(const std::string& BasePath, const std::string& SubDir) {
 
   RunState.Level = CheckedAdd(RunState.Level, 1);
   if (latest > 0) {
-    RunState.LogFile.WriteLn("Latest in directory " +
-                             DateTimeText(static_cast<int32_t>(latest)));
+    RunState.LogFile.WriteLn("Latest in directory " + DateTimeText(static_cast<int32_t>(latest)));
   } else {
     RunState.LogFile.WriteLn("Latest in directory is 0 (no files)");
   }

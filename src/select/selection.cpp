@@ -10,7 +10,8 @@ namespace veltrix {
 
 namespace {
 
-constexpr const char* kNothingFits = "Error - not even one file was able to fit - check /S parameter";
+constexpr const char* kNothingFits =
+    "Error - not even one file was able to fit - check /S parameter";
 
 std::string AddingLine(const TListItem& item) {
   return "adding: (" + DateTimeText(item.FileTime) + ") \"" + item.PathName + "\"    " +
@@ -20,8 +21,8 @@ std::string AddingLine(const TListItem& item) {
 
 std::string CouldNotIncludeLine(const TListItem& item) {
   // 64-bit kilobytes, so that a file of any size is reported as it is.
-  return "Couldn't include file \"" + item.PathName + "\", size: " +
-         Commaize(CheckedMul<int64_t>(item.Blocks, 2)) + "Kbytes";
+  return "Couldn't include file \"" + item.PathName +
+         "\", size: " + Commaize(CheckedMul<int64_t>(item.Blocks, 2)) + "Kbytes";
 }
 
 [[noreturn]] void RefuseRun() {
@@ -63,7 +64,8 @@ void SelectNewest() {
   RunState.SelectedBlocks = 0;
   RunState.CopyCmdFile.Create();
   RunState.ScriptFile.Create();
-  RunState.LogFile.WriteLn("\r\n-------------Processing Sorted List newest to oldest-----------\r\n");
+  RunState.LogFile.WriteLn(
+      "\r\n-------------Processing Sorted List newest to oldest-----------\r\n");
 
   const TListItem* lastTaken = nullptr;
   for (const auto& item : *RunState.FileList) {

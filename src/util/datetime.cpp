@@ -6,7 +6,9 @@ namespace veltrix {
 
 namespace {
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int y) {
+  return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
   static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -47,22 +49,33 @@ std::string ShortDateText(const TDateTime& t, const TLocaleSettings& settings) {
     while (i + run < picture.size() && picture[i + run] == c) ++run;
     switch (c) {
       case 'd':
-        if (run == 1) out += std::to_string(t.Day);
-        else if (run == 2) out += TwoDigits(t.Day);
-        else if (run == 3) out += settings.ShortDayNames[DayOfWeek(t.Year, t.Month, t.Day)];
-        else out += settings.LongDayNames[DayOfWeek(t.Year, t.Month, t.Day)];
+        if (run == 1)
+          out += std::to_string(t.Day);
+        else if (run == 2)
+          out += TwoDigits(t.Day);
+        else if (run == 3)
+          out += settings.ShortDayNames[DayOfWeek(t.Year, t.Month, t.Day)];
+        else
+          out += settings.LongDayNames[DayOfWeek(t.Year, t.Month, t.Day)];
         break;
       case 'M':
       case 'm':
-        if (run == 1) out += std::to_string(t.Month);
-        else if (run == 2) out += TwoDigits(t.Month);
-        else if (run == 3) out += settings.ShortMonthNames[t.Month - 1];
-        else out += settings.LongMonthNames[t.Month - 1];
+        if (run == 1)
+          out += std::to_string(t.Month);
+        else if (run == 2)
+          out += TwoDigits(t.Month);
+        else if (run == 3)
+          out += settings.ShortMonthNames[t.Month - 1];
+        else
+          out += settings.LongMonthNames[t.Month - 1];
         break;
       case 'y':
-        if (run == 1) out += std::to_string(t.Year % 100);
-        else if (run == 2) out += TwoDigits(t.Year % 100);
-        else out += std::to_string(t.Year);
+        if (run == 1)
+          out += std::to_string(t.Year % 100);
+        else if (run == 2)
+          out += TwoDigits(t.Year % 100);
+        else
+          out += std::to_string(t.Year);
         break;
       case 'g':  // era: none in the Gregorian calendar
         break;
@@ -133,8 +146,12 @@ std::string DateTimeText(int32_t packed, const TLocaleSettings& settings) {
   return text;
 }
 
-std::string DateTimeText(int32_t packed) { return DateTimeText(packed, LoadedSettings()); }
+std::string DateTimeText(int32_t packed) {
+  return DateTimeText(packed, LoadedSettings());
+}
 
-void LoadFormatSettings() { LoadedSettings() = Platform::Current().LocaleSettings(); }
+void LoadFormatSettings() {
+  LoadedSettings() = Platform::Current().LocaleSettings();
+}
 
 }  // namespace veltrix

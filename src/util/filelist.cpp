@@ -8,7 +8,8 @@ void SortFileList(TList& list, TListSortCompare compare) {
   if (list.empty()) return;
   // Ranges still to sort. A range pushed here waits until the range taken before it is sorted
   // completely, which is the order of the recursive form, without its depth on the call stack.
-  std::vector<std::pair<ptrdiff_t, ptrdiff_t>> pending{{0, static_cast<ptrdiff_t>(list.size()) - 1}};
+  std::vector<std::pair<ptrdiff_t, ptrdiff_t>> pending{
+      {0, static_cast<ptrdiff_t>(list.size()) - 1}};
   while (!pending.empty()) {
     auto [L, R] = pending.back();
     pending.pop_back();

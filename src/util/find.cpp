@@ -17,7 +17,9 @@ bool FindNext(TFindHandle& handle, TSearchRec& rec) {
   return false;
 }
 
-void FindClose(TFindHandle& handle) { handle.Enumeration.reset(); }
+void FindClose(TFindHandle& handle) {
+  handle.Enumeration.reset();
+}
 
 bool FileExists(const std::string& name) {
   TFindHandle handle;

@@ -8,6 +8,8 @@ bool TStringList::LocaleLess::operator()(std::string_view a, std::string_view b)
   return Platform::Current().CompareTextIgnoreCase(a, b) < 0;
 }
 
-bool TStringList::Add(std::string s) { return entries_.insert(std::move(s)).second; }
+bool TStringList::Add(std::string s) {
+  return entries_.insert(std::move(s)).second;
+}
 
 }  // namespace veltrix

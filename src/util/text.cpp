@@ -15,7 +15,9 @@ std::string PadRight(const std::string& s, char ch, size_t len) {
 
 namespace {
 
-bool IsDelim(char c, std::string_view delims) { return delims.find(c) != std::string_view::npos; }
+bool IsDelim(char c, std::string_view delims) {
+  return delims.find(c) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -44,7 +46,9 @@ bool WordPosition(int n, std::string_view s, std::string_view delims, size_t& po
   return false;
 }
 
-std::string Commaize(int32_t v) { return Commaize(static_cast<int64_t>(v)); }
+std::string Commaize(int32_t v) {
+  return Commaize(static_cast<int64_t>(v));
+}
 
 std::string Commaize(int64_t v) {
   // Work on the magnitude as unsigned so that the most negative value has one too.

@@ -160,7 +160,9 @@ TTextFile& ConsoleFile() {
 
 }  // namespace
 
-TTextFile& Console() { return ConsoleFile(); }
+TTextFile& Console() {
+  return ConsoleFile();
+}
 
 void AttachConsole() {
   Platform& platform = Platform::Current();

@@ -36,7 +36,9 @@ class ExcludeTest : public ::testing::Test {
 
 TEST_F(ExcludeTest, EchoesLinesAsReadAndKeepsTrimmedUpperCasedEntries) {
   // Blank, duplicate and mixed-case lines; CR LF, LF and a lone CR; a Ctrl-Z ends the file.
-  RunResult r = RunWithExcludeFile("\t temp \r\n\r\nTEMP\n  \r\nte\rmp\r\n\x1a" "keep\r\n");
+  RunResult r = RunWithExcludeFile(
+      "\t temp \r\n\r\nTEMP\n  \r\nte\rmp\r\n\x1a"
+      "keep\r\n");
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_EQ(r.Out.substr(0, r.Out.find("Scanning")),
             "Excluded Path: \"\t temp \"\r\n"
@@ -63,9 +65,9 @@ TEST_F(ExcludeTest, EchoesLinesAsReadAndKeepsTrimmedUpperCasedEntries) {
 
 TEST_F(ExcludeTest, TrailingBackslashEntryKeepsTheDirectoryAndSkipsWhatIsBelow) {
   ASSERT_EQ(RunWithExcludeFile(source_ + "\\temp\\").ExitCode, 0);  // no line end on the last line
-  EXPECT_EQ(Listed(), (std::vector<std::string>{"\\keep\\f.txt", "\\MyTemp\\f.txt",
-                                                "\\old\\temp2007\\f.txt", "\\TEMP\\f.txt",
-                                                "\\templates\\f.txt"}));
+  EXPECT_EQ(Listed(),
+            (std::vector<std::string>{"\\keep\\f.txt", "\\MyTemp\\f.txt", "\\old\\temp2007\\f.txt",
+                                      "\\TEMP\\f.txt", "\\templates\\f.txt"}));
   EXPECT_NE(Log().find("Skipping files in path: \"" + source_ + "\\TEMP\\X\""), std::string::npos);
 }
 
@@ -93,8 +95,7 @@ TEST_F(ExcludeTest, RefusalsLeaveEveryFileUntouched) {
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Out, c.echo + "Error: Exclude file \"" + c.name +
                          "\" specified, but file not found or file is empty\r\n");
-    EXPECT_EQ(ListDir(dir_ / "run"),
-              (std::vector<std::string>{"adir", "blank.txt", "empty.txt"}));
+    EXPECT_EQ(ListDir(dir_ / "run"), (std::vector<std::string>{"adir", "blank.txt", "empty.txt"}));
   }
 }
 

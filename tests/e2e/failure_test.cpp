@@ -18,7 +18,8 @@ class FailureTest : public ::testing::Test {
     MakeDir(dir_ / "run");
     for (int i = 0; i < kManyFiles; ++i) {
       std::string day = std::to_string(10 + i % 18);
-      MakeFile(dir_ / ("src/sub/file" + std::to_string(i)), 100 * i, "2007-03-" + day + " 10:30:00");
+      MakeFile(dir_ / ("src/sub/file" + std::to_string(i)), 100 * i,
+               "2007-03-" + day + " 10:30:00");
     }
   }
   FaultPlatform MakePlatform() {

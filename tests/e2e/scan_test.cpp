@@ -66,16 +66,16 @@ TEST_F(ScanTest, WorkedExampleCompleteRun) {
   };
   EXPECT_EQ(Log(), expectedLog);
 
-  EXPECT_EQ(List(), (std::vector<std::string>{
-                        " 899192229           100 bytes        1 blk    " + S + "\\readme.txt",
-                        " 912413632          5000 bytes        3 blk    " + S + "\\PICS\\a.jpg",
-                        " 909068288          4096 bytes        2 blk    " + S + "\\PICS\\2007\\b.jpg",
-                    }));
+  EXPECT_EQ(List(),
+            (std::vector<std::string>{
+                " 899192229           100 bytes        1 blk    " + S + "\\readme.txt",
+                " 912413632          5000 bytes        3 blk    " + S + "\\PICS\\a.jpg",
+                " 909068288          4096 bytes        2 blk    " + S + "\\PICS\\2007\\b.jpg",
+            }));
 
-  EXPECT_EQ(ReadFile(dir_ / "run/sizefile.txt"), "           6,144 " + S + "\\PICS\\a.jpg\r\n" +
-                                                     "           4,096 " + S +
-                                                     "\\PICS\\2007\\b.jpg\r\n" +
-                                                     "           2,048 " + S + "\\readme.txt\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "run/sizefile.txt"),
+            "           6,144 " + S + "\\PICS\\a.jpg\r\n" + "           4,096 " + S +
+                "\\PICS\\2007\\b.jpg\r\n" + "           2,048 " + S + "\\readme.txt\r\n");
 
   // Every directory from the destination's parent down; the source's drive prefix is dropped.
   const std::string T = D + "\\" + S.substr(3);  // destination of the source directory
@@ -185,7 +185,8 @@ TEST_F(ScanTest, BlocksSizesAndClampedTimesInTheFileList) {
       {"b1", 1, "2007-03-02 10:30:00", " 912413632             1 bytes        1 blk    "},
       {"c2048", 2048, "2007-03-02 10:30:00", " 912413632          2048 bytes        1 blk    "},
       {"d2049", 2049, "2007-03-02 10:30:00", " 912413632          2049 bytes        2 blk    "},
-      {"e3g", 3221225473LL, "2007-03-02 10:30:00", " 912413632    3221225473 bytes   1572865 blk    "},
+      {"e3g", 3221225473LL, "2007-03-02 10:30:00",
+       " 912413632    3221225473 bytes   1572865 blk    "},
       {"f1970", 10, "1970-01-01 00:00:00", "   2162688            10 bytes        1 blk    "},
   };
   MakeDir(dir_ / "src");

@@ -73,10 +73,10 @@ TEST(Selection, EqualTimesComeOutInTheQuicksortsOrder) {
 
 TEST(Selection, EqualSizesInTheSizeReport) {
   TempDir dir;
-  ASSERT_EQ(RunSelection(dir, {{"A", 10, "2007-01-05 00:00:00"}, {"B", 20, "2007-01-03 00:00:00"}},
-                         {})
-                .ExitCode,
-            0);
+  ASSERT_EQ(
+      RunSelection(dir, {{"A", 10, "2007-01-05 00:00:00"}, {"B", 20, "2007-01-03 00:00:00"}}, {})
+          .ExitCode,
+      0);
   // Newest first A, B; both one block: the size sort turns them round.
   std::vector<std::string> lines = CrLfLines(ReadFile(dir / "run/sizefile.txt"));
   ASSERT_EQ(lines.size(), 2u);
@@ -160,9 +160,12 @@ TEST(Selection, NamesWithTheInterpretersSpecialCharacters) {
     std::string name;
     std::string inScript;
   } cases[] = {
-      {"a b(1).txt", "a b(1).txt"},     {"x&y^z.txt", "x&y^z.txt"},
-      {"100%.txt", "100%%.txt"},        {"%PATH%", "%%PATH%%"},
-      {"bang!.txt", "bang!.txt"},       {"it's,a;b=c.txt", "it's,a;b=c.txt"},
+      {"a b(1).txt", "a b(1).txt"},
+      {"x&y^z.txt", "x&y^z.txt"},
+      {"100%.txt", "100%%.txt"},
+      {"%PATH%", "%%PATH%%"},
+      {"bang!.txt", "bang!.txt"},
+      {"it's,a;b=c.txt", "it's,a;b=c.txt"},
       {"\xe9\xfc\xdf\xf1.txt", "\xe9\xfc\xdf\xf1.txt"},
   };
   TempDir dir;

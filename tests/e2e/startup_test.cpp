@@ -62,7 +62,8 @@ TEST_F(StartUpTest, RefusalsWithTheirMessages) {
       {{missing, dest_}, "Error: Source Path does not exist.\r\n"},
       {{missing, existing}, "Error: Source Path does not exist.\r\n"},
       {{missing, dest_, "/S700"},
-       "Collecting files of size 700Mbytes, 358400 blocks\r\nError: Source Path does not exist.\r\n"},
+       "Collecting files of size 700Mbytes, 358400 blocks\r\nError: Source Path does not "
+       "exist.\r\n"},
       {{source_, existing},
        "Error: Destination Path Exists. (Should be created by this program)\r\n"},
       {{source_, "z:" + existing.substr(2) + "\\"},
@@ -92,11 +93,14 @@ TEST_F(StartUpTest, CapacitySwitch) {
       {{"/S"}, "", "4,570,958K"},
       {{}, "", "4,570,958K"},
       // Beyond what 32 bits of blocks or kilobytes hold: the arithmetic is 64 bits wide.
-      {{"/S2097152"}, "Collecting files of size 2097152Mbytes, 1073741824 blocks\r\n",
+      {{"/S2097152"},
+       "Collecting files of size 2097152Mbytes, 1073741824 blocks\r\n",
        "2,147,483,648K"},
-      {{"/S4194304"}, "Collecting files of size 4194304Mbytes, 2147483648 blocks\r\n",
+      {{"/S4194304"},
+       "Collecting files of size 4194304Mbytes, 2147483648 blocks\r\n",
        "4,294,967,296K"},
-      {{"/S$7FFFFFFF"}, "Collecting files of size 2147483647Mbytes, 1099511627264 blocks\r\n",
+      {{"/S$7FFFFFFF"},
+       "Collecting files of size 2147483647Mbytes, 1099511627264 blocks\r\n",
        "2,199,023,254,528K"},
   };
   for (const Case& c : cases) {
@@ -106,8 +110,9 @@ TEST_F(StartUpTest, CapacitySwitch) {
     ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
     EXPECT_EQ(r.Out.substr(0, c.line.size() + 17), c.line + "Scanning Files...");
     std::vector<std::string> log = CrLfLines(ReadFile(dir_ / "run/logfile.txt"));
-    EXPECT_EQ(log.back(), "Alloc:0   max: 0  Total Blocks: 1   Total Kbytes: 2K  Available Kbytes: " +
-                              c.available);
+    EXPECT_EQ(
+        log.back(),
+        "Alloc:0   max: 0  Total Blocks: 1   Total Kbytes: 2K  Available Kbytes: " + c.available);
   }
 }
 

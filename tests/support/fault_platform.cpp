@@ -61,7 +61,8 @@ class FaultEnumeration : public DirEnumeration {
 };
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return s.size() >= suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -77,7 +78,9 @@ void FaultPlatform::OverrideAttributes(const std::string& name, uint32_t attr) {
   attributes_[name] = attr;
 }
 
-void FaultPlatform::MakeUnlistable(const std::string& suffix) { unlistable_.push_back(suffix); }
+void FaultPlatform::MakeUnlistable(const std::string& suffix) {
+  unlistable_.push_back(suffix);
+}
 
 bool FaultPlatform::ShouldFail(FaultPoint point, const std::string& file) {
   auto key = std::make_pair(point, file);

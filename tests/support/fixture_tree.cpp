@@ -65,7 +65,9 @@ std::string WinPath(const std::string& posixPath) {
   return out;
 }
 
-void MakeDir(const std::string& path) { fs::create_directories(path); }
+void MakeDir(const std::string& path) {
+  fs::create_directories(path);
+}
 
 void MakeFile(const std::string& path, int64_t size, const std::string& utc) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

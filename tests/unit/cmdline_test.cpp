@@ -13,14 +13,14 @@ TEST(SplitCommandLine, FollowsTheSplittingRules) {
     Params params;
   } cases[] = {
       {"prog a b", {"prog", "a", "b"}},
-      {"prog\t a  \x01 b ", {"prog", "a", "b"}},                  // control characters separate
-      {"prog ab\"c d\"e", {"prog", "abc de"}},                    // touching stretches join
-      {"prog a \"\" b", {"prog", "a", "b"}},                       // empty quotes are no parameter
-      {"prog \"\"   \"\" b", {"prog", "b"}},                        // nor are two of them
+      {"prog\t a  \x01 b ", {"prog", "a", "b"}},  // control characters separate
+      {"prog ab\"c d\"e", {"prog", "abc de"}},    // touching stretches join
+      {"prog a \"\" b", {"prog", "a", "b"}},      // empty quotes are no parameter
+      {"prog \"\"   \"\" b", {"prog", "b"}},      // nor are two of them
       {"prog \"\"b", {"prog", "b"}},
       {"prog \"/S 700\"", {"prog", "/S 700"}},
       {"prog C:\\DATA\\\" x", {"prog", "C:\\DATA\\ x"}},  // a backslash never escapes a quote
-      {"prog a \"", {"prog", "a"}},                      // a lone quote at the end: count ends
+      {"prog a \"", {"prog", "a"}},                       // a lone quote at the end: count ends
       {"prog \"unclosed stretch", {"prog", "unclosed stretch"}},
       {"prog \xe9t\xe9", {"prog", "\xe9t\xe9"}},  // codes 128 to 255 belong to the parameter
       {"", {}},
@@ -35,24 +35,40 @@ TEST(StrToInt32, FollowsTheIntegerRules) {
     bool ok;
     int32_t value;
   } cases[] = {
-      {"700", true, 700},          {"+700", true, 700},
-      {"-700", true, -700},        {"0700", true, 700},
-      {"$2bc", true, 700},         {"x2BC", true, 700},
-      {"X2bc", true, 700},         {"0x2bc", true, 700},
-      {"0X2BC", true, 700},        {"-$10", true, -16},
-      {"  700", true, 700},        {"2147483647", true, 2147483647},
+      {"700", true, 700},
+      {"+700", true, 700},
+      {"-700", true, -700},
+      {"0700", true, 700},
+      {"$2bc", true, 700},
+      {"x2BC", true, 700},
+      {"X2bc", true, 700},
+      {"0x2bc", true, 700},
+      {"0X2BC", true, 700},
+      {"-$10", true, -16},
+      {"  700", true, 700},
+      {"2147483647", true, 2147483647},
       {"-2147483648", true, INT32_MIN},
-      {"$FFFFFFFF", true, -1},     {"$80000000", true, INT32_MIN},
-      {"-$FFFFFFFF", true, 1},     {"0", true, 0},
+      {"$FFFFFFFF", true, -1},
+      {"$80000000", true, INT32_MIN},
+      {"-$FFFFFFFF", true, 1},
+      {"0", true, 0},
       {"00000000000000000001", true, 1},
-      {"2147483648", false, 0},    {"-2147483649", false, 0},
-      {"$100000000", false, 0},    {"700MB", false, 0},
-      {"7 00", false, 0},          {"700 ", false, 0},
-      {"x", false, 0},             {"-", false, 0},
-      {"+", false, 0},             {"$", false, 0},
-      {"0x", false, 0},            {"", false, 0},
-      {"   ", false, 0},           {"- 5", false, 0},
-      {"\t5", false, 0},           {"1e3", false, 0},
+      {"2147483648", false, 0},
+      {"-2147483649", false, 0},
+      {"$100000000", false, 0},
+      {"700MB", false, 0},
+      {"7 00", false, 0},
+      {"700 ", false, 0},
+      {"x", false, 0},
+      {"-", false, 0},
+      {"+", false, 0},
+      {"$", false, 0},
+      {"0x", false, 0},
+      {"", false, 0},
+      {"   ", false, 0},
+      {"- 5", false, 0},
+      {"\t5", false, 0},
+      {"1e3", false, 0},
   };
   for (const auto& c : cases) {
     int32_t value = 12345;

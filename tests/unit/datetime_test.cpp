@@ -7,7 +7,9 @@
 namespace veltrix {
 namespace {
 
-TLocaleSettings EnglishUS() { return TLocaleSettings{}; }
+TLocaleSettings EnglishUS() {
+  return TLocaleSettings{};
+}
 
 TLocaleSettings DayMonthYear24() {
   TLocaleSettings s;
@@ -64,7 +66,7 @@ TEST(DosDateTime, FieldsOutOfRangeFailTheConversion) {
     int32_t packed;
     const char* message;
   } cases[] = {
-      {0, "Invalid argument to date encode"},                                // month 0, day 0
+      {0, "Invalid argument to date encode"},                                    // month 0, day 0
       {(27 << 25) | (13 << 21) | (1 << 16), "Invalid argument to date encode"},  // month 13
       {(27 << 25) | (2 << 21) | (29 << 16), "Invalid argument to date encode"},  // 29 Feb 2007
       {(27 << 25) | (4 << 21) | (31 << 16), "Invalid argument to date encode"},  // 31 April
@@ -131,11 +133,12 @@ TEST(PosixLocaleFormats, StrftimeFormatsBecomeSettings) {
     bool leadingZero, twelveHour, designatorBefore;
     char timeSeparator;
   } cases[] = {
-      {"%m/%d/%Y", "%r", "MM/dd/yyyy", '/', true, true, false, ':'},  // en_US
+      {"%m/%d/%Y", "%r", "MM/dd/yyyy", '/', true, true, false, ':'},   // en_US
       {"%d.%m.%Y", "%T", "dd/MM/yyyy", '.', true, false, false, ':'},  // de_DE
       {"%d/%m/%y", "%H:%M:%S", "dd/MM/yy", '/', true, false, false, ':'},
       {"%Y-%m-%d", "%p %l.%M.%S", "yyyy/MM/dd", '-', false, true, true, '.'},
-      {"%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5", "%H:%M:%S", "yyyy'\xe5\xb9\xb4'MM'\xe6\x9c\x88'dd'\xe6\x97\xa5'", '/', true, false, false, ':'},
+      {"%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5", "%H:%M:%S",
+       "yyyy'\xe5\xb9\xb4'MM'\xe6\x9c\x88'dd'\xe6\x97\xa5'", '/', true, false, false, ':'},
   };
   for (const Case& c : cases) {
     TLocaleSettings s;

@@ -5,7 +5,9 @@
 namespace veltrix {
 namespace {
 
-std::vector<std::string> Entries(const TStringList& list) { return {list.begin(), list.end()}; }
+std::vector<std::string> Entries(const TStringList& list) {
+  return {list.begin(), list.end()};
+}
 
 TEST(SortedStringList, IgnoresCaseAndKeepsTheFirstSpelling) {
   TStringList list;

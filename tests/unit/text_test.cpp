@@ -10,8 +10,14 @@ namespace {
 
 TEST(Text, AddBackslash) {
   std::pair<std::string, std::string> cases[] = {
-      {"", ""},           {"C", "C"},         {"C:", "C:\\"},        {"AB", "AB"},
-      {"\\\\", "\\\\"},   {"C:\\", "C:\\"},   {"C:\\DATA", "C:\\DATA\\"}, {"C:\\DATA\\", "C:\\DATA\\"},
+      {"", ""},
+      {"C", "C"},
+      {"C:", "C:\\"},
+      {"AB", "AB"},
+      {"\\\\", "\\\\"},
+      {"C:\\", "C:\\"},
+      {"C:\\DATA", "C:\\DATA\\"},
+      {"C:\\DATA\\", "C:\\DATA\\"},
       {"abc", "abc\\"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(AddBackslash(in), out) << in;

@@ -42,12 +42,16 @@ TEST_F(TextFileTest, LineReadingRules) {
       {"", {}},
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\nb\n", {"a", "b"}},
-      {"a\r\nb", {"a", "b"}},                   // last line without a line end
-      {"a\rb\r\n", {"ab"}},                     // a lone CR is dropped
+      {"a\r\nb", {"a", "b"}},  // last line without a line end
+      {"a\rb\r\n", {"ab"}},    // a lone CR is dropped
       {"a\r", {"a"}},
       {"\r\n\r\n", {"", ""}},
-      {"a\x1a" "b\r\nc", {"a"}},                 // Ctrl-Z ends the file
-      {"\x1a" "a", {}},
+      {"a\x1a"
+       "b\r\nc",
+       {"a"}},  // Ctrl-Z ends the file
+      {"\x1a"
+       "a",
+       {}},
       {"a\r\n\x1a", {"a"}},
       {"a\n\rb", {"a", "b"}},
       {std::string(200000, 'x') + "\r\ny", {std::string(200000, 'x'), "y"}},  // no length limit

@@ -35,19 +35,45 @@ void ApplyDateFormat(const std::string& format, TLocaleSettings& settings) {
     }
     const char* field = nullptr;
     switch (spec) {
-      case 'd': field = "dd"; break;
-      case 'e': field = "d"; break;
-      case 'm': field = "MM"; break;
-      case 'Y': field = "yyyy"; break;
-      case 'y': field = "yy"; break;
-      case 'b': case 'h': field = "MMM"; break;
-      case 'B': field = "MMMM"; break;
-      case 'a': field = "ddd"; break;
-      case 'A': field = "dddd"; break;
-      case 'D': field = "MM/dd/yy"; break;
-      case 'F': field = "yyyy-MM-dd"; break;
-      case '%': literal += '%'; continue;
-      default: continue;  // fields a short date cannot show
+      case 'd':
+        field = "dd";
+        break;
+      case 'e':
+        field = "d";
+        break;
+      case 'm':
+        field = "MM";
+        break;
+      case 'Y':
+        field = "yyyy";
+        break;
+      case 'y':
+        field = "yy";
+        break;
+      case 'b':
+      case 'h':
+        field = "MMM";
+        break;
+      case 'B':
+        field = "MMMM";
+        break;
+      case 'a':
+        field = "ddd";
+        break;
+      case 'A':
+        field = "dddd";
+        break;
+      case 'D':
+        field = "MM/dd/yy";
+        break;
+      case 'F':
+        field = "yyyy-MM-dd";
+        break;
+      case '%':
+        literal += '%';
+        continue;
+      default:
+        continue;  // fields a short date cannot show
     }
     endLiteral();
     picture += field;
@@ -56,8 +82,7 @@ void ApplyDateFormat(const std::string& format, TLocaleSettings& settings) {
   settings.ShortDateFormat = picture;
 }
 
-void ApplyTimeFormat(std::string format, const std::string& ampmFormat,
-                     TLocaleSettings& settings) {
+void ApplyTimeFormat(std::string format, const std::string& ampmFormat, TLocaleSettings& settings) {
   if (format.find("%r") != std::string::npos) format = ampmFormat;
   if (format.find("%T") != std::string::npos) format = "%H:%M:%S";
   if (format.find("%R") != std::string::npos) format = "%H:%M";

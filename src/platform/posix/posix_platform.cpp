@@ -61,7 +61,9 @@ class PosixFile : public PlatformFile {
   bool owned_;
 };
 
-char FoldAz(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char FoldAz(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The order NTFS lists a directory in: names compared with a to z upper-cased, byte by byte.
 bool ListingOrder(const std::string& a, const std::string& b) {
@@ -92,7 +94,9 @@ bool MatchesPattern(const char* pattern, const char* name) {
   }
 }
 
-bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+bool HasWildcard(const std::string& s) {
+  return s.find_first_of("*?") != std::string::npos;
+}
 
 class PosixEnumeration : public DirEnumeration {
  public:
