@@ -1,14 +1,17 @@
 // Paths as the command interpreter must read them from a batch file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace veltrix {
 
-// The command interpreter expands %...% in a batch line even between double quotes; a doubled
-// percent sign reads back as one. The other characters it treats specially (& | < > ^ ( ) ,) are
-// plain text between double quotes, and ! is plain while delayed expansion is off, its default.
-std::string BatchQuotedText(std::string_view path);
+// path between double quotes, in the interpreter's code page, with every % doubled: the
+// interpreter expands %...% even between double quotes and reads %% back as one %. The other
+// characters it treats specially (& | < > ^ ( ) , ;) are plain text between double quotes, and so
+// is ! while delayed expansion is off, its default. Nothing when the path cannot be written so
+// that the interpreter reads it back.
+std::optional<std::string> BatchQuotedText(std::string_view path);
 
 }  // namespace veltrix

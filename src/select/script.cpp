@@ -1,5 +1,7 @@
 #include "select/script.h"
 
+#include <optional>
+
 #include "main/runstate.h"
 #include "select/batchtext.h"
 #include "select/selection.h"
@@ -14,7 +16,11 @@ constexpr std::string_view kSeparator = "\\";
 void WriteScript() {
   BuildMakeDirList();
   for (const std::string& dir : *RunState.MakeDirList) {
-    RunState.ScriptFile.WriteLn("MD  " + BatchQuotedText(dir));
+    // A directory the script cannot name holds no file the selection took: each of those was
+    // logged and left out.
+    if (std::optional<std::string> text = BatchQuotedText(dir)) {
+      RunState.ScriptFile.WriteLn("MD  " + *text);
+    }
   }
   RunState.CopyCmdFile.OpenRead();
   while (!RunState.CopyCmdFile.Eof()) RunState.ScriptFile.WriteLn(RunState.CopyCmdFile.ReadLn());

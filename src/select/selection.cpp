@@ -1,5 +1,7 @@
 #include "select/selection.h"
 
+#include <optional>
+
 #include "main/runstate.h"
 #include "select/batchtext.h"
 #include "util/checked.h"
@@ -17,6 +19,14 @@ std::string AddingLine(const TListItem& item) {
   return "adding: (" + DateTimeText(item.FileTime) + ") \"" + item.PathName + "\"    " +
          Commaize(item.Blocks) + " blocks (" + Commaize(CheckedMul<int64_t>(item.Blocks, 2)) +
          "Kbytes)  " + Commaize(RunState.SelectedKbytes) + "K total";
+}
+
+// The copy command of an entry; nothing when the script cannot name the file or its destination.
+std::optional<std::string> CopyLine(const TListItem& item, const std::string& dir) {
+  std::optional<std::string> source = BatchQuotedText(item.PathName);
+  std::optional<std::string> dest = BatchQuotedText(MapToDestDir(dir));
+  if (!source || !dest) return std::nullopt;
+  return "copy " + *source + "    " + *dest;
 }
 
 std::string CouldNotIncludeLine(const TListItem& item) {
@@ -76,8 +86,16 @@ void SelectNewest() {
       break;
     }
     std::string dir = DirectoryPart(item->PathName);
-    RunState.CopyCmdFile.WriteLn("copy " + BatchQuotedText(item->PathName) + "    " +
-                                 BatchQuotedText(MapToDestDir(dir)));
+    std::optional<std::string> copyLine = CopyLine(*item, dir);
+    if (!copyLine) {
+      // A command that names another file, or none, would copy the wrong thing: the file is
+      // left out, and the log says so.
+      RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);
+      RunState.LogFile.WriteLn("Script cannot copy file \"" + item->PathName +
+                               "\": the command interpreter cannot read its path back");
+      continue;
+    }
+    RunState.CopyCmdFile.WriteLn(*copyLine);
     RunState.SelectedKbytes = CheckedMul<int64_t>(RunState.SelectedBlocks, 2);
     RunState.LogFile.WriteLn(AddingLine(*item));
     RunState.SourceDirList->Add(std::move(dir));

@@ -176,6 +176,9 @@ TEST(Selection, NamesWithTheInterpretersSpecialCharacters) {
   }
   MakeDir(dir / "src/50% (off)");
   MakeFile(dir / "src/50% (off)/f", 1, "2007-01-01 00:00:00");
+  // Names no Windows file may have: logged, left out, and the selection goes on past them.
+  files.push_back({"what?", 1, "2007-03-02 11:00:00"});
+  files.push_back({"tab\tname", 1, "2007-03-02 11:01:00"});
   ASSERT_EQ(RunSelection(dir, files, {}).ExitCode, 0);
   std::string script = ReadFile(dir / "run/VeltrixCopy.cmd");
   const std::string S = Upper(WinPath(dir / "src"));
@@ -188,8 +191,19 @@ TEST(Selection, NamesWithTheInterpretersSpecialCharacters) {
   EXPECT_NE(script.find("MD  \"" + T + "\\50%% (off)\"\r\n"), std::string::npos);
   EXPECT_NE(script.find("copy \"" + S + "\\50%% (off)\\f\"    \"" + T + "\\50%% (off)\"\r\n"),
             std::string::npos);
+  EXPECT_EQ(script.find("what?"), std::string::npos);
+  EXPECT_EQ(script.find("tab\t"), std::string::npos);
+  std::string log = ReadFile(dir / "run/logfile.txt");
+  for (const char* name : {"what?", "tab\tname"}) {
+    EXPECT_NE(log.find("Script cannot copy file \"" + S + "\\" + name +
+                       "\": the command interpreter cannot read its path back\r\n"),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_EQ(CopiedNames(script).size(), std::size(cases) + 1);
+  EXPECT_EQ(log.find("Couldn't include"), std::string::npos);
   // The log and the size report show the names as they are.
-  EXPECT_NE(ReadFile(dir / "run/logfile.txt").find("\\100%.txt\""), std::string::npos);
+  EXPECT_NE(log.find("\\100%.txt\""), std::string::npos);
   EXPECT_NE(ReadFile(dir / "run/sizefile.txt").find("\\100%.txt\r\n"), std::string::npos);
 }
 

@@ -47,6 +47,9 @@ class FaultPlatform : public Platform {
     return target_.CompareTextIgnoreCase(a, b);
   }
   std::string ToConsoleText(std::string_view text) override { return target_.ToConsoleText(text); }
+  bool ToBatchText(std::string_view path, std::string& text) override {
+    return target_.ToBatchText(path, text);
+  }
 
   // Counts an operation; true when it is to fail.
   bool ShouldFail(FaultPoint point, const std::string& file);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "main/runstate.h"
 #include "select/batchtext.h"
 #include "select/selection.h"
@@ -112,12 +114,22 @@ TEST(Paths, MapToDestDir) {
 
 TEST(BatchText, PercentSignsAreDoubledAndNothingElseChanges) {
   struct Case {
-    std::string path, text;
+    std::string path;
+    std::optional<std::string> text;
   } cases[] = {
       {"C:\\a b\\(1) & ^x!, 'y';=.txt", "\"C:\\a b\\(1) & ^x!, 'y';=.txt\""},
       {"C:\\100%\\%PATH%.txt", "\"C:\\100%%\\%%PATH%%.txt\""},
       {"C:\\%~dp0", "\"C:\\%%~dp0\""},
       {"C:\\\xe9\xfc\xdf\xf1", "\"C:\\\xe9\xfc\xdf\xf1\""},
+      // Nothing a Windows file name may not hold can be written.
+      {"C:\\a?b", std::nullopt},
+      {"C:\\a*", std::nullopt},
+      {"C:\\a\"b", std::nullopt},
+      {"C:\\a<b>c|d", std::nullopt},
+      {"C:\\a:b", std::nullopt},
+      {"C:\\tab\there", std::nullopt},
+      {"C:\\line\nend", std::nullopt},
+      {"OUT", "\"OUT\""},
   };
   for (const Case& c : cases) EXPECT_EQ(BatchQuotedText(c.path), c.text);
 }

@@ -284,6 +284,19 @@ class PosixPlatform : public Platform {
 
   std::string ToConsoleText(std::string_view text) override { return std::string(text); }
 
+  // A name Windows could not hold could not be copied by the script either.
+  bool ToBatchText(std::string_view path, std::string& text) override {
+    for (size_t i = 0; i < path.size(); ++i) {
+      char c = path[i];
+      bool forbidden = static_cast<unsigned char>(c) < 32 ||
+                       std::string_view("\"*?<>|").find(c) != std::string_view::npos ||
+                       (c == ':' && i != 1);
+      if (forbidden) return false;
+    }
+    text.assign(path);
+    return true;
+  }
+
   void ExitProcess(int code) override { _exit(code); }
 
  private:
