@@ -1,6 +1,7 @@
 #include "support/fixture_tree.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,12 +37,28 @@ time_t ParseUtc(const std::string& utc) {
   return timegm(&t);
 }
 
-std::string ReadAll(int fd) {
-  std::string out;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-  return out;
+// Reads two pipes to their ends at once, so that neither writer can block on a full pipe.
+void ReadBoth(int fd1, std::string& text1, int fd2, std::string& text2) {
+  pollfd fds[2] = {{fd1, POLLIN, 0}, {fd2, POLLIN, 0}};
+  std::string* texts[2] = {&text1, &text2};
+  int remaining = 2;
+  while (remaining > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      Fail("poll");
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char buf[4096];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        texts[i]->append(buf, static_cast<size_t>(n));
+      } else {
+        fds[i].fd = -1;
+        --remaining;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -124,6 +141,13 @@ std::vector<std::string> CrLfLines(const std::string& text) {
 }
 
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> argv{VELTRIX_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunExecutable(argv, cwd, {"TZ=UTC", "LC_ALL=C"});
+}
+
+RunResult RunExecutable(const std::vector<std::string>& args, const std::string& cwd,
+                        const std::vector<std::string>& env) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) Fail("pipe");
   pid_t pid = fork();
@@ -133,21 +157,20 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& cw
     dup2(err[1], 2);
     close(out[0]);
     close(err[0]);
+    int devNull = open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, 0);
     if (chdir(cwd.c_str()) != 0) _exit(127);
-    setenv("TZ", "UTC", 1);
-    setenv("LC_ALL", "C", 1);
-    std::vector<char*> argv{const_cast<char*>(VELTRIX_EXE)};
+    for (const std::string& variable : env) putenv(const_cast<char*>(variable.c_str()));
+    std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(VELTRIX_EXE, argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   close(out[1]);
   close(err[1]);
   RunResult result;
-  // Standard error stays small; read it after standard output has ended.
-  result.Out = ReadAll(out[0]);
-  result.Err = ReadAll(err[0]);
+  ReadBoth(out[0], result.Out, err[0], result.Err);
   close(out[0]);
   close(err[0]);
   int status = 0;

@@ -45,6 +45,11 @@ struct RunResult {
   std::string Err;
 };
 
+// Runs argv[0] with its arguments in cwd, with the variables of env (NAME=value) set; standard
+// input is empty.
+RunResult RunExecutable(const std::vector<std::string>& argv, const std::string& cwd,
+                        const std::vector<std::string>& env);
+
 // Runs the built program in cwd with the arguments, TZ=UTC and the C locale.
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& cwd);
 

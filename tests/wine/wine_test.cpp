@@ -1,0 +1,238 @@
+// VeltrixDate.exe under Wine: the same outputs as the POSIX build, and a script that Wine's cmd
+// runs to recreate the selected files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "support/fixture_tree.h"
+
+namespace veltrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WineBuildPresent() {
+  return std::string(VELTRIX_WIN_EXE) != "";
+}
+
+#define SKIP_WITHOUT_WINE() \
+  if (!WineBuildPresent()) GTEST_SKIP() << "MinGW-w64 or Wine is not on this machine"
+
+// Both builds in the same settings: UTC, and the C locale with UTF-8 file names, which is
+// English (United States) to both; Wine reads the names as UTF-8 then.
+const std::vector<std::string> kEnvironment = {"TZ=UTC", "LC_ALL=C.UTF-8", "WINEDEBUG=-all",
+                                               "WINEPREFIX=" VELTRIX_WINE_PREFIX};
+
+RunResult RunPosix(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> argv{VELTRIX_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunExecutable(argv, cwd, kEnvironment);
+}
+
+RunResult RunWindows(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> argv{VELTRIX_WINE, VELTRIX_WIN_EXE};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunExecutable(argv, cwd, kEnvironment);
+}
+
+// Runs a batch file with Wine's command interpreter.
+RunResult RunBatch(const std::string& script, const std::string& cwd) {
+  return RunExecutable({VELTRIX_WINE, "cmd", "/c", script}, cwd, kEnvironment);
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Every file below root, by its path relative to root, with its content.
+std::map<std::string, std::string> TreeContents(const std::string& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
+void MakeFileWithContent(const std::string& path, const std::string& content,
+                         const std::string& utc) {
+  MakeFileWithText(path, content);
+  SetFileTime(path, utc);
+}
+
+TEST(WindowsBuild, IsOneStaticExecutableWithItsVersion) {
+  SKIP_WITHOUT_WINE();
+  std::string exe = ReadFile(VELTRIX_WIN_EXE);
+  std::u16string version = u"VeltrixDate V1.20";
+  std::string versionBytes(reinterpret_cast<const char*>(version.data()), version.size() * 2);
+  EXPECT_NE(exe.find(versionBytes), std::string::npos);
+  // The only DLLs it imports are the system's own.
+  for (const char* dll : {"libstdc++", "libgcc_s", "libwinpthread"}) {
+    EXPECT_EQ(exe.find(dll), std::string::npos) << dll;
+  }
+}
+
+TEST(WindowsBuild, SameOutputsAsThePosixBuild) {
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  MakeDir(dir / "src/PICS/2007");
+  MakeDir(dir / "src/keep (old)");
+  MakeDir(dir / "src/skip");
+  MakeFile(dir / "src/readme.txt", 100, "2006-12-24 18:45:10");
+  MakeFile(dir / "src/PICS/a.jpg", 5000, "2007-03-02 10:30:00");
+  MakeFile(dir / "src/PICS/2007/b.jpg", 4096, "2007-01-15 09:00:00");
+  MakeFile(dir / "src/PICS/2007/tie1", 3221225473LL, "2007-01-15 09:00:00");
+  MakeFile(dir / "src/PICS/2007/tie2", 0, "2007-01-15 09:00:00");
+  MakeFile(dir / "src/keep (old)/100% & more!.txt", 2049, "1975-05-05 05:05:05");
+  MakeFile(dir / "src/keep (old)/it's, ok^.txt", 1, "2050-01-01 12:00:00");
+  MakeFile(dir / "src/skip/never", 1, "2007-03-02 10:30:00");
+  MakeDir(dir / "posix");
+  MakeDir(dir / "windows");
+  for (const char* run : {"posix", "windows"}) {
+    MakeFileWithText(dir / (std::string(run) + "/excl.txt"), "  skip\r\nnothing\n");
+  }
+  const std::vector<std::string> args{WinPath(dir / "src"), WinPath(dir / "out"), "excl.txt",
+                                      "/S3000"};
+  RunResult posix = RunPosix(args, dir / "posix");
+  RunResult windows = RunWindows(args, dir / "windows");
+  ASSERT_EQ(posix.ExitCode, 0) << posix.Out << posix.Err;
+  ASSERT_EQ(windows.ExitCode, 0) << windows.Out << windows.Err;
+  EXPECT_EQ(windows.Out, posix.Out);
+  for (const char* file : {"logfile.txt", "listfile.txt", "sizefile.txt", "VeltrixCopy.cmd"}) {
+    EXPECT_EQ(ReadFile(dir / ("windows/" + std::string(file))),
+              ReadFile(dir / ("posix/" + std::string(file))))
+        << file;
+  }
+  EXPECT_NE(ReadFile(dir / "posix/logfile.txt").find("Couldn't include"), std::string::npos);
+}
+
+TEST(WindowsBuild, DirectoryOrderFollowsEachPlatformsCollation) {
+  // The MD lines are sorted by the locale's comparison. The C library compares bytes, so "a-b"
+  // comes before "a\sub"; Windows' word sort passes over the hyphen first, so it compares "ab"
+  // with "a\sub" and puts the backslash, a symbol, before the letter.
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  MakeDir(dir / "src/a/sub");
+  MakeDir(dir / "src/a-b");
+  MakeFile(dir / "src/a/sub/f", 1, "2007-03-02 10:30:00");
+  MakeFile(dir / "src/a-b/g", 1, "2007-03-02 10:30:00");
+  MakeDir(dir / "posix");
+  MakeDir(dir / "windows");
+  const std::vector<std::string> args{WinPath(dir / "src"), WinPath(dir / "out")};
+  ASSERT_EQ(RunPosix(args, dir / "posix").ExitCode, 0);
+  ASSERT_EQ(RunWindows(args, dir / "windows").ExitCode, 0);
+  const std::string T = WinPath(dir / "out") + "\\" + Upper(WinPath(dir / "src")).substr(3);
+  auto tail = [](const std::string& script) {
+    std::vector<std::string> lines = CrLfLines(script);
+    return std::vector<std::string>(lines.end() - 5, lines.end() - 2);
+  };
+  EXPECT_EQ(tail(ReadFile(dir / "posix/VeltrixCopy.cmd")),
+            (std::vector<std::string>{"MD  \"" + T + "\\a\"", "MD  \"" + T + "\\a-b\"",
+                                      "MD  \"" + T + "\\a\\sub\""}));
+  EXPECT_EQ(tail(ReadFile(dir / "windows/VeltrixCopy.cmd")),
+            (std::vector<std::string>{"MD  \"" + T + "\\a\"", "MD  \"" + T + "\\a\\sub\"",
+                                      "MD  \"" + T + "\\a-b\""}));
+}
+
+TEST(WindowsBuild, ScriptRecreatesTheSelectedFilesUnderWinesCmd) {
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  // Names with the command interpreter's special characters, and accented letters of the ANSI
+  // code page, which the script must write in the OEM code page that cmd reads it in.
+  const std::vector<std::string> names = {
+      "plain.txt",
+      "with blanks.txt",
+      "(paren).txt",
+      "a&b.txt",
+      "caret^.txt",
+      "100%.txt",
+      "%PATH%.txt",
+      "bang!.txt",
+      "it's.txt",
+      "comma,semi;=.txt",
+      "\xc3\xa9\xc3\xbc\xc3\x9f\xc3\xb1.txt",  // é ü ß ñ in the UTF-8 of the file system
+  };
+  MakeDir(dir / "src/sub dir (1)/50% & more");
+  int minute = 10;
+  for (const std::string& name : names) {
+    std::string time = "2007-03-02 10:" + std::to_string(minute++) + ":00";
+    MakeFileWithContent(dir / ("src/" + name), "content of " + name, time);
+    MakeFileWithContent(dir / ("src/sub dir (1)/50% & more/" + name), "deep " + name, time);
+  }
+  // Left out by the capacity: older than all the others and larger than what is left.
+  MakeFile(dir / "src/too old and big", 10 * 1048576, "2001-01-01 00:00:00");
+  // A name of no ANSI code page letter (Cyrillic), and one the OEM code page lacks (the euro).
+  MakeFileWithContent(dir / "src/\xd0\xb6.txt", "zhe", "2007-03-02 11:00:00");
+  MakeFileWithContent(dir / "src/\xe2\x82\xac.txt", "euro", "2007-03-02 11:01:00");
+  MakeDir(dir / "run");
+
+  RunResult run = RunWindows({WinPath(dir / "src"), WinPath(dir / "out"), "/S5"}, dir / "run");
+  ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+  std::string log = ReadFile(dir / "run/logfile.txt");
+  EXPECT_NE(log.find("Couldn't include file"), std::string::npos);
+  size_t cannot = 0;
+  for (size_t at = log.find("Script cannot copy file"); at != std::string::npos;
+       at = log.find("Script cannot copy file", at + 1)) {
+    ++cannot;
+  }
+  EXPECT_EQ(cannot, 2u) << log;
+
+  RunResult script = RunBatch("VeltrixCopy.cmd", dir / "run");
+  EXPECT_EQ(script.ExitCode, 0) << script.Out << script.Err;
+
+  std::map<std::string, std::string> expected;
+  for (const std::string& name : names) {
+    expected[name] = "content of " + name;
+    expected["sub dir (1)/50% & more/" + name] = "deep " + name;
+  }
+  // The destination holds each file under its source directory without the drive; the source
+  // path was upper-cased, and so are the directories the script made for it.
+  const std::string prefix = Upper(dir.Path().substr(1) + "/src/");
+  std::map<std::string, std::string> actual;
+  for (const auto& [path, content] : TreeContents(dir / "out")) {
+    ASSERT_EQ(path.rfind(prefix, 0), 0u) << path;
+    actual[path.substr(prefix.size())] = content;
+  }
+  EXPECT_EQ(actual, expected);
+}
+
+TEST(WindowsBuild, RawCommandLineIsSplitByTheProgramsOwnRules) {
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  MakeDir(dir / "my data");
+  MakeFile(dir / "my data/f", 1, "2007-03-02 10:30:00");
+  MakeDir(dir / "run");
+  const std::string exe = "Z:" + std::string(VELTRIX_WIN_EXE);
+  std::string winExe = exe;
+  std::replace(winExe.begin(), winExe.end(), '/', '\\');
+  const std::string base = WinPath(dir.Path());
+  struct Case {
+    const char* what;
+    std::string arguments;  // as they stand on the command line
+    std::string header;     // the log's first line
+  } cases[] = {
+      // A backslash before a quote stays a backslash, unlike the C runtime's rule.
+      {"trailing backslash", "\"" + base + "\\my data\\\" \"" + base + "\\out\"",
+       "Level: 0  {" + Upper(base) + "\\MY DATA\\} {}"},
+      {"stretches that touch", base + "\\\"my \"data " + base + "\\out",
+       "Level: 0  {" + Upper(base) + "\\MY DATA} {}"},
+      {"empty quotes are no parameter", "\"\" " + base + "\\\"my data\" \"\" " + base + "\\out",
+       "Level: 0  {" + Upper(base) + "\\MY DATA} {}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeFileWithText(dir / "run/go.cmd", "@\"" + winExe + "\" " + c.arguments + "\r\n");
+    fs::remove_all(dir / "run/logfile.txt");
+    RunResult r = RunBatch("go.cmd", dir / "run");
+    ASSERT_TRUE(Exists(dir / "run/logfile.txt")) << r.Out << r.Err;
+    EXPECT_EQ(CrLfLines(ReadFile(dir / "run/logfile.txt"))[0], c.header);
+  }
+}
+
+}  // namespace
+}  // namespace veltrix::testing
