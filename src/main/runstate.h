@@ -15,6 +15,7 @@ namespace veltrix {
 inline constexpr int64_t BLOCK_SIZE = 2048;
 inline constexpr int64_t DEFAULT_CAPACITY_BLOCKS = 2285479;
 inline constexpr int64_t BLOCKS_PER_MEGABYTE = 512;
+inline constexpr size_t kRunFileBufferSize = 64 * 1024;
 
 struct TRunState {
   std::string SourcePath;  // first positional parameter, upper-cased
@@ -40,11 +41,13 @@ struct TRunState {
   std::string CurrentDir;
   std::string OldestText;
 
-  TTextFile LogFile{"logfile.txt"};
-  TTextFile ListFile{"listfile.txt"};
-  TTextFile CopyCmdFile{"copyfiles.cmd"};
-  TTextFile ScriptFile{"VeltrixCopy.cmd"};
-  TTextFile SizeFile{"sizefile.txt"};
+  // A line or more per file goes to each: a larger buffer than the console's spares a system
+  // call per line. The log still reaches the disk at every explicit flush.
+  TTextFile LogFile{"logfile.txt", kRunFileBufferSize};
+  TTextFile ListFile{"listfile.txt", kRunFileBufferSize};
+  TTextFile CopyCmdFile{"copyfiles.cmd", kRunFileBufferSize};
+  TTextFile ScriptFile{"VeltrixCopy.cmd", kRunFileBufferSize};
+  TTextFile SizeFile{"sizefile.txt", kRunFileBufferSize};
 };
 
 extern TRunState RunState;

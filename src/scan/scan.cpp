@@ -83,7 +83,12 @@ void ListFileEntry(const TSearchRec& rec, int64_t& latest) {
     if (int64_t{rec.Time} > latest) latest = rec.Time;
   }
   int64_t blocks = BlocksOf(size);
-  std::string path = AddBackslash(RunState.CurrentDir) + rec.Name;
+  // Built to its exact length: a million of them stay in FileList until the size report.
+  std::string dir = AddBackslash(RunState.CurrentDir);
+  std::string path;
+  path.reserve(dir.size() + rec.Name.size());
+  path += dir;
+  path += rec.Name;
 
   std::string trace(static_cast<size_t>(RunState.Level) * 2, ' ');
   trace += rec.Name;

@@ -10,9 +10,15 @@ std::optional<std::string> BatchQuotedText(std::string_view path) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
-  for (char c : text) {
-    if (c == '%') out += '%';
-    out += c;
+  for (size_t from = 0; from < text.size();) {
+    size_t percent = text.find('%', from);
+    if (percent == std::string::npos) {
+      out.append(text, from);
+      break;
+    }
+    out.append(text, from, percent + 1 - from);
+    out += '%';
+    from = percent + 1;
   }
   out += '"';
   return out;

@@ -1,6 +1,7 @@
 #include "select/selection.h"
 
 #include <optional>
+#include <unordered_map>
 
 #include "main/runstate.h"
 #include "select/batchtext.h"
@@ -21,10 +22,19 @@ std::string AddingLine(const TListItem& item) {
          "Kbytes)  " + Commaize(RunState.SelectedKbytes) + "K total";
 }
 
+// The script text of each source directory's destination, made once per directory rather than
+// once per file.
+using TDestTexts = std::unordered_map<std::string, std::optional<std::string>>;
+
+const std::optional<std::string>& DestText(TDestTexts& texts, const std::string& dir) {
+  auto it = texts.find(dir);
+  if (it == texts.end()) it = texts.emplace(dir, BatchQuotedText(MapToDestDir(dir))).first;
+  return it->second;
+}
+
 // The copy command of an entry; nothing when the script cannot name the file or its destination.
-std::optional<std::string> CopyLine(const TListItem& item, const std::string& dir) {
+std::optional<std::string> CopyLine(const TListItem& item, const std::optional<std::string>& dest) {
   std::optional<std::string> source = BatchQuotedText(item.PathName);
-  std::optional<std::string> dest = BatchQuotedText(MapToDestDir(dir));
   if (!source || !dest) return std::nullopt;
   return "copy " + *source + "    " + *dest;
 }
@@ -55,8 +65,9 @@ int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
 }
 
 std::string DirectoryPart(const std::string& path) {
-  size_t end = path.find_last_of("\\:");
-  return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+  size_t end = path.size();
+  while (end > 0 && path[end - 1] != '\\' && path[end - 1] != ':') --end;
+  return path.substr(0, end);
 }
 
 std::string MapToDestDir(const std::string& dir) {
@@ -78,6 +89,7 @@ void SelectNewest() {
       "\r\n-------------Processing Sorted List newest to oldest-----------\r\n");
 
   const TListItem* lastTaken = nullptr;
+  TDestTexts destTexts;
   for (const auto& item : *RunState.FileList) {
     RunState.SelectedBlocks = CheckedAdd(RunState.SelectedBlocks, item->Blocks);
     if (RunState.CapacityBlocks < RunState.SelectedBlocks) {
@@ -86,7 +98,7 @@ void SelectNewest() {
       break;
     }
     std::string dir = DirectoryPart(item->PathName);
-    std::optional<std::string> copyLine = CopyLine(*item, dir);
+    std::optional<std::string> copyLine = CopyLine(*item, DestText(destTexts, dir));
     if (!copyLine) {
       // A command that names another file, or none, would copy the wrong thing: the file is
       // left out, and the log says so.

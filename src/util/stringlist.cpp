@@ -9,7 +9,10 @@ bool TStringList::LocaleLess::operator()(std::string_view a, std::string_view b)
 }
 
 bool TStringList::Add(std::string s) {
-  return entries_.insert(std::move(s)).second;
+  if (spellings_.contains(s)) return false;
+  auto [entry, added] = entries_.insert(std::move(s));
+  if (added) spellings_.insert(*entry);
+  return added;
 }
 
 }  // namespace veltrix

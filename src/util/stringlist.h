@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 namespace veltrix {
 
@@ -14,7 +15,10 @@ class TStringList {
   bool Add(std::string s);
   bool Contains(std::string_view s) const { return entries_.find(s) != entries_.end(); }
   size_t Count() const { return entries_.size(); }
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    spellings_.clear();
+    entries_.clear();
+  }
 
   // The entries in ascending order.
   auto begin() const { return entries_.begin(); }
@@ -27,6 +31,9 @@ class TStringList {
   };
   // A balanced tree: a bisection's comparisons per add, and no entry moves.
   std::set<std::string, LocaleLess> entries_;
+  // The entries' exact spellings. The same text added again, as one directory is for each of its
+  // files, is found here by one hash instead of a bisection of locale comparisons.
+  std::unordered_set<std::string_view> spellings_;
 };
 
 }  // namespace veltrix

@@ -51,17 +51,20 @@ std::string Commaize(int32_t v) {
 }
 
 std::string Commaize(int64_t v) {
-  // Work on the magnitude as unsigned so that the most negative value has one too.
+  // Written from the right into a buffer that holds the longest text, "-9,223,372,036,854,775,808".
+  char text[32];
+  char* p = text + sizeof text;
+  // The magnitude as unsigned, so that the most negative value has one too.
   uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  std::string digits = std::to_string(magnitude);
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3 + 1);
-  if (v < 0) out += '-';
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
+  int digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) *--p = ',';
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    ++digits;
+  } while (magnitude != 0);
+  if (v < 0) *--p = '-';
+  return std::string(p, text + sizeof text);
 }
 
 std::string RightAligned(std::string_view text, size_t width) {

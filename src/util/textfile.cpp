@@ -11,9 +11,12 @@ namespace {
 constexpr size_t kInputBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 26;
 
+bool IsLineSpecial(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
+
 }  // namespace
 
-TTextFile::TTextFile(std::string name) : name_(std::move(name)) {}
+TTextFile::TTextFile(std::string name, size_t bufferSize)
+    : name_(std::move(name)), bufferSize_(bufferSize) {}
 
 // A file dropped without Close releases its handle but leaves its buffered output unwritten.
 TTextFile::~TTextFile() = default;
@@ -32,7 +35,7 @@ void TTextFile::Create() {
   file_ = owned_.get();
   mode_ = Mode::kOutput;
   buffer_.clear();
-  buffer_.reserve(kOutputBufferSize);
+  buffer_.reserve(bufferSize_);
 }
 
 bool TTextFile::TryOpenRead() {
@@ -56,7 +59,7 @@ void TTextFile::AttachStandardOutput(bool flushEachWrite) {
   mode_ = Mode::kOutput;
   flushEachWrite_ = flushEachWrite;
   buffer_.clear();
-  buffer_.reserve(kOutputBufferSize);
+  buffer_.reserve(bufferSize_);
 }
 
 void TTextFile::WriteOutBuffer() {
@@ -68,10 +71,10 @@ void TTextFile::WriteOutBuffer() {
 void TTextFile::Append(std::string_view text) {
   if (mode_ != Mode::kOutput) throw EInOutError("File not open for output: " + name_);
   while (!text.empty()) {
-    size_t n = std::min(kOutputBufferSize - buffer_.size(), text.size());
+    size_t n = std::min(bufferSize_ - buffer_.size(), text.size());
     buffer_.append(text.substr(0, n));
     text.remove_prefix(n);
-    if (buffer_.size() == kOutputBufferSize) WriteOutBuffer();
+    if (buffer_.size() == bufferSize_) WriteOutBuffer();
   }
 }
 
@@ -116,16 +119,21 @@ bool TTextFile::Eof() {
 std::string TTextFile::ReadLn() {
   std::string line;
   for (int c = PeekByte(); c >= 0 && c != kCtrlZ; c = PeekByte()) {
+    // Take the run of plain characters at once; stop at the first that ends or changes the line.
+    size_t end = readPos_;
+    while (end < buffer_.size() && !IsLineSpecial(buffer_[end])) ++end;
+    if (end > readPos_) {
+      line.append(buffer_, readPos_, end - readPos_);
+      readPos_ = end;
+      continue;
+    }
     ++readPos_;
     if (c == '\n') break;
-    if (c == '\r') {
-      if (PeekByte() == '\n') {
-        ++readPos_;
-        break;
-      }
-      continue;  // a lone CR is no part of the line
+    if (c == '\r' && PeekByte() == '\n') {
+      ++readPos_;
+      break;
     }
-    line += static_cast<char>(c);
+    // A lone CR is no part of the line.
   }
   return line;
 }

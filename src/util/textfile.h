@@ -13,10 +13,10 @@ namespace veltrix {
 
 class TTextFile {
  public:
-  // Bytes held before output is written out.
+  // Bytes held before output is written out, unless a file is given another size.
   static constexpr size_t kOutputBufferSize = 128;
 
-  explicit TTextFile(std::string name = {});
+  explicit TTextFile(std::string name = {}, size_t bufferSize = kOutputBufferSize);
   ~TTextFile();
   TTextFile(const TTextFile&) = delete;
   TTextFile& operator=(const TTextFile&) = delete;
@@ -59,6 +59,7 @@ class TTextFile {
   int PeekByte();
 
   std::string name_;
+  size_t bufferSize_;
   Mode mode_ = Mode::kClosed;
   std::unique_ptr<PlatformFile> owned_;
   PlatformFile* file_ = nullptr;

@@ -9,7 +9,7 @@
 namespace veltrix::testing {
 namespace {
 
-constexpr int kManyFiles = 40;  // enough lines to fill every file's buffer more than once
+constexpr int kManyFiles = 1000;  // enough lines to fill every file's buffer more than once
 
 class FailureTest : public ::testing::Test {
  protected:

@@ -287,11 +287,15 @@ class PosixPlatform : public Platform {
   // A name Windows could not hold could not be copied by the script either.
   bool ToBatchText(std::string_view path, std::string& text) override {
     for (size_t i = 0; i < path.size(); ++i) {
-      char c = path[i];
-      bool forbidden = static_cast<unsigned char>(c) < 32 ||
-                       std::string_view("\"*?<>|").find(c) != std::string_view::npos ||
-                       (c == ':' && i != 1);
-      if (forbidden) return false;
+      switch (path[i]) {
+        case '"': case '*': case '?': case '<': case '>': case '|':
+          return false;
+        case ':':
+          if (i != 1) return false;
+          break;
+        default:
+          if (static_cast<unsigned char>(path[i]) < 32) return false;
+      }
     }
     text.assign(path);
     return true;
