@@ -55,6 +55,25 @@ std::string AddressText(const void* address) {
   return text;
 }
 
+// The script the summary did not get to close. Once the script assembly has finished (its last
+// step releases the run's lists) what it holds is whole, and is written out. Otherwise it was cut
+// short: part of it may be on disk, and a script that stops early still looks whole, so it is
+// left empty instead.
+void SettleUnclosedScript() {
+  TTextFile& script = RunState.ScriptFile;
+  if (!script.IsOpen()) return;
+  bool assembled = RunState.FileList == nullptr;
+  try {
+    if (!assembled) {
+      script.Abandon();
+      script.Create();
+    }
+    script.Close();
+  } catch (const EFailure&) {
+    // Whatever the disk still allows; the report of the failure follows.
+  }
+}
+
 [[noreturn]] void ReportUnhandledFailure(std::exception_ptr failure) {
   std::string className = "Exception";
   std::string message;
@@ -75,6 +94,7 @@ std::string AddressText(const void* address) {
   }
   if (message.empty() || message.back() != '.') message += '.';
 
+  SettleUnclosedScript();
   Platform& platform = Platform::Current();
   try {
     Console().Flush();

@@ -11,7 +11,9 @@ namespace {
 constexpr size_t kInputBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 26;
 
-bool IsLineSpecial(char c) { return c == '\n' || c == '\r' || c == kCtrlZ; }
+bool IsLineSpecial(char c) {
+  return c == '\n' || c == '\r' || c == kCtrlZ;
+}
 
 }  // namespace
 

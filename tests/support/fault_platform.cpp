@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "main/run.h"
 #include "main/runstate.h"
 
@@ -21,10 +23,13 @@ class FaultFile : public PlatformFile {
         console_(console) {}
 
   bool Write(std::string_view data) override {
+    platform_.Observe(name_, data, false);
     if (platform_.ShouldFail(console_ ? FaultPoint::kConsoleWrite : FaultPoint::kWrite, name_)) {
       return false;
     }
-    return file_.Write(data);
+    bool written = file_.Write(data);
+    if (written) platform_.Observe(name_, data, true);
+    return written;
   }
   bool Read(char* buf, size_t size, size_t& got) override {
     if (platform_.ShouldFail(FaultPoint::kRead, name_)) return false;
@@ -82,9 +87,29 @@ void FaultPlatform::MakeUnlistable(const std::string& suffix) {
   unlistable_.push_back(suffix);
 }
 
+void FaultPlatform::OnListing(const std::string& suffix, bool afterOpening,
+                              std::function<void()> action) {
+  listingActions_.push_back({suffix, afterOpening, std::move(action)});
+}
+
+void FaultPlatform::Observe(const std::string& file, std::string_view data, bool written) {
+  if (file.empty() && !written) {
+    // The console line that opens each part of the run, as it is about to be written.
+    if (data.find("Scanning Files...") != std::string_view::npos) phase_ = 1;
+    if (data.find("Sorting Files by size...") != std::string_view::npos) phase_ = 2;
+    if (data.find("has been generated") != std::string_view::npos) phase_ = 3;
+  }
+  if (file == "logfile.txt" && written) logBytes_ += data.size();
+}
+
 bool FaultPlatform::ShouldFail(FaultPoint point, const std::string& file) {
   auto key = std::make_pair(point, file);
   int count = ++counts_[key];
+  if (!recordPath_.empty()) {
+    std::ofstream(recordPath_, std::ios::app)
+        << static_cast<int>(point) << ' ' << (file.empty() ? "-" : file) << ' ' << count << ' '
+        << logBytes_ << ' ' << phase_ << '\n';
+  }
   auto it = failFrom_.find(key);
   injected_ = it != failFrom_.end() && count >= it->second;
   return injected_;
@@ -101,7 +126,14 @@ std::unique_ptr<DirEnumeration> FaultPlatform::OpenEnumeration(const std::string
   for (const std::string& suffix : unlistable_) {
     if (EndsWith(dir, suffix)) return nullptr;
   }
+  auto runActions = [&](bool afterOpening) {
+    for (const ListingAction& a : listingActions_) {
+      if (a.afterOpening == afterOpening && EndsWith(dir, a.suffix)) a.action();
+    }
+  };
+  runActions(false);
   std::unique_ptr<DirEnumeration> inner = target_.OpenEnumeration(pattern);
+  runActions(true);
   if (!inner) return nullptr;
   return std::make_unique<FaultEnumeration>(std::move(inner), attributes_);
 }

@@ -2,6 +2,7 @@
 // failure path can be reached without depending on permissions (the tests run as root).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,17 @@ class FaultPlatform : public Platform {
   void OverrideAttributes(const std::string& name, uint32_t attr);
   // Directories whose path ends with this text cannot be listed.
   void MakeUnlistable(const std::string& suffix);
+  // Runs action when the directory whose path ends with suffix is about to be listed (before its
+  // enumeration opens), or once its entries have been read (after).
+  void OnListing(const std::string& suffix, bool afterOpening, std::function<void()> action);
+  // Makes standard output count as an interactive console: every console write is one operation.
+  void SetInteractiveConsole(bool interactive) { interactiveConsole_ = interactive; }
+  // Appends a line for every operation to the file at path:
+  //   point file nth logBytes phase
+  // where file is "-" for the console, logBytes is what logfile.txt had received before it, and
+  // phase 0 is the start-up, 1 the scan and selection, 2 the size report and script, 3 the summary
+  // (as the console shows them).
+  void RecordTo(const std::string& path) { recordPath_ = path; }
 
   std::vector<std::string> CommandLineParams() override { return params_; }
   std::string ModuleName() override { return "VeltrixDate"; }
@@ -40,7 +52,9 @@ class FaultPlatform : public Platform {
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override;
   PlatformFile& StandardOutput() override;
   PlatformFile& StandardError() override { return target_.StandardError(); }
-  bool StandardOutputIsConsole() override { return target_.StandardOutputIsConsole(); }
+  bool StandardOutputIsConsole() override {
+    return interactiveConsole_ || target_.StandardOutputIsConsole();
+  }
   std::string LastErrorText() override;
   TLocaleSettings LocaleSettings() override { return target_.LocaleSettings(); }
   int CompareTextIgnoreCase(std::string_view a, std::string_view b) override {
@@ -53,6 +67,8 @@ class FaultPlatform : public Platform {
 
   // Counts an operation; true when it is to fail.
   bool ShouldFail(FaultPoint point, const std::string& file);
+  // What a console write or a write to logfile.txt tells about the run's progress.
+  void Observe(const std::string& file, std::string_view data, bool written);
 
  protected:
   void ExitProcess(int code) override { target_.Exit(code); }
@@ -64,6 +80,16 @@ class FaultPlatform : public Platform {
   std::map<std::pair<FaultPoint, std::string>, int> counts_;
   std::map<std::string, uint32_t> attributes_;
   std::vector<std::string> unlistable_;
+  struct ListingAction {
+    std::string suffix;
+    bool afterOpening;
+    std::function<void()> action;
+  };
+  std::vector<ListingAction> listingActions_;
+  bool interactiveConsole_ = false;
+  std::string recordPath_;
+  size_t logBytes_ = 0;
+  int phase_ = 0;
   std::unique_ptr<PlatformFile> stdout_;
   bool injected_ = false;
 };

@@ -124,6 +124,9 @@ class PosixEnumeration : public DirEnumeration {
       return false;
     }
     rec.Name = name;
+    // A backslash separates components in every path the program builds: a name holding one
+    // would name another file. It reads as '?', a character no Windows name has, as under Wine.
+    std::replace(rec.Name.begin(), rec.Name.end(), '\\', '?');
     rec.Attr = S_ISDIR(st.st_mode) ? faDirectory : faArchive;
     if (name[0] == '.') rec.Attr |= faHidden;
     if ((st.st_mode & S_IWUSR) == 0) rec.Attr |= faReadOnly;
@@ -288,7 +291,12 @@ class PosixPlatform : public Platform {
   bool ToBatchText(std::string_view path, std::string& text) override {
     for (size_t i = 0; i < path.size(); ++i) {
       switch (path[i]) {
-        case '"': case '*': case '?': case '<': case '>': case '|':
+        case '"':
+        case '*':
+        case '?':
+        case '<':
+        case '>':
+        case '|':
           return false;
         case ':':
           if (i != 1) return false;

@@ -1,0 +1,190 @@
+// Trees a user may well point the program at: odd names, long paths, crowded directories, a tree
+// that changes while it is scanned.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/platform.h"
+#include "support/fault_platform.h"
+#include "support/fixture_tree.h"
+
+namespace veltrix::testing {
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(HostileTree, EveryPrintableCharacterAndLongNames) {
+  TempDir dir;
+  MakeDir(dir / "src");
+  MakeDir(dir / "run");
+  std::string forbidden;  // what no Windows name may hold; a backslash reads as '?'
+  int files = 0;
+  for (char c = 32; c < 127; ++c) {
+    if (c == '/') continue;
+    std::string name = std::string("n") + c + "x";
+    MakeFile(dir / ("src/" + name), 1, "2007-03-02 10:30:00");
+    ++files;
+    if (std::string("\"*:<>?|\\").find(c) != std::string::npos) forbidden += c;
+  }
+  MakeFile(dir / ("src/" + std::string(255, 'L')), 1, "2007-03-02 10:30:00");
+  MakeDir(dir / ("src/" + std::string(255, 'D')));
+  MakeFile(dir / ("src/" + std::string(255, 'D') + "/" + std::string(255, 'F')), 1,
+           "2007-03-02 10:30:00");
+  files += 2;
+
+  RunResult r = RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(CrLfLines(ReadFile(dir / "run/listfile.txt")).size(), static_cast<size_t>(files));
+  std::string log = ReadFile(dir / "run/logfile.txt");
+  std::string script = ReadFile(dir / "run/VeltrixCopy.cmd");
+  EXPECT_EQ(Count(log, "Script cannot copy file"), forbidden.size());
+  EXPECT_EQ(Count(script, "\r\ncopy "), static_cast<size_t>(files) - forbidden.size());
+  const std::string S = Upper(WinPath(dir / "src"));
+  for (char c : forbidden) {
+    std::string shown = std::string("n") + (c == '\\' ? '?' : c) + "x";
+    EXPECT_NE(log.find("Script cannot copy file \"" + S + "\\" + shown + "\""), std::string::npos)
+        << shown;
+  }
+  EXPECT_NE(script.find("\\" + std::string(255, 'F') + "\""), std::string::npos);
+}
+
+TEST(HostileTree, PathsLongerThanThePlatformTakesCountAsEmptyDirectories) {
+  TempDir dir;
+  MakeDir(dir / "run");
+  // Twenty-five levels of 200-character names: past 4096 bytes a directory cannot be opened by
+  // its path, and counts as empty.
+  const std::string part(200, 'p');
+  int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(mkdirat(fd, "src", 0755), 0);
+  int level = openat(fd, "src", O_RDONLY | O_DIRECTORY);
+  close(fd);
+  for (int i = 0; i < 25; ++i) {
+    int file = openat(level, "f", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(file, 0);
+    close(file);
+    ASSERT_EQ(mkdirat(level, part.c_str(), 0755), 0);
+    int next = openat(level, part.c_str(), O_RDONLY | O_DIRECTORY);
+    close(level);
+    level = next;
+  }
+  close(level);
+  RunResult r = RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  std::string log = ReadFile(dir / "run/logfile.txt");
+  std::vector<std::string> list = CrLfLines(ReadFile(dir / "run/listfile.txt"));
+  ASSERT_FALSE(list.empty());
+  EXPECT_LT(list.size(), 25u);
+  // Each listed directory holds one file; the first too deep is listed as empty, and what lies
+  // below it is never found.
+  EXPECT_EQ(Count(log, "Level: "), list.size() + 1);
+  EXPECT_EQ(Count(log, "Latest in directory is 0 (no files)"), 1u);
+  for (const std::string& line : list) EXPECT_LT(line.size(), 4096u + 60u);
+  std::filesystem::remove_all(dir / "src");  // the fixture's own removal needs no long paths
+}
+
+TEST(HostileTree, ADeepTreeOfShortNames) {
+  TempDir dir;
+  MakeDir(dir / "run");
+  int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(mkdirat(fd, "src", 0755), 0);
+  int level = openat(fd, "src", O_RDONLY | O_DIRECTORY);
+  close(fd);
+  const int depth = 1500;  // about 3000 bytes of path: deep, yet within what a path may hold
+  for (int i = 0; i < depth; ++i) {
+    ASSERT_EQ(mkdirat(level, "d", 0755), 0);
+    int next = openat(level, "d", O_RDONLY | O_DIRECTORY);
+    close(level);
+    level = next;
+  }
+  int file = openat(level, "deepest", O_WRONLY | O_CREAT, 0644);
+  close(file);
+  close(level);
+  RunResult r = RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  std::vector<std::string> log = CrLfLines(ReadFile(dir / "run/logfile.txt"));
+  // One pending record for each level on the way down, all released again.
+  EXPECT_EQ(log.back().rfind("Alloc:0   max: " + std::to_string(depth) + "  ", 0), 0u)
+      << log.back();
+  EXPECT_NE(ReadFile(dir / "run/listfile.txt").find("\\d\\deepest\r\n"), std::string::npos);
+}
+
+TEST(HostileTree, TenThousandEntriesInOneDirectory) {
+  TempDir dir;
+  MakeDir(dir / "src");
+  MakeDir(dir / "run");
+  for (int i = 0; i < 10000; ++i) {
+    int fd = open((dir / ("src/f" + std::to_string(i))).c_str(), O_WRONLY | O_CREAT, 0644);
+    close(fd);
+  }
+  RunResult r = RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(CrLfLines(ReadFile(dir / "run/listfile.txt")).size(), 10000u);
+  EXPECT_EQ(Count(ReadFile(dir / "run/VeltrixCopy.cmd"), "\r\ncopy "), 10000u);
+}
+
+class ChangingTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* d : {"src/A", "src/B/inner", "src/C"}) MakeDir(dir_ / d);
+    for (const char* f : {"src/A/a", "src/B/b", "src/B/inner/i", "src/C/c", "src/C/d"}) {
+      MakeFile(dir_ / f, 10, "2007-03-02 10:30:00");
+    }
+    MakeDir(dir_ / "run");
+  }
+  FaultPlatform MakePlatform() {
+    return FaultPlatform(Platform::Current(),
+                         {"VeltrixDate", WinPath(dir_ / "src"), WinPath(dir_ / "out")});
+  }
+  std::string Log() { return ReadFile(dir_ / "run/logfile.txt"); }
+
+  TempDir dir_;
+};
+
+TEST_F(ChangingTreeTest, ADirectoryRemovedBeforeItsTurnCountsAsEmpty) {
+  FaultPlatform platform = MakePlatform();
+  platform.OnListing("\\A", false, [this] { std::filesystem::remove_all(dir_ / "src/B"); });
+  EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+              ::testing::ExitedWithCode(0), "");
+  std::string log = Log();
+  EXPECT_NE(log.find("{B}\r\nLatest in directory is 0 (no files)\r\n"
+                     "Latest in sub directory is 0 (no files)B \r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(CrLfLines(ReadFile(dir_ / "run/listfile.txt")).size(), 3u);  // a, c and d
+}
+
+TEST_F(ChangingTreeTest, EntriesRemovedWhileTheirDirectoryIsListedAreLeftOut) {
+  FaultPlatform platform = MakePlatform();
+  platform.OnListing("\\C", true, [this] { std::filesystem::remove(dir_ / "src/C/d"); });
+  platform.OnListing("\\B", true, [this] { std::filesystem::remove_all(dir_ / "src/B/inner"); });
+  EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+              ::testing::ExitedWithCode(0), "");
+  std::string list = ReadFile(dir_ / "run/listfile.txt");
+  EXPECT_EQ(CrLfLines(list).size(), 3u);  // a, b and c
+  EXPECT_EQ(list.find("\\d\r\n"), std::string::npos);
+  EXPECT_EQ(Log().find("inner"), std::string::npos);
+}
+
+TEST_F(ChangingTreeTest, AnUnlistableDirectoryCountsAsEmpty) {
+  FaultPlatform platform = MakePlatform();
+  platform.MakeUnlistable("\\B");
+  EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+              ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(Log().find("{B}\r\nLatest in directory is 0 (no files)\r\n"), std::string::npos);
+  EXPECT_EQ(CrLfLines(ReadFile(dir_ / "run/listfile.txt")).size(), 3u);  // a, c and d
+}
+
+}  // namespace
+}  // namespace veltrix::testing
