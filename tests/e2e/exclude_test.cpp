@@ -14,8 +14,7 @@ class ExcludeTest : public ::testing::Test {
       MakeDir(dir_ / ("data/" + std::string(d)));
       MakeFile(dir_ / ("data/" + std::string(d) + "/f.txt"), 10, "2007-03-02 10:30:00");
     }
-    source_ = WinPath(dir_ / "data");
-    for (char& c : source_) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    source_ = Upper(WinPath(dir_ / "data"));
   }
   RunResult RunWithExcludeFile(const std::string& content) {
     MakeFileWithText(dir_ / "run/excl.txt", content);

@@ -14,17 +14,6 @@
 namespace veltrix::testing {
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 TEST(HostileTree, EveryPrintableCharacterAndLongNames) {
   TempDir dir;
   MakeDir(dir / "src");
@@ -49,8 +38,8 @@ TEST(HostileTree, EveryPrintableCharacterAndLongNames) {
   EXPECT_EQ(CrLfLines(ReadFile(dir / "run/listfile.txt")).size(), static_cast<size_t>(files));
   std::string log = ReadFile(dir / "run/logfile.txt");
   std::string script = ReadFile(dir / "run/VeltrixCopy.cmd");
-  EXPECT_EQ(Count(log, "Script cannot copy file"), forbidden.size());
-  EXPECT_EQ(Count(script, "\r\ncopy "), static_cast<size_t>(files) - forbidden.size());
+  EXPECT_EQ(CountOf(log, "Script cannot copy file"), forbidden.size());
+  EXPECT_EQ(CountOf(script, "\r\ncopy "), static_cast<size_t>(files) - forbidden.size());
   const std::string S = Upper(WinPath(dir / "src"));
   for (char c : forbidden) {
     std::string shown = std::string("n") + (c == '\\' ? '?' : c) + "x";
@@ -88,8 +77,8 @@ TEST(HostileTree, PathsLongerThanThePlatformTakesCountAsEmptyDirectories) {
   EXPECT_LT(list.size(), 25u);
   // Each listed directory holds one file; the first too deep is listed as empty, and what lies
   // below it is never found.
-  EXPECT_EQ(Count(log, "Level: "), list.size() + 1);
-  EXPECT_EQ(Count(log, "Latest in directory is 0 (no files)"), 1u);
+  EXPECT_EQ(CountOf(log, "Level: "), list.size() + 1);
+  EXPECT_EQ(CountOf(log, "Latest in directory is 0 (no files)"), 1u);
   for (const std::string& line : list) EXPECT_LT(line.size(), 4096u + 60u);
   std::filesystem::remove_all(dir / "src");  // the fixture's own removal needs no long paths
 }
@@ -131,7 +120,7 @@ TEST(HostileTree, TenThousandEntriesInOneDirectory) {
   RunResult r = RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run");
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_EQ(CrLfLines(ReadFile(dir / "run/listfile.txt")).size(), 10000u);
-  EXPECT_EQ(Count(ReadFile(dir / "run/VeltrixCopy.cmd"), "\r\ncopy "), 10000u);
+  EXPECT_EQ(CountOf(ReadFile(dir / "run/VeltrixCopy.cmd"), "\r\ncopy "), 10000u);
 }
 
 class ChangingTreeTest : public ::testing::Test {

@@ -14,11 +14,7 @@ class ScanTest : public ::testing::Test {
   std::vector<std::string> Log() { return CrLfLines(ReadFile(dir_ / "run/logfile.txt")); }
   std::vector<std::string> List() { return CrLfLines(ReadFile(dir_ / "run/listfile.txt")); }
   // The source directory as the program writes it: upper-cased.
-  std::string Source(const std::string& relative) {
-    std::string s = WinPath(dir_ / relative);
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-  }
+  std::string Source(const std::string& relative) { return Upper(WinPath(dir_ / relative)); }
   std::string Dest() { return WinPath(dir_ / "out"); }
 
   TempDir dir_;

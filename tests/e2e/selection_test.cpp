@@ -12,11 +12,6 @@
 namespace veltrix::testing {
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // The names of the files a script copies, in its order.
 std::vector<std::string> CopiedNames(const std::string& script) {
   std::vector<std::string> names;

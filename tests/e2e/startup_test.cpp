@@ -125,9 +125,8 @@ TEST_F(StartUpTest, SourceIsUpperCasedDestinationKeptAsTypedAndExtraParametersIg
   RunResult r = Run({lowerSource, dest, "excl.txt", "fourth", "fifth"});
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   std::string script = ReadFile(dir_ / "run/VeltrixCopy.cmd");
-  std::string upperSource = lowerSource;
-  for (char& c : upperSource) c = static_cast<char>(std::toupper(c));
-  EXPECT_NE(script.find("copy \"" + upperSource + "\\a.txt\"    \"" + dest), std::string::npos)
+  EXPECT_NE(script.find("copy \"" + Upper(lowerSource) + "\\a.txt\"    \"" + dest),
+            std::string::npos)
       << script;
 }
 

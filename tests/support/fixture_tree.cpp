@@ -140,6 +140,19 @@ std::vector<std::string> CrLfLines(const std::string& text) {
   return lines;
 }
 
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<std::string> argv{VELTRIX_EXE};
   argv.insert(argv.end(), args.begin(), args.end());

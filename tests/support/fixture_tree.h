@@ -38,6 +38,10 @@ bool Exists(const std::string& path);
 std::vector<std::string> ListDir(const std::string& path);
 // The lines of a text, split at CR LF; a trailing line end makes no empty line.
 std::vector<std::string> CrLfLines(const std::string& text);
+// How often what stands in text.
+size_t CountOf(const std::string& text, const std::string& what);
+// s with the letters a to z upper-cased, as the program writes a source path.
+std::string Upper(std::string s);
 
 struct RunResult {
   int ExitCode = -1;

@@ -42,11 +42,6 @@ RunResult RunBatch(const std::string& script, const std::string& cwd) {
   return RunExecutable({VELTRIX_WINE, "cmd", "/c", script}, cwd, kEnvironment);
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Every file below root, by its path relative to root, with its content.
 std::map<std::string, std::string> TreeContents(const std::string& root) {
   std::map<std::string, std::string> files;
@@ -175,12 +170,7 @@ TEST(WindowsBuild, ScriptRecreatesTheSelectedFilesUnderWinesCmd) {
   ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
   std::string log = ReadFile(dir / "run/logfile.txt");
   EXPECT_NE(log.find("Couldn't include file"), std::string::npos);
-  size_t cannot = 0;
-  for (size_t at = log.find("Script cannot copy file"); at != std::string::npos;
-       at = log.find("Script cannot copy file", at + 1)) {
-    ++cannot;
-  }
-  EXPECT_EQ(cannot, 2u) << log;
+  EXPECT_EQ(CountOf(log, "Script cannot copy file"), 2u) << log;
 
   RunResult script = RunBatch("VeltrixCopy.cmd", dir / "run");
   EXPECT_EQ(script.ExitCode, 0) << script.Out << script.Err;
