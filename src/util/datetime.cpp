@@ -23,13 +23,21 @@ int DayOfWeek(int y, int m, int d) {
 }
 
 std::string TwoDigits(int v) {
-  std::string s = std::to_string(v);
-  return s.size() < 2 ? "0" + s : s;
+  return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
 }
 
-TLocaleSettings& LoadedSettings() {
-  static TLocaleSettings settings;
-  return settings;
+// The settings read when the program started, and the text made last: the selection asks for
+// the times of a list sorted by time, where equal times stand together.
+struct TLoadedSettings {
+  TLocaleSettings Settings;
+  bool HaveLast = false;
+  int32_t LastPacked = 0;
+  std::string LastText;
+};
+
+TLoadedSettings& Loaded() {
+  static TLoadedSettings loaded;
+  return loaded;
 }
 
 std::string ShortDateText(const TDateTime& t, const TLocaleSettings& settings) {
@@ -147,11 +155,19 @@ std::string DateTimeText(int32_t packed, const TLocaleSettings& settings) {
 }
 
 std::string DateTimeText(int32_t packed) {
-  return DateTimeText(packed, LoadedSettings());
+  TLoadedSettings& loaded = Loaded();
+  if (!loaded.HaveLast || loaded.LastPacked != packed) {
+    loaded.LastText = DateTimeText(packed, loaded.Settings);
+    loaded.LastPacked = packed;
+    loaded.HaveLast = true;
+  }
+  return loaded.LastText;
 }
 
 void LoadFormatSettings() {
-  LoadedSettings() = Platform::Current().LocaleSettings();
+  TLoadedSettings& loaded = Loaded();
+  loaded.Settings = Platform::Current().LocaleSettings();
+  loaded.HaveLast = false;
 }
 
 }  // namespace veltrix
