@@ -7,10 +7,6 @@ namespace veltrix::posix {
 
 namespace {
 
-char FoldAz(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
 }
@@ -56,7 +52,7 @@ bool FindIgnoringCase(const std::string& dir, const std::string& name, std::stri
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (FoldAz(a[i]) != FoldAz(b[i])) return false;
+    if (UpperAz(a[i]) != UpperAz(b[i])) return false;
   }
   return true;
 }
@@ -66,7 +62,7 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
   size_t from = 0;
   bool absolute = false;
   if (winPath.size() >= 2 && winPath[1] == ':') {
-    if (FoldAz(winPath[0]) != 'Z') return false;
+    if (UpperAz(winPath[0]) != 'Z') return false;
     from = 2;
     absolute = true;  // Z: alone, or Z:name, is the root too: Z: has no other current directory
   } else if (!winPath.empty() && IsSeparator(winPath[0])) {

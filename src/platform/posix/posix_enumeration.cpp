@@ -1,0 +1,144 @@
+#include "platform/posix/posix_enumeration.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "platform/posix/path_resolver.h"
+#include "util/datetime.h"
+
+namespace veltrix::posix {
+
+namespace {
+
+// The order NTFS lists a directory in: names compared with a to z upper-cased, byte by byte.
+bool ListingOrder(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto ca = static_cast<unsigned char>(UpperAz(a[i]));
+    auto cb = static_cast<unsigned char>(UpperAz(b[i]));
+    if (ca != cb) return ca < cb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;  // names that differ in case only: a fixed order all the same
+}
+
+// Windows wildcard match, a to z case ignored; a trailing ".*" also matches a name without a dot.
+bool MatchesPattern(const char* pattern, const char* name) {
+  for (;; ++pattern, ++name) {
+    if (*pattern == '\0') return *name == '\0';
+    if (*pattern == '*') {
+      if (std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0) return true;
+      for (const char* rest = name;; ++rest) {
+        if (MatchesPattern(pattern + 1, rest)) return true;
+        if (*rest == '\0') return false;
+      }
+    }
+    if (*pattern == '.' && std::strcmp(pattern, ".*") == 0 && *name == '\0') return true;
+    if (*name == '\0') return false;
+    if (*pattern != '?' && UpperAz(*pattern) != UpperAz(*name)) return false;
+  }
+}
+
+bool HasWildcard(const std::string& s) {
+  return s.find_first_of("*?") != std::string::npos;
+}
+
+class PosixEnumeration : public DirEnumeration {
+ public:
+  PosixEnumeration(int dirFd, std::vector<std::string> names, long utcOffset)
+      : dirFd_(dirFd), names_(std::move(names)), utcOffset_(utcOffset) {}
+  ~PosixEnumeration() override { close(dirFd_); }
+
+  bool Next(TSearchRec& rec) override {
+    while (next_ < names_.size()) {
+      const std::string& name = names_[next_++];
+      if (Fill(name, rec)) return true;
+    }
+    return false;
+  }
+
+ private:
+  // Only what a copy can reproduce is listed: regular files (a link to one stands for its target)
+  // and real directories. A link to a directory is not entered, so no link cycle can be followed.
+  bool Fill(const std::string& name, TSearchRec& rec) {
+    struct stat st;
+    if (fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (S_ISLNK(st.st_mode)) {
+      if (fstatat(dirFd_, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+      return false;
+    }
+    rec.Name = name;
+    // A backslash separates components in every path the program builds: a name holding one
+    // would name another file. It reads as '?', a character no Windows name has, as under Wine.
+    std::replace(rec.Name.begin(), rec.Name.end(), '\\', '?');
+    rec.Attr = S_ISDIR(st.st_mode) ? faDirectory : faArchive;
+    if (name[0] == '.') rec.Attr |= faHidden;
+    if ((st.st_mode & S_IWUSR) == 0) rec.Attr |= faReadOnly;
+    auto size = static_cast<uint64_t>(S_ISDIR(st.st_mode) ? 0 : st.st_size);
+    rec.SizeHigh = static_cast<uint32_t>(size >> 32);
+    rec.SizeLow = static_cast<uint32_t>(size);
+    rec.Time = PackedLocalTime(st.st_mtim.tv_sec);
+    return true;
+  }
+
+  int32_t PackedLocalTime(time_t t) const {
+    time_t local = t + utcOffset_;
+    struct tm fields;
+    if (gmtime_r(&local, &fields) == nullptr) {
+      return PackDosDateTime({t < 0 ? 1 : 9999, 1, 1, 0, 0, 0});  // beyond any calendar: clamp
+    }
+    return PackDosDateTime({fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
+                            fields.tm_hour, fields.tm_min, fields.tm_sec});
+  }
+
+  int dirFd_;
+  std::vector<std::string> names_;
+  size_t next_ = 0;
+  long utcOffset_;
+};
+
+}  // namespace
+
+std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
+                                              const std::string& namePattern, long utcOffset) {
+  int fd = open(posixDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  int listFd = dup(fd);
+  DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr;
+  if (d == nullptr) {
+    int error = errno;
+    if (listFd >= 0) close(listFd);
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  std::vector<std::string> names;
+  bool wildcard = HasWildcard(namePattern);
+  while (dirent* e = readdir(d)) {
+    const char* name = e->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    if (wildcard ? MatchesPattern(namePattern.c_str(), name)
+                 : SameNameIgnoringCase(name, namePattern)) {
+      names.emplace_back(name);
+    }
+  }
+  closedir(d);
+  if (!wildcard && names.size() > 1) {
+    // A plain name finds its exact spelling first, then the first spelling ignoring case.
+    auto exact = std::find(names.begin(), names.end(), namePattern);
+    names = {exact != names.end() ? *exact : *std::min_element(names.begin(), names.end())};
+  }
+  std::sort(names.begin(), names.end(), ListingOrder);
+  return std::make_unique<PosixEnumeration>(fd, std::move(names), utcOffset);
+}
+
+}  // namespace veltrix::posix

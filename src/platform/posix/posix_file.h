@@ -1,0 +1,25 @@
+// An open file descriptor as the platform's file.
+#pragma once
+
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace veltrix::posix {
+
+class PosixFile : public PlatformFile {
+ public:
+  // owned: the descriptor is closed with the file; standard output and error are not.
+  PosixFile(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  ~PosixFile() override;
+
+  bool Write(std::string_view data) override;
+  bool Read(char* buf, size_t size, size_t& got) override;
+  bool Close() override;
+
+ private:
+  int fd_;
+  bool owned_;
+};
+
+}  // namespace veltrix::posix
