@@ -49,6 +49,12 @@ struct TDirQueue {
   }
 };
 
+// The one failure the scan catches: a pending record that cannot be made or counted.
+[[noreturn]] void RefuseRecord() {
+  Console().WriteLn("Could not alocate record!");
+  StopRun(1);
+}
+
 void QueueSubdirectory(TDirQueue& queue, const std::string& name, int32_t seqNo) {
   try {
     auto* rec = new Dir_Rec;
@@ -58,11 +64,9 @@ void QueueSubdirectory(TDirQueue& queue, const std::string& name, int32_t seqNo)
     rec->SeqNo = seqNo;
     queue.Append(rec);
   } catch (const std::bad_alloc&) {
-    Console().WriteLn("Could not alocate record!");
-    StopRun(1);
+    RefuseRecord();
   } catch (const EIntOverflow&) {
-    Console().WriteLn("Could not alocate record!");
-    StopRun(1);
+    RefuseRecord();
   }
 }
 
@@ -74,7 +78,8 @@ int64_t BlocksOf(int64_t size) {
   return size / BLOCK_SIZE + (size % BLOCK_SIZE > 0 ? 1 : 0);
 }
 
-void ListFileEntry(const TSearchRec& rec, int64_t& latest) {
+// dir is the directory being listed, with its trailing backslash.
+void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& latest) {
   int64_t size = 0;
   if (rec.Attr == kLongNameAttr) {
     RunState.LogFile.Write("LFNATTR: ");
@@ -84,7 +89,6 @@ void ListFileEntry(const TSearchRec& rec, int64_t& latest) {
   }
   int64_t blocks = BlocksOf(size);
   // Built to its exact length: a million of them stay in FileList until the size report.
-  std::string dir = AddBackslash(RunState.CurrentDir);
   std::string path;
   path.reserve(dir.size() + rec.Name.size());
   path += dir;
@@ -125,14 +129,15 @@ int64_t ListDirectory(TDirQueue& queue) {
   int32_t subdirectories = 0;
   TFindHandle find;
   TSearchRec& rec = RunState.SearchRec;
-  for (bool found = FindFirst(AddBackslash(RunState.CurrentDir) + "*.*", faAnyFile, rec, find);
-       found; found = FindNext(find, rec)) {
+  const std::string dir = AddBackslash(RunState.CurrentDir);
+  for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
+       found = FindNext(find, rec)) {
     if (rec.Name == "." || rec.Name == "..") continue;
     if ((rec.Attr & faDirectory) != 0) {
-      RunState.LogFile.WriteLn("DIR: " + AddBackslash(RunState.CurrentDir) + rec.Name);
+      RunState.LogFile.WriteLn("DIR: " + dir + rec.Name);
       QueueSubdirectory(queue, rec.Name, ++subdirectories);
     } else {
-      ListFileEntry(rec, latest);
+      ListFileEntry(dir, rec, latest);
     }
   }
   FindClose(find);
