@@ -138,20 +138,21 @@ std::unique_ptr<DirEnumeration> FaultPlatform::OpenEnumeration(const std::string
   return std::make_unique<FaultEnumeration>(std::move(inner), attributes_);
 }
 
-std::unique_ptr<PlatformFile> FaultPlatform::CreateForWriting(const std::string& name) {
-  if (ShouldFail(FaultPoint::kCreate, name)) return nullptr;
-  std::unique_ptr<PlatformFile> file = target_.CreateForWriting(name);
+std::unique_ptr<PlatformFile> FaultPlatform::Wrap(const std::string& name,
+                                                  std::unique_ptr<PlatformFile> file) {
   if (!file) return nullptr;
   PlatformFile& ref = *file;
   return std::make_unique<FaultFile>(*this, name, ref, std::move(file), false);
 }
 
+std::unique_ptr<PlatformFile> FaultPlatform::CreateForWriting(const std::string& name) {
+  if (ShouldFail(FaultPoint::kCreate, name)) return nullptr;
+  return Wrap(name, target_.CreateForWriting(name));
+}
+
 std::unique_ptr<PlatformFile> FaultPlatform::OpenForReading(const std::string& name) {
   if (ShouldFail(FaultPoint::kOpenRead, name)) return nullptr;
-  std::unique_ptr<PlatformFile> file = target_.OpenForReading(name);
-  if (!file) return nullptr;
-  PlatformFile& ref = *file;
-  return std::make_unique<FaultFile>(*this, name, ref, std::move(file), false);
+  return Wrap(name, target_.OpenForReading(name));
 }
 
 PlatformFile& FaultPlatform::StandardOutput() {

@@ -74,6 +74,9 @@ class FaultPlatform : public Platform {
   void ExitProcess(int code) override { target_.Exit(code); }
 
  private:
+  // file, opened by the real platform, with the faults of this one.
+  std::unique_ptr<PlatformFile> Wrap(const std::string& name, std::unique_ptr<PlatformFile> file);
+
   Platform& target_;
   std::vector<std::string> params_;
   std::map<std::pair<FaultPoint, std::string>, int> failFrom_;

@@ -28,13 +28,14 @@ void ApplyDateFormat(const std::string& format, TLocaleSettings& settings) {
       literal += format[i];
       continue;
     }
-    char spec = format[++i];
-    while ((spec == 'E' || spec == 'O' || spec == '-' || spec == '_' || spec == '0') &&
+    char conversion = format[++i];
+    while ((conversion == 'E' || conversion == 'O' || conversion == '-' || conversion == '_' ||
+            conversion == '0') &&
            i + 1 < format.size()) {
-      spec = format[++i];
+      conversion = format[++i];
     }
     const char* field = nullptr;
-    switch (spec) {
+    switch (conversion) {
       case 'd':
         field = "dd";
         break;
