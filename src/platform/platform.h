@@ -110,8 +110,8 @@ class Platform {
   // Text as the console shows it (the OEM code page where that differs from the ANSI one).
   virtual std::string ToConsoleText(std::string_view text) = 0;
   // A path as the command interpreter must find it in a batch file, which it reads in its own
-  // code page; false when the path holds a character that cannot be written so that it reads
-  // back as the same character, or that no file name may hold.
+  // code page; false when the path holds a character that code page cannot write so that it reads
+  // back as the same character.
   virtual bool ToBatchText(std::string_view path, std::string& text) = 0;
 
   // Ends the process at once with the exit code: no destructor, no buffered output.

@@ -130,24 +130,8 @@ class PosixPlatform : public Platform {
 
   std::string ToConsoleText(std::string_view text) override { return std::string(text); }
 
-  // A name Windows could not hold could not be copied by the script either.
+  // The file system's bytes stand in the script as they are.
   bool ToBatchText(std::string_view path, std::string& text) override {
-    for (size_t i = 0; i < path.size(); ++i) {
-      switch (path[i]) {
-        case '"':
-        case '*':
-        case '?':
-        case '<':
-        case '>':
-        case '|':
-          return false;
-        case ':':
-          if (i != 1) return false;
-          break;
-        default:
-          if (static_cast<unsigned char>(path[i]) < 32) return false;
-      }
-    }
     text.assign(path);
     return true;
   }

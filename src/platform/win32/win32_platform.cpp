@@ -209,12 +209,8 @@ class Win32Platform : public Platform {
   }
 
   // The command interpreter reads a batch file in the OEM code page, not the ANSI one of the
-  // names. A '?' in a name is what the ANSI functions put for a character the ANSI code page
-  // lacks: such a name, and one with a character the OEM code page lacks, cannot be written.
+  // names: a character the OEM code page lacks cannot be written.
   bool ToBatchText(std::string_view path, std::string& text) override {
-    for (char c : path) {
-      if (static_cast<unsigned char>(c) < 32 || c == '?' || c == '*' || c == '"') return false;
-    }
     if (path.empty()) {
       text.clear();
       return true;
