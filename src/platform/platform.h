@@ -109,9 +109,9 @@ class Platform {
   virtual int CompareTextIgnoreCase(std::string_view a, std::string_view b) = 0;
   // Text as the console shows it (the OEM code page where that differs from the ANSI one).
   virtual std::string ToConsoleText(std::string_view text) = 0;
-  // A path as the command interpreter must find it in a batch file, which it reads in its own
-  // code page; false when the path holds a character that code page cannot write so that it reads
-  // back as the same character.
+  // Appends a path to text as the command interpreter must find it in a batch file, which it reads
+  // in its own code page; false when the path holds a character that code page cannot write so
+  // that it reads back as the same character (text may then hold part of it).
   virtual bool ToBatchText(std::string_view path, std::string& text) = 0;
 
   // Ends the process at once with the exit code: no destructor, no buffered output.

@@ -78,8 +78,9 @@ int64_t BlocksOf(int64_t size) {
   return size / BLOCK_SIZE + (size % BLOCK_SIZE > 0 ? 1 : 0);
 }
 
-// dir is the directory being listed, with its trailing backslash.
-void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& latest) {
+// dir is the directory being listed, with its trailing backslash; line is room to build lines in.
+void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& latest,
+                   std::string& line) {
   int64_t size = 0;
   if (rec.Attr == kLongNameAttr) {
     RunState.LogFile.Write("LFNATTR: ");
@@ -88,38 +89,31 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
     if (int64_t{rec.Time} > latest) latest = rec.Time;
   }
   int64_t blocks = BlocksOf(size);
-  // Built to its exact length: a million of them stay in FileList until the size report.
-  std::string path;
-  path.reserve(dir.size() + rec.Name.size());
-  path += dir;
-  path += rec.Name;
 
-  std::string trace(static_cast<size_t>(RunState.Level) * 2, ' ');
-  trace += rec.Name;
-  trace += ' ';
-  trace += DateTimeText(rec.Time);
-  trace += " Size: ";
-  trace += Commaize(size);
-  trace += " b;  ";
-  trace += Commaize(blocks);
-  trace += " blks";
-  RunState.LogFile.WriteLn(trace);
+  line.assign(static_cast<size_t>(RunState.Level) * 2, ' ');
+  line += rec.Name;
+  line += ' ';
+  AppendDateTimeText(line, rec.Time);
+  line += " Size: ";
+  AppendCommaized(line, size);
+  line += " b;  ";
+  AppendCommaized(line, blocks);
+  line += " blks";
+  RunState.LogFile.WriteLn(line);
   RunState.LogFile.Flush();
 
-  std::string line = RightAligned(std::to_string(rec.Time), 10);
+  line.clear();
+  AppendRightAligned(line, rec.Time, 10);
   line += "    ";
-  line += RightAligned(std::to_string(size), 10);
+  AppendRightAligned(line, size, 10);
   line += " bytes   ";
-  line += RightAligned(std::to_string(blocks), 6);
+  AppendRightAligned(line, blocks, 6);
   line += " blk    ";
-  line += path;
+  line += dir;
+  line += rec.Name;
   RunState.ListFile.WriteLn(line);
 
-  auto item = std::make_unique<TListItem>();
-  item->PathName = std::move(path);
-  item->FileTime = rec.Time;
-  item->Blocks = blocks;
-  RunState.FileList->push_back(std::move(item));
+  RunState.FileList->Add(dir, rec.Name, rec.Time, blocks);
 }
 
 // Steps through one directory's entries: files are listed, subdirectories queued. The
@@ -130,6 +124,7 @@ int64_t ListDirectory(TDirQueue& queue) {
   TFindHandle find;
   TSearchRec& rec = RunState.SearchRec;
   const std::string dir = AddBackslash(RunState.CurrentDir);
+  std::string line;
   for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
        found = FindNext(find, rec)) {
     if (rec.Name == "." || rec.Name == "..") continue;
@@ -137,7 +132,7 @@ int64_t ListDirectory(TDirQueue& queue) {
       RunState.LogFile.WriteLn("DIR: " + dir + rec.Name);
       QueueSubdirectory(queue, rec.Name, ++subdirectories);
     } else {
-      ListFileEntry(dir, rec, latest);
+      ListFileEntry(dir, rec, latest, line);
     }
   }
   FindClose(find);

@@ -31,24 +31,31 @@ bool IsWindowsPath(std::string_view path) {
 
 }  // namespace
 
+bool AppendBatchQuotedText(std::string& line, std::string_view path) {
+  if (!IsWindowsPath(path)) return false;
+  size_t start = line.size();
+  line += '"';
+  if (!Platform::Current().ToBatchText(path, line)) {
+    line.resize(start);
+    return false;
+  }
+  size_t percent = line.find('%', start);
+  if (percent != std::string::npos) {
+    std::string text = line.substr(percent);
+    line.resize(percent);
+    for (char c : text) {
+      line += c;
+      if (c == '%') line += '%';
+    }
+  }
+  line += '"';
+  return true;
+}
+
 std::optional<std::string> BatchQuotedText(std::string_view path) {
   std::string text;
-  if (!IsWindowsPath(path) || !Platform::Current().ToBatchText(path, text)) return std::nullopt;
-  std::string out;
-  out.reserve(text.size() + 2);
-  out += '"';
-  for (size_t from = 0; from < text.size();) {
-    size_t percent = text.find('%', from);
-    if (percent == std::string::npos) {
-      out.append(text, from);
-      break;
-    }
-    out.append(text, from, percent + 1 - from);
-    out += '%';
-    from = percent + 1;
-  }
-  out += '"';
-  return out;
+  if (!AppendBatchQuotedText(text, path)) return std::nullopt;
+  return text;
 }
 
 }  // namespace veltrix

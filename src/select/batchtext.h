@@ -14,4 +14,7 @@ namespace veltrix {
 // that the interpreter reads it back.
 std::optional<std::string> BatchQuotedText(std::string_view path);
 
+// The same text appended to a line being built; false, with the line as it was, when there is none.
+bool AppendBatchQuotedText(std::string& line, std::string_view path);
+
 }  // namespace veltrix

@@ -1,7 +1,5 @@
 #include "select/script.h"
 
-#include <optional>
-
 #include "main/runstate.h"
 #include "select/batchtext.h"
 #include "select/selection.h"
@@ -18,12 +16,15 @@ void WriteScript() {
   for (const std::string& dir : *RunState.MakeDirList) {
     // A directory the script cannot name holds no file the selection took: each of those was
     // logged and left out.
-    if (std::optional<std::string> text = BatchQuotedText(dir)) {
-      RunState.ScriptFile.WriteLn("MD  " + *text);
-    }
+    std::string line = "MD  ";
+    if (AppendBatchQuotedText(line, dir)) RunState.ScriptFile.WriteLn(line);
   }
   RunState.CopyCmdFile.OpenRead();
-  while (!RunState.CopyCmdFile.Eof()) RunState.ScriptFile.WriteLn(RunState.CopyCmdFile.ReadLn());
+  std::string line;
+  while (!RunState.CopyCmdFile.Eof()) {
+    RunState.CopyCmdFile.ReadLn(line);
+    RunState.ScriptFile.WriteLn(line);
+  }
   RunState.CopyCmdFile.Close();
 }
 

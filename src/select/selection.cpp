@@ -16,33 +16,62 @@ namespace {
 constexpr const char* kNothingFits =
     "Error - not even one file was able to fit - check /S parameter";
 
-std::string AddingLine(const TListItem& item) {
-  return "adding: (" + DateTimeText(item.FileTime) + ") \"" + item.PathName + "\"    " +
-         Commaize(item.Blocks) + " blocks (" + Commaize(CheckedMul<int64_t>(item.Blocks, 2)) +
-         "Kbytes)  " + Commaize(RunState.SelectedKbytes) + "K total";
+void AppendAddingLine(std::string& line, const TListItem& item) {
+  line += "adding: (";
+  AppendDateTimeText(line, item.FileTime);
+  line += ") \"";
+  line += item.PathName;
+  line += "\"    ";
+  AppendCommaized(line, item.Blocks);
+  line += " blocks (";
+  AppendCommaized(line, CheckedMul<int64_t>(item.Blocks, 2));
+  line += "Kbytes)  ";
+  AppendCommaized(line, RunState.SelectedKbytes);
+  line += "K total";
 }
 
-// The script text of each source directory's destination, made once per directory rather than
-// once per file.
-using TDestTexts = std::unordered_map<std::string, std::optional<std::string>>;
+// What the selection needs of one source directory, made once per directory rather than once per
+// file: its destination's script text (none when the script cannot name it), and whether it has
+// been added to SourceDirList.
+struct TSourceDirTexts {
+  std::optional<std::string> Dest;
+  bool Listed = false;
+};
 
-const std::optional<std::string>& DestText(TDestTexts& texts, const std::string& dir) {
-  auto it = texts.find(dir);
-  if (it == texts.end()) it = texts.emplace(dir, BatchQuotedText(MapToDestDir(dir))).first;
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+using TSourceDirs = std::unordered_map<std::string, TSourceDirTexts, TextHash, std::equal_to<>>;
+
+TSourceDirTexts& SourceDirTexts(TSourceDirs& dirs, std::string_view dir) {
+  auto it = dirs.find(dir);
+  if (it == dirs.end()) {
+    it = dirs.emplace(std::string(dir), TSourceDirTexts{BatchQuotedText(MapToDestDir(dir))}).first;
+  }
   return it->second;
 }
 
-// The copy command of an entry; nothing when the script cannot name the file or its destination.
-std::optional<std::string> CopyLine(const TListItem& item, const std::optional<std::string>& dest) {
-  std::optional<std::string> source = BatchQuotedText(item.PathName);
-  if (!source || !dest) return std::nullopt;
-  return "copy " + *source + "    " + *dest;
+// The copy command of an entry; false when the script cannot name the file or its destination.
+bool AppendCopyLine(std::string& line, const TListItem& item,
+                    const std::optional<std::string>& dest) {
+  if (!dest) return false;
+  line += "copy ";
+  if (!AppendBatchQuotedText(line, item.PathName)) return false;
+  line += "    ";
+  line += *dest;
+  return true;
 }
 
 std::string CouldNotIncludeLine(const TListItem& item) {
   // 64-bit kilobytes, so that a file of any size is reported as it is.
-  return "Couldn't include file \"" + item.PathName +
-         "\", size: " + Commaize(CheckedMul<int64_t>(item.Blocks, 2)) + "Kbytes";
+  std::string line = "Couldn't include file \"";
+  line += item.PathName;
+  line += "\", size: ";
+  AppendCommaized(line, CheckedMul<int64_t>(item.Blocks, 2));
+  line += "Kbytes";
+  return line;
 }
 
 [[noreturn]] void RefuseRun() {
@@ -59,18 +88,22 @@ std::string CouldNotIncludeLine(const TListItem& item) {
 
 }  // namespace
 
+int64_t NewestFirstKey(const TListItem& item) {
+  return ~int64_t{item.FileTime};  // the order reversed
+}
+
 int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
   if (a.FileTime > b.FileTime) return -1;
   return a.FileTime == b.FileTime ? 0 : 1;
 }
 
-std::string DirectoryPart(const std::string& path) {
+std::string_view DirectoryPart(std::string_view path) {
   size_t end = path.size();
   while (end > 0 && path[end - 1] != '\\' && path[end - 1] != ':') --end;
   return path.substr(0, end);
 }
 
-std::string MapToDestDir(const std::string& dir) {
+std::string MapToDestDir(std::string_view dir) {
   std::string result = RunState.DestPath;
   if (result.empty() || result.back() != '\\') result += '\\';
   if (dir.size() > 3) result.append(dir, 3);
@@ -80,7 +113,7 @@ std::string MapToDestDir(const std::string& dir) {
 
 void SelectNewest() {
   Console().WriteLn("\r\nSorting Files by time...");
-  SortFileList(*RunState.FileList, CompareByTimeDesc);
+  SortFileListByKey(*RunState.FileList, NewestFirstKey);
 
   RunState.SelectedBlocks = 0;
   RunState.CopyCmdFile.Create();
@@ -89,30 +122,43 @@ void SelectNewest() {
       "\r\n-------------Processing Sorted List newest to oldest-----------\r\n");
 
   const TListItem* lastTaken = nullptr;
-  TDestTexts destTexts;
-  for (const auto& item : *RunState.FileList) {
+  TSourceDirs sourceDirs;
+  std::string line;  // each line is built here, so that it needs no allocation of its own
+  const TList& list = *RunState.FileList;
+  for (size_t i = 0; i < list.size(); ++i) {
+    list.Prefetch(i);
+    TListItem* item = list[i];
     RunState.SelectedBlocks = CheckedAdd(RunState.SelectedBlocks, item->Blocks);
     if (RunState.CapacityBlocks < RunState.SelectedBlocks) {
       RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);
       RunState.LogFile.WriteLn(CouldNotIncludeLine(*item));
       break;
     }
-    std::string dir = DirectoryPart(item->PathName);
-    std::optional<std::string> copyLine = CopyLine(*item, DestText(destTexts, dir));
-    if (!copyLine) {
+    std::string_view dir = DirectoryPart(item->PathName);
+    TSourceDirTexts& dirTexts = SourceDirTexts(sourceDirs, dir);
+    line.clear();
+    if (!AppendCopyLine(line, *item, dirTexts.Dest)) {
       // A command that names another file, or none, would copy the wrong thing: the file is
       // left out, and the log says so.
       RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);
-      RunState.LogFile.WriteLn("Script cannot copy file \"" + item->PathName +
-                               "\": the command interpreter cannot read its path back");
+      line = "Script cannot copy file \"";
+      line += item->PathName;
+      line += "\": the command interpreter cannot read its path back";
+      RunState.LogFile.WriteLn(line);
       continue;
     }
-    RunState.CopyCmdFile.WriteLn(*copyLine);
+    RunState.CopyCmdFile.WriteLn(line);
     RunState.SelectedKbytes = CheckedMul<int64_t>(RunState.SelectedBlocks, 2);
-    RunState.LogFile.WriteLn(AddingLine(*item));
-    RunState.SourceDirList->Add(std::move(dir));
+    line.clear();
+    AppendAddingLine(line, *item);
+    RunState.LogFile.WriteLn(line);
+    // The list keeps the spelling added first, so adding the same text again would change nothing.
+    if (!dirTexts.Listed) {
+      RunState.SourceDirList->Add(std::string(dir));
+      dirTexts.Listed = true;
+    }
     item->Included = true;
-    lastTaken = item.get();
+    lastTaken = item;
   }
   RunState.CopyCmdFile.Close();
 

@@ -1,7 +1,9 @@
 // Newest-first selection: the files that fit the capacity, newest first.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "util/filelist.h"
 
@@ -11,9 +13,11 @@ namespace veltrix {
 // refuses the run when not even one fits.
 void SelectNewest();
 int CompareByTimeDesc(const TListItem& a, const TListItem& b);
+// The key of the same order: the newest entry has the lowest.
+int64_t NewestFirstKey(const TListItem& item);
 // The destination directory of a source directory.
-std::string MapToDestDir(const std::string& dir);
+std::string MapToDestDir(std::string_view dir);
 // The path up to and including its last backslash or colon.
-std::string DirectoryPart(const std::string& path);
+std::string_view DirectoryPart(std::string_view path);
 
 }  // namespace veltrix

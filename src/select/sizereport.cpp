@@ -17,18 +17,32 @@ int CompareByBlocksDesc(const TListItem& a, const TListItem& b) {
   return a.Blocks == b.Blocks ? 0 : 1;
 }
 
+int64_t LargestFirstKey(const TListItem& item) {
+  return ~item.Blocks;  // -Blocks - 1: the order reversed, with no value that overflows
+}
+
 void WriteSizeReport() {
   Console().WriteLn("\r\nSorting Files by size...");
   RunState.SizeFile.Create();
   TList& list = *RunState.FileList;
-  SortFileList(list, CompareByBlocksDesc);
-  for (auto& item : list) {
+  SortFileListByKey(list, LargestFirstKey);
+  std::string bytes;
+  std::string line;
+  for (size_t i = 0; i < list.size(); ++i) {
+    list.Prefetch(i);
+    TListItem*& item = list.Items()[i];
     if (item->Included) {
-      std::string bytes = Commaize(CheckedMul<int64_t>(item->Blocks, BLOCK_SIZE));
-      RunState.SizeFile.WriteLn(RightAligned(bytes, kSizeWidth) + " " + item->PathName);
+      bytes.clear();
+      AppendCommaized(bytes, CheckedMul<int64_t>(item->Blocks, BLOCK_SIZE));
+      line.clear();
+      AppendRightAligned(line, bytes, kSizeWidth);
+      line += ' ';
+      line += item->PathName;
+      RunState.SizeFile.WriteLn(line);
     }
-    item.reset();
+    item = nullptr;  // released with the others below: the list holds no entry from here on
   }
+  list.ReleaseEntries();
   RunState.SizeFile.Close();
 }
 

@@ -1,5 +1,7 @@
 #include "util/datetime.h"
 
+#include <charconv>
+
 #include "util/failure.h"
 
 namespace veltrix {
@@ -22,8 +24,14 @@ int DayOfWeek(int y, int m, int d) {
   return (y + y / 4 - y / 100 + y / 400 + kOffsets[m - 1] + d) % 7;
 }
 
-std::string TwoDigits(int v) {
-  return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
+void AppendTwoDigits(std::string& out, int v) {
+  out += static_cast<char>('0' + v / 10 % 10);
+  out += static_cast<char>('0' + v % 10);
+}
+
+void AppendNumber(std::string& out, int v) {
+  char text[16];
+  out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
 
 // The settings read when the program started, and the text made last: the selection asks for
@@ -40,9 +48,8 @@ TLoadedSettings& Loaded() {
   return loaded;
 }
 
-std::string ShortDateText(const TDateTime& t, const TLocaleSettings& settings) {
+void AppendShortDateText(std::string& out, const TDateTime& t, const TLocaleSettings& settings) {
   const std::string& picture = settings.ShortDateFormat;
-  std::string out;
   size_t i = 0;
   while (i < picture.size()) {
     char c = picture[i];
@@ -58,9 +65,9 @@ std::string ShortDateText(const TDateTime& t, const TLocaleSettings& settings) {
     switch (c) {
       case 'd':
         if (run == 1)
-          out += std::to_string(t.Day);
+          AppendNumber(out, t.Day);
         else if (run == 2)
-          out += TwoDigits(t.Day);
+          AppendTwoDigits(out, t.Day);
         else if (run == 3)
           out += settings.ShortDayNames[DayOfWeek(t.Year, t.Month, t.Day)];
         else
@@ -69,9 +76,9 @@ std::string ShortDateText(const TDateTime& t, const TLocaleSettings& settings) {
       case 'M':
       case 'm':
         if (run == 1)
-          out += std::to_string(t.Month);
+          AppendNumber(out, t.Month);
         else if (run == 2)
-          out += TwoDigits(t.Month);
+          AppendTwoDigits(out, t.Month);
         else if (run == 3)
           out += settings.ShortMonthNames[t.Month - 1];
         else
@@ -79,11 +86,11 @@ std::string ShortDateText(const TDateTime& t, const TLocaleSettings& settings) {
         break;
       case 'y':
         if (run == 1)
-          out += std::to_string(t.Year % 100);
+          AppendNumber(out, t.Year % 100);
         else if (run == 2)
-          out += TwoDigits(t.Year % 100);
+          AppendTwoDigits(out, t.Year % 100);
         else
-          out += std::to_string(t.Year);
+          AppendNumber(out, t.Year);
         break;
       case 'g':  // era: none in the Gregorian calendar
         break;
@@ -96,24 +103,32 @@ std::string ShortDateText(const TDateTime& t, const TLocaleSettings& settings) {
     }
     i += run;
   }
-  return out;
 }
 
-std::string LongTimeText(const TDateTime& t, const TLocaleSettings& settings) {
+void AppendLongTimeText(std::string& out, const TDateTime& t, const TLocaleSettings& settings) {
+  const std::string& designator = t.Hour < 12 ? settings.TimeAMString : settings.TimePMString;
+  bool withDesignator = settings.TwelveHourClock && !designator.empty();
+  if (withDesignator && settings.AmPmBeforeTime) {
+    out += designator;
+    out += ' ';
+  }
   int hour = t.Hour;
   if (settings.TwelveHourClock) {
     hour %= 12;
     if (hour == 0) hour = 12;
   }
-  std::string text = settings.HourLeadingZero ? TwoDigits(hour) : std::to_string(hour);
-  text += settings.TimeSeparator;
-  text += TwoDigits(t.Minute);
-  text += settings.TimeSeparator;
-  text += TwoDigits(t.Second);
-  if (!settings.TwelveHourClock) return text;
-  const std::string& designator = t.Hour < 12 ? settings.TimeAMString : settings.TimePMString;
-  if (designator.empty()) return text;
-  return settings.AmPmBeforeTime ? designator + ' ' + text : text + ' ' + designator;
+  if (settings.HourLeadingZero)
+    AppendTwoDigits(out, hour);
+  else
+    AppendNumber(out, hour);
+  out += settings.TimeSeparator;
+  AppendTwoDigits(out, t.Minute);
+  out += settings.TimeSeparator;
+  AppendTwoDigits(out, t.Second);
+  if (withDesignator && !settings.AmPmBeforeTime) {
+    out += ' ';
+    out += designator;
+  }
 }
 
 }  // namespace
@@ -144,24 +159,37 @@ TDateTime UnpackDosDateTime(int32_t packed) {
   return t;
 }
 
-std::string DateTimeText(int32_t packed, const TLocaleSettings& settings) {
+void AppendDateTimeText(std::string& line, int32_t packed, const TLocaleSettings& settings) {
   TDateTime t = UnpackDosDateTime(packed);
-  std::string text = ShortDateText(t, settings);
+  AppendShortDateText(line, t, settings);
   if (t.Hour != 0 || t.Minute != 0 || t.Second != 0) {
-    text += ' ';
-    text += LongTimeText(t, settings);
+    line += ' ';
+    AppendLongTimeText(line, t, settings);
   }
+}
+
+std::string DateTimeText(int32_t packed, const TLocaleSettings& settings) {
+  std::string text;
+  AppendDateTimeText(text, packed, settings);
   return text;
 }
 
-std::string DateTimeText(int32_t packed) {
+void AppendDateTimeText(std::string& line, int32_t packed) {
   TLoadedSettings& loaded = Loaded();
   if (!loaded.HaveLast || loaded.LastPacked != packed) {
-    loaded.LastText = DateTimeText(packed, loaded.Settings);
+    loaded.HaveLast = false;  // until the text is complete
+    loaded.LastText.clear();
+    AppendDateTimeText(loaded.LastText, packed, loaded.Settings);
     loaded.LastPacked = packed;
     loaded.HaveLast = true;
   }
-  return loaded.LastText;
+  line += loaded.LastText;
+}
+
+std::string DateTimeText(int32_t packed) {
+  std::string text;
+  AppendDateTimeText(text, packed);
+  return text;
 }
 
 void LoadFormatSettings() {

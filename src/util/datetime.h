@@ -29,6 +29,10 @@ std::string DateTimeText(int32_t packed, const TLocaleSettings& settings);
 
 // The same with the settings read when the program started (LoadFormatSettings).
 std::string DateTimeText(int32_t packed);
+
+// The same texts appended to a line being built.
+void AppendDateTimeText(std::string& line, int32_t packed, const TLocaleSettings& settings);
+void AppendDateTimeText(std::string& line, int32_t packed);
 void LoadFormatSettings();
 
 }  // namespace veltrix

@@ -1,10 +1,27 @@
 #include "util/filelist.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
 #include <utility>
 
 namespace veltrix {
 
-void SortFileList(TList& list, TListSortCompare compare) {
+namespace {
+
+constexpr size_t kBlockSize = 1 << 20;
+// How far ahead the key pass asks for entries: a sorted list's entries lie anywhere in memory.
+constexpr size_t kPrefetchDistance = 16;
+
+// Each entry is followed by its path text, the next entry starting at the entry alignment.
+constexpr size_t RoundUp(size_t n) {
+  return (n + alignof(TListItem) - 1) / alignof(TListItem) * alignof(TListItem);
+}
+
+// The run's quicksort on any sequence: less(a, b) and greater(a, b) tell whether a goes before or
+// after b, and pivots are taken by value, as an entry the exchanges may move.
+template <typename T, typename Less, typename Greater>
+void QuickSort(std::vector<T>& list, Less less, Greater greater) {
   if (list.empty()) return;
   // Ranges still to sort. A range pushed here waits until the range taken before it is sorted
   // completely, which is the order of the recursive form, without its depth on the call stack.
@@ -17,11 +34,10 @@ void SortFileList(TList& list, TListSortCompare compare) {
     do {
       I = L;
       ptrdiff_t J = R;
-      // The pivot is the entry itself, wherever the exchanges move it.
-      const TListItem* P = list[(L + R) / 2].get();
+      const T P = list[(L + R) / 2];
       do {
-        while (compare(*list[I], *P) < 0) ++I;
-        while (compare(*list[J], *P) > 0) --J;
+        while (less(list[I], P)) ++I;
+        while (greater(list[J], P)) --J;
         if (I <= J) {
           std::swap(list[I], list[J]);
           ++I;
@@ -37,6 +53,64 @@ void SortFileList(TList& list, TListSortCompare compare) {
       L = I;
     } while (I < R);
   }
+}
+
+}  // namespace
+
+TList::~TList() = default;
+
+void TList::NewBlock(size_t atLeast) {
+  size_t size = std::max(kBlockSize, atLeast);
+  blocks_.push_back(std::make_unique<std::byte[]>(size));
+  free_ = blocks_.back().get();
+  freeSize_ = size;
+}
+
+TListItem& TList::Add(std::string_view pathStart, std::string_view pathEnd, int32_t fileTime,
+                      int64_t blocks) {
+  size_t pathSize = pathStart.size() + pathEnd.size();
+  size_t need = sizeof(TListItem) + RoundUp(pathSize);
+  if (need > freeSize_) NewBlock(need);
+  auto* text = reinterpret_cast<char*>(free_ + sizeof(TListItem));
+  if (!pathStart.empty()) std::memcpy(text, pathStart.data(), pathStart.size());
+  if (!pathEnd.empty()) std::memcpy(text + pathStart.size(), pathEnd.data(), pathEnd.size());
+  auto* item = new (free_) TListItem{std::string_view(text, pathSize), fileTime, false, blocks};
+  free_ += need;
+  freeSize_ -= need;
+  items_.push_back(item);
+  return *item;
+}
+
+void TList::ReleaseEntries() {
+  std::fill(items_.begin(), items_.end(), nullptr);
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  free_ = nullptr;
+  freeSize_ = 0;
+}
+
+void SortFileList(TList& list, TListSortCompare compare) {
+  QuickSort(
+      list.Items(), [compare](TListItem* a, TListItem* b) { return compare(*a, *b) < 0; },
+      [compare](TListItem* a, TListItem* b) { return compare(*a, *b) > 0; });
+}
+
+void SortFileListByKey(TList& list, TListSortKey key) {
+  struct Keyed {
+    int64_t key;
+    TListItem* item;
+  };
+  std::vector<TListItem*>& items = list.Items();
+  std::vector<Keyed> keyed;
+  keyed.reserve(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i + kPrefetchDistance < items.size()) __builtin_prefetch(items[i + kPrefetchDistance]);
+    keyed.push_back({key(*items[i]), items[i]});
+  }
+  QuickSort(
+      keyed, [](const Keyed& a, const Keyed& b) { return a.key < b.key; },
+      [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
+  for (size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].item;
 }
 
 }  // namespace veltrix

@@ -1,23 +1,70 @@
 // The file entries of a run and the sort that orders them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace veltrix {
 
 // One file found by the scan.
 struct TListItem {
-  std::string PathName;  // full path
-  int32_t FileTime = 0;  // last write, packed DOS date-time, local time
-  int64_t Blocks = 0;    // size in 2048-byte blocks, rounded up
+  std::string_view PathName;  // full path; the text belongs to the list that holds the entry
+  int32_t FileTime = 0;       // last write, packed DOS date-time, local time
   bool Included = false;
+  int64_t Blocks = 0;  // size in 2048-byte blocks, rounded up
 };
 
-// The entries; sorting moves the pointers, never the entries.
-using TList = std::vector<std::unique_ptr<TListItem>>;
+// The entries in list order. A list owns its entries and their paths, kept together in large
+// blocks: a million small allocations would cost more time and memory than the entries
+// themselves. Sorting moves the pointers, never the entries.
+class TList {
+ public:
+  TList() = default;
+  TList(const TList&) = delete;
+  TList& operator=(const TList&) = delete;
+  ~TList();
+
+  // A new entry at the end, its path the two pieces joined, Included false.
+  TListItem& Add(std::string_view pathStart, std::string_view pathEnd, int32_t fileTime,
+                 int64_t blocks);
+
+  // Releases every entry; the list keeps its length, each place empty.
+  void ReleaseEntries();
+
+  // Asks the processor to fetch what a pass in list order reads a few steps after entry i: once
+  // sorted, consecutive entries lie anywhere in memory, and waiting for each costs more than the
+  // work done on it. Always inlined: the compiler takes a function holding nothing but prefetches
+  // for one without effect and drops its calls.
+  [[gnu::always_inline]] void Prefetch(size_t i) const {
+    if (i + kPrefetchEntry < items_.size()) __builtin_prefetch(items_[i + kPrefetchEntry]);
+    if (i + kPrefetchPath < items_.size()) {
+      const TListItem* ahead = items_[i + kPrefetchPath];
+      const char* text = ahead->PathName.data();
+      for (size_t at = 0; at < ahead->PathName.size(); at += 64) __builtin_prefetch(text + at);
+    }
+  }
+
+  size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  TListItem* operator[](size_t i) const { return items_[i]; }
+  std::vector<TListItem*>& Items() { return items_; }
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+
+ private:
+  static constexpr size_t kPrefetchEntry = 16;
+  static constexpr size_t kPrefetchPath = 8;  // its entry was fetched eight steps before
+
+  void NewBlock(size_t atLeast);
+
+  std::vector<TListItem*> items_;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::byte* free_ = nullptr;  // the unused end of the newest block
+  size_t freeSize_ = 0;
+};
 
 // Negative when a goes before b, zero when equal for the sort, positive when a goes after b.
 using TListSortCompare = int (*)(const TListItem& a, const TListItem& b);
@@ -25,5 +72,12 @@ using TListSortCompare = int (*)(const TListItem& a, const TListItem& b);
 // Sorts in place with the run's quicksort. It is not stable: the order it leaves equal entries in
 // decides which of equally old files are taken, so it must not be exchanged for another sort.
 void SortFileList(TList& list, TListSortCompare compare);
+
+// An integer that orders entries as a comparison does: a before b exactly when its key is lower.
+using TListSortKey = int64_t (*)(const TListItem& item);
+
+// The same quicksort, leaving the list exactly as SortFileList does with the comparison the key
+// stands for. It compares keys copied next to the pointers, so it reads no entry while sorting.
+void SortFileListByKey(TList& list, TListSortKey key);
 
 }  // namespace veltrix

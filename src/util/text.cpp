@@ -1,5 +1,7 @@
 #include "util/text.h"
 
+#include <charconv>
+
 namespace veltrix {
 
 std::string AddBackslash(const std::string& s) {
@@ -51,6 +53,18 @@ std::string Commaize(int32_t v) {
 }
 
 std::string Commaize(int64_t v) {
+  std::string text;
+  AppendCommaized(text, v);
+  return text;
+}
+
+std::string RightAligned(std::string_view text, size_t width) {
+  std::string out;
+  AppendRightAligned(out, text, width);
+  return out;
+}
+
+void AppendCommaized(std::string& line, int64_t v) {
   // Written from the right into a buffer that holds the longest text, "-9,223,372,036,854,775,808".
   char text[32];
   char* p = text + sizeof text;
@@ -64,14 +78,18 @@ std::string Commaize(int64_t v) {
     ++digits;
   } while (magnitude != 0);
   if (v < 0) *--p = '-';
-  return std::string(p, text + sizeof text);
+  line.append(p, text + sizeof text);
 }
 
-std::string RightAligned(std::string_view text, size_t width) {
-  std::string out;
-  if (text.size() < width) out.assign(width - text.size(), ' ');
-  out += text;
-  return out;
+void AppendRightAligned(std::string& line, std::string_view text, size_t width) {
+  if (text.size() < width) line.append(width - text.size(), ' ');
+  line += text;
+}
+
+void AppendRightAligned(std::string& line, int64_t v, size_t width) {
+  char text[24];
+  char* end = std::to_chars(text, text + sizeof text, v).ptr;  // 24 places hold any int64_t
+  AppendRightAligned(line, std::string_view(text, static_cast<size_t>(end - text)), width);
 }
 
 std::string UpperCase(std::string_view s) {

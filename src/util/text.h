@@ -20,6 +20,12 @@ std::string Commaize(int32_t v);
 std::string Commaize(int64_t v);
 // text with blanks in front up to width characters; a longer text is kept whole.
 std::string RightAligned(std::string_view text, size_t width);
+
+// The same texts appended to a line being built, which spares a string for every piece.
+void AppendCommaized(std::string& line, int64_t v);
+void AppendRightAligned(std::string& line, std::string_view text, size_t width);
+// v in plain decimal, right-aligned.
+void AppendRightAligned(std::string& line, int64_t v, size_t width);
 // s with the letters a to z upper-cased and every other character kept.
 std::string UpperCase(std::string_view s);
 // s without the characters of code 0 to 32 at either end.

@@ -1,6 +1,7 @@
 #include "util/textfile.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "util/failure.h"
 
@@ -11,8 +12,10 @@ namespace {
 constexpr size_t kInputBufferSize = 64 * 1024;
 constexpr char kCtrlZ = 26;
 
-bool IsLineSpecial(char c) {
-  return c == '\n' || c == '\r' || c == kCtrlZ;
+// The first c in [from, end), or end.
+const char* FindByte(const char* from, const char* end, char c) {
+  const void* found = std::memchr(from, c, static_cast<size_t>(end - from));
+  return found != nullptr ? static_cast<const char*>(found) : end;
 }
 
 }  // namespace
@@ -120,13 +123,22 @@ bool TTextFile::Eof() {
 
 std::string TTextFile::ReadLn() {
   std::string line;
+  ReadLn(line);
+  return line;
+}
+
+void TTextFile::ReadLn(std::string& line) {
+  line.clear();
   for (int c = PeekByte(); c >= 0 && c != kCtrlZ; c = PeekByte()) {
-    // Take the run of plain characters at once; stop at the first that ends or changes the line.
-    size_t end = readPos_;
-    while (end < buffer_.size() && !IsLineSpecial(buffer_[end])) ++end;
-    if (end > readPos_) {
-      line.append(buffer_, readPos_, end - readPos_);
-      readPos_ = end;
+    // Take the run of plain characters at once; it ends at the first LF, CR or Ctrl-Z.
+    const char* from = buffer_.data() + readPos_;
+    const char* end = buffer_.data() + buffer_.size();
+    end = FindByte(from, end, '\n');
+    end = FindByte(from, end, '\r');
+    end = FindByte(from, end, kCtrlZ);
+    if (end > from) {
+      line.append(from, end);
+      readPos_ += static_cast<size_t>(end - from);
       continue;
     }
     ++readPos_;
@@ -137,7 +149,6 @@ std::string TTextFile::ReadLn() {
     }
     // A lone CR is no part of the line.
   }
-  return line;
 }
 
 void TTextFile::Close() {

@@ -43,6 +43,8 @@ class TTextFile {
   bool Eof();
   // One line without its line end: LF or CR LF end it, a lone CR is dropped, Ctrl-Z ends the file.
   std::string ReadLn();
+  // The same into line, whose room is kept from one line to the next.
+  void ReadLn(std::string& line);
 
   // Writes out the buffer (output) and releases the file.
   void Close();

@@ -227,11 +227,7 @@ class ScriptTest : public ::testing::Test {
     RunState.DestPath = dest;
     int day = 28;
     for (const std::string& path : paths) {
-      auto item = std::make_unique<TListItem>();
-      item->PathName = path;
-      item->FileTime = PackDosDateTime({2007, 3, day--, 10, 30, 0});
-      item->Blocks = 1;
-      RunState.FileList->push_back(std::move(item));
+      RunState.FileList->Add(path, "", PackDosDateTime({2007, 3, day--, 10, 30, 0}), 1);
     }
     SelectNewest();
     WriteSizeReport();

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "select/selection.h"
 #include "select/sizereport.h"
@@ -9,16 +12,8 @@
 namespace veltrix {
 namespace {
 
-TList MakeList(const std::vector<std::pair<std::string, int32_t>>& entries) {
-  TList list;
-  for (const auto& [name, time] : entries) {
-    auto item = std::make_unique<TListItem>();
-    item->PathName = name;
-    item->FileTime = time;
-    item->Blocks = time;
-    list.push_back(std::move(item));
-  }
-  return list;
+void Fill(TList& list, const std::vector<std::pair<std::string, int32_t>>& entries) {
+  for (const auto& [name, time] : entries) list.Add(name, "", time, time);
 }
 
 std::string Names(const TList& list) {
@@ -43,11 +38,13 @@ TEST(SortFileList, TieOrdersOfTheQuicksort) {
       {{{"A", -5}, {"B", 2}}, "BA"},
   };
   for (Case& c : cases) {
-    TList byTime = MakeList(c.entries);
+    TList byTime;
+    Fill(byTime, c.entries);
     SortFileList(byTime, CompareByTimeDesc);
     EXPECT_EQ(Names(byTime), c.order);
     // The size sort is the same quicksort with another comparison.
-    TList byBlocks = MakeList(c.entries);
+    TList byBlocks;
+    Fill(byBlocks, c.entries);
     SortFileList(byBlocks, CompareByBlocksDesc);
     EXPECT_EQ(Names(byBlocks), c.order);
   }
@@ -55,12 +52,13 @@ TEST(SortFileList, TieOrdersOfTheQuicksort) {
 
 // The quicksort written recursively, step by step; the list's sort must leave every input
 // exactly as this does.
-void RecursiveQuickSort(TList& list, ptrdiff_t L, ptrdiff_t R, TListSortCompare compare) {
+void RecursiveQuickSort(std::vector<TListItem*>& list, ptrdiff_t L, ptrdiff_t R,
+                        TListSortCompare compare) {
   ptrdiff_t I;
   do {
     I = L;
     ptrdiff_t J = R;
-    const TListItem* P = list[(L + R) / 2].get();
+    const TListItem* P = list[(L + R) / 2];
     do {
       while (compare(*list[I], *P) < 0) ++I;
       while (compare(*list[J], *P) > 0) --J;
@@ -84,12 +82,64 @@ TEST(SortFileList, LeavesEveryInputAsTheRecursiveQuicksortDoes) {
     for (size_t i = 0; i < n; ++i) {
       entries.emplace_back(std::to_string(i) + ",", static_cast<int32_t>(random() % distinct));
     }
-    TList actual = MakeList(entries);
-    TList expected = MakeList(entries);
+    TList actual;
+    TList expected;
+    Fill(actual, entries);
+    Fill(expected, entries);
     SortFileList(actual, CompareByTimeDesc);
-    RecursiveQuickSort(expected, 0, static_cast<ptrdiff_t>(n) - 1, CompareByTimeDesc);
+    RecursiveQuickSort(expected.Items(), 0, static_cast<ptrdiff_t>(n) - 1, CompareByTimeDesc);
     ASSERT_EQ(Names(actual), Names(expected)) << "round " << round;
   }
+}
+
+// The run sorts by keys; each key must leave every list exactly as its comparison does, ties and
+// the extreme values included.
+TEST(SortFileList, KeysOrderAsTheirComparisons) {
+  struct Order {
+    TListSortCompare compare;
+    TListSortKey key;
+  } orders[] = {{CompareByTimeDesc, NewestFirstKey}, {CompareByBlocksDesc, LargestFirstKey}};
+  const int64_t extremes[] = {INT64_MIN, INT64_MIN + 1, -1, 0, 1, INT64_MAX - 1, INT64_MAX};
+  std::mt19937 random(19800101);
+  for (int round = 0; round < 200; ++round) {
+    size_t n = random() % 80;
+    TList byCompare;
+    TList byKey;
+    for (size_t i = 0; i < n; ++i) {
+      std::string name = std::to_string(i) + ",";
+      auto time = static_cast<int32_t>(round % 2 ? random() % 5 : random());
+      int64_t blocks = random() % 3 ? extremes[random() % 7] : static_cast<int64_t>(random() % 4);
+      byCompare.Add(name, "", time, blocks);
+      byKey.Add(name, "", time, blocks);
+    }
+    for (const Order& order : orders) {
+      SortFileList(byCompare, order.compare);
+      SortFileListByKey(byKey, order.key);
+      ASSERT_EQ(Names(byKey), Names(byCompare)) << "round " << round;
+    }
+  }
+}
+
+// Entries keep their paths and fields wherever the list's storage puts them.
+TEST(TList, EntriesHoldTheirJoinedPathsAcrossStorageBlocks) {
+  TList list;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 20000; ++i) {
+    // Now and then a path longer than a block of storage.
+    std::string name = i % 5000 == 7 ? std::string(3 << 20, 'x') : std::to_string(i) + ".txt";
+    paths.push_back("C:\\DIR" + std::to_string(i % 7) + "\\" + name);
+    list.Add("C:\\DIR" + std::to_string(i % 7) + "\\", name, i, -i);
+  }
+  ASSERT_EQ(list.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    ASSERT_EQ(list[i]->PathName, paths[i]);
+    ASSERT_EQ(list[i]->FileTime, static_cast<int32_t>(i));
+    ASSERT_EQ(list[i]->Blocks, -static_cast<int64_t>(i));
+    ASSERT_FALSE(list[i]->Included);
+  }
+  list.ReleaseEntries();
+  EXPECT_EQ(list.size(), paths.size());
+  EXPECT_EQ(list[0], nullptr);
 }
 
 }  // namespace

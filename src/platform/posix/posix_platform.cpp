@@ -132,7 +132,7 @@ class PosixPlatform : public Platform {
 
   // The file system's bytes stand in the script as they are.
   bool ToBatchText(std::string_view path, std::string& text) override {
-    text.assign(path);
+    text += path;
     return true;
   }
 

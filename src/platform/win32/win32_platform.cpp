@@ -211,10 +211,7 @@ class Win32Platform : public Platform {
   // The command interpreter reads a batch file in the OEM code page, not the ANSI one of the
   // names: a character the OEM code page lacks cannot be written.
   bool ToBatchText(std::string_view path, std::string& text) override {
-    if (path.empty()) {
-      text.clear();
-      return true;
-    }
+    if (path.empty()) return true;
     int size = static_cast<int>(path.size());
     int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
     if (wide <= 0) return false;
@@ -224,9 +221,10 @@ class Win32Platform : public Platform {
     int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, w.data(), wide, nullptr, 0, nullptr,
                                 &lossy);
     if (n <= 0 || lossy) return false;
-    text.assign(static_cast<size_t>(n), '\0');
-    WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, w.data(), wide, text.data(), n, nullptr,
-                        &lossy);
+    size_t start = text.size();
+    text.resize(start + static_cast<size_t>(n));
+    WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, w.data(), wide, text.data() + start, n,
+                        nullptr, &lossy);
     return !lossy;
   }
 
