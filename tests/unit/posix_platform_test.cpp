@@ -2,7 +2,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/platform.h"
 #include "support/fixture_tree.h"
@@ -134,6 +137,70 @@ TEST(PosixEnumeration, PatternsAndMissingDirectories) {
   EXPECT_EQ(Names(List(win + "\\OTHER")), "other ");
   EXPECT_EQ(Platform::Current().OpenEnumeration(win + "\\none\\*.*"), nullptr);
   EXPECT_EQ(Platform::Current().OpenEnumeration("C:\\*.*"), nullptr);
+}
+
+// Entries' attributes are read ahead of the listing on a helper thread. A listing must get every
+// entry's own attributes however it is interleaved with the helper, may be dropped at any point,
+// and must work in a process forked from one whose helper is running.
+class PosixReadAheadTest : public ::testing::Test {
+ protected:
+  static constexpr int kFiles = 3000;
+
+  void SetUp() override {
+    for (int i = 0; i < kFiles; ++i) {
+      // Sizes and times that tell the entries apart; the names sort in the order made.
+      char name[16];
+      std::snprintf(name, sizeof name, "f%05d", i);
+      MakeFile(dir_ / name, i, i % 2 ? "2007-03-02 10:30:00" : "2006-12-24 18:45:10");
+    }
+    pattern_ = WinPath(dir_.Path()) + "\\*.*";
+  }
+
+  // Empty when the listing is whole and every entry has its own attributes; else the first fault.
+  std::string CheckWholeListing() {
+    std::vector<TSearchRec> entries = List(pattern_);
+    if (entries.size() != kFiles) return "entries: " + std::to_string(entries.size());
+    for (int i = 0; i < kFiles; ++i) {
+      const TSearchRec& rec = entries[i];
+      bool odd = i % 2 != 0;
+      if (rec.SizeLow != static_cast<uint32_t>(i) || rec.Attr != faArchive ||
+          DateTimeText(rec.Time) != (odd ? "3/2/2007 10:30:00 AM" : "12/24/2006 6:45:10 PM")) {
+        return "entry " + std::to_string(i) + ": " + rec.Name;
+      }
+    }
+    return "";
+  }
+
+  TempDir dir_;
+  std::string pattern_;
+};
+
+TEST_F(PosixReadAheadTest, EveryEntryGetsItsOwnAttributes) {
+  for (int round = 0; round < 5; ++round) ASSERT_EQ(CheckWholeListing(), "") << round;
+}
+
+TEST_F(PosixReadAheadTest, ListingsLeftAtAnyPointReleaseTheirDirectory) {
+  TSearchRec rec;
+  for (int taken = 0; taken < 200; taken += 7) {
+    std::unique_ptr<DirEnumeration> e = Platform::Current().OpenEnumeration(pattern_);
+    ASSERT_NE(e, nullptr);
+    for (int i = 0; i < taken; ++i) ASSERT_TRUE(e->Next(rec));
+  }
+  EXPECT_EQ(CheckWholeListing(), "");
+}
+
+TEST_F(PosixReadAheadTest, AForkedProcessListsWithAHelperOfItsOwn) {
+  ASSERT_EQ(CheckWholeListing(), "");  // this process has a helper now
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);  // a child waiting on a helper it does not have must not hang the tests
+    _exit(CheckWholeListing().empty() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(PosixCommandLine, EmptyArgumentsAreDropped) {

@@ -2,17 +2,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
+#include "platform/posix/attribute_reader.h"
 #include "platform/posix/path_resolver.h"
-#include "util/datetime.h"
 
 namespace veltrix::posix {
 
@@ -54,56 +52,37 @@ bool HasWildcard(const std::string& s) {
 class PosixEnumeration : public DirEnumeration {
  public:
   PosixEnumeration(int dirFd, std::vector<std::string> names, long utcOffset)
-      : dirFd_(dirFd), names_(std::move(names)), utcOffset_(utcOffset) {}
-  ~PosixEnumeration() override { close(dirFd_); }
+      : dirFd_(dirFd),
+        names_(std::move(names)),
+        attributes_(std::make_unique<AttributeReader>(dirFd_, names_, utcOffset)) {}
+  ~PosixEnumeration() override {
+    attributes_.reset();  // the helper may still be reading in the directory
+    close(dirFd_);
+  }
 
   bool Next(TSearchRec& rec) override {
     while (next_ < names_.size()) {
-      const std::string& name = names_[next_++];
-      if (Fill(name, rec)) return true;
+      size_t i = next_++;
+      const EntryAttributes& entry = attributes_->Get(i);
+      if (!entry.Listed) continue;
+      rec.Name = names_[i];
+      // A backslash separates components in every path the program builds: a name holding one
+      // would name another file. It reads as '?', a character no Windows name has, as under Wine.
+      std::replace(rec.Name.begin(), rec.Name.end(), '\\', '?');
+      rec.Attr = entry.Attr;
+      rec.SizeHigh = static_cast<uint32_t>(entry.Size >> 32);
+      rec.SizeLow = static_cast<uint32_t>(entry.Size);
+      rec.Time = entry.Time;
+      return true;
     }
     return false;
   }
 
  private:
-  // Only what a copy can reproduce is listed: regular files (a link to one stands for its target)
-  // and real directories. A link to a directory is not entered, so no link cycle can be followed.
-  bool Fill(const std::string& name, TSearchRec& rec) {
-    struct stat st;
-    if (fstatat(dirFd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    if (S_ISLNK(st.st_mode)) {
-      if (fstatat(dirFd_, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
-    } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
-      return false;
-    }
-    rec.Name = name;
-    // A backslash separates components in every path the program builds: a name holding one
-    // would name another file. It reads as '?', a character no Windows name has, as under Wine.
-    std::replace(rec.Name.begin(), rec.Name.end(), '\\', '?');
-    rec.Attr = S_ISDIR(st.st_mode) ? faDirectory : faArchive;
-    if (name[0] == '.') rec.Attr |= faHidden;
-    if ((st.st_mode & S_IWUSR) == 0) rec.Attr |= faReadOnly;
-    auto size = static_cast<uint64_t>(S_ISDIR(st.st_mode) ? 0 : st.st_size);
-    rec.SizeHigh = static_cast<uint32_t>(size >> 32);
-    rec.SizeLow = static_cast<uint32_t>(size);
-    rec.Time = PackedLocalTime(st.st_mtim.tv_sec);
-    return true;
-  }
-
-  int32_t PackedLocalTime(time_t t) const {
-    time_t local = t + utcOffset_;
-    struct tm fields;
-    if (gmtime_r(&local, &fields) == nullptr) {
-      return PackDosDateTime({t < 0 ? 1 : 9999, 1, 1, 0, 0, 0});  // beyond any calendar: clamp
-    }
-    return PackDosDateTime({fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday,
-                            fields.tm_hour, fields.tm_min, fields.tm_sec});
-  }
-
   int dirFd_;
   std::vector<std::string> names_;
+  std::unique_ptr<AttributeReader> attributes_;
   size_t next_ = 0;
-  long utcOffset_;
 };
 
 }  // namespace

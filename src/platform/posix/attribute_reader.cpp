@@ -1,0 +1,159 @@
+#include "platform/posix/attribute_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/platform.h"
+#include "util/datetime.h"
+
+namespace veltrix::posix {
+
+namespace {
+
+// Small directories are read by the caller alone: handing them over would cost more than it saves.
+constexpr size_t kHelpedFrom = 4;
+
+int32_t PackedLocalTime(time_t t, long utcOffset) {
+  time_t local = t + utcOffset;
+  struct tm fields;
+  if (gmtime_r(&local, &fields) == nullptr) {
+    return PackDosDateTime({t < 0 ? 1 : 9999, 1, 1, 0, 0, 0});  // beyond any calendar: clamp
+  }
+  return PackDosDateTime({fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
+                          fields.tm_min, fields.tm_sec});
+}
+
+// Only what a copy can reproduce is listed: regular files (a link to one stands for its target)
+// and real directories. A link to a directory is not entered, so no link cycle can be followed.
+EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffset) {
+  EntryAttributes entry;
+  struct stat st;
+  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return entry;
+  if (S_ISLNK(st.st_mode)) {
+    if (fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return entry;
+  } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    return entry;
+  }
+  entry.Listed = true;
+  entry.Attr = S_ISDIR(st.st_mode) ? faDirectory : faArchive;
+  if (name[0] == '.') entry.Attr |= faHidden;
+  if ((st.st_mode & S_IWUSR) == 0) entry.Attr |= faReadOnly;
+  entry.Size = static_cast<uint64_t>(S_ISDIR(st.st_mode) ? 0 : st.st_size);
+  entry.Time = PackedLocalTime(st.st_mtim.tv_sec, utcOffset);
+  return entry;
+}
+
+// The one helper thread and the reader it works for. It is made on first use and lives as long as
+// the process; a process forked from this one has no helper and makes its own.
+class Helper {
+ public:
+  // False when the helper is busy or cannot be started: the reader then reads alone.
+  static bool Take(AttributeReader* reader) {
+    Helper* helper = Current();
+    if (helper == nullptr) return false;
+    std::lock_guard lock(helper->mutex_);
+    if (helper->reader_ != nullptr) return false;
+    helper->reader_ = reader;
+    helper->changed_.notify_all();
+    return true;
+  }
+
+  // Returns once the helper no longer works for reader.
+  static void Release(AttributeReader* reader) {
+    Helper* helper = Current();
+    std::unique_lock lock(helper->mutex_);
+    helper->changed_.wait(lock, [&] { return helper->reader_ != reader; });
+  }
+
+ private:
+  static Helper* Current() {
+    static Helper* current = nullptr;
+    static pid_t owner = 0;
+    if (current == nullptr || owner != getpid()) {
+      // Never destroyed: the thread may still wait on it while the process ends. One inherited
+      // from a parent process stays behind untouched, its lock perhaps held by a thread that was
+      // not copied.
+      current = new Helper;
+      owner = getpid();
+      try {
+        std::thread(&Helper::Run, current).detach();
+      } catch (const std::system_error&) {
+        current = nullptr;  // no thread: every reader reads alone
+        owner = 0;
+      }
+    }
+    return current;
+  }
+
+  void Run() {
+    for (;;) {
+      AttributeReader* reader;
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return reader_ != nullptr; });
+        reader = reader_;
+      }
+      reader->ReadAhead();
+      std::lock_guard lock(mutex_);
+      reader_ = nullptr;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  AttributeReader* reader_ = nullptr;
+};
+
+}  // namespace
+
+AttributeReader::AttributeReader(int dirFd, const std::vector<std::string>& names, long utcOffset)
+    : dirFd_(dirFd),
+      names_(names),
+      utcOffset_(utcOffset),
+      slots_(std::make_unique<Slot[]>(names.size())) {
+  if (names.size() >= kHelpedFrom) helped_ = Helper::Take(this);
+}
+
+AttributeReader::~AttributeReader() {
+  if (!helped_) return;
+  closing_.store(true);
+  Helper::Release(this);
+}
+
+void AttributeReader::Read(size_t i) {
+  slots_[i].Value = ReadAttributes(dirFd_, names_[i], utcOffset_);
+  slots_[i].Ready.store(true, std::memory_order_release);
+  slots_[i].Ready.notify_one();
+}
+
+void AttributeReader::ReadAhead() {
+  for (size_t i = claimed_.fetch_add(1); i < names_.size() && !closing_.load();
+       i = claimed_.fetch_add(1)) {
+    Read(i);
+  }
+}
+
+const EntryAttributes& AttributeReader::Get(size_t i) {
+  Slot& slot = slots_[i];
+  while (!slot.Ready.load(std::memory_order_acquire)) {
+    // Rather than wait for the helper to come to this entry or to finish it, read the next one
+    // nobody has claimed; wait only when every entry is claimed.
+    size_t next = claimed_.load();
+    if (next < names_.size()) {
+      if (claimed_.compare_exchange_weak(next, next + 1)) Read(next);
+    } else {
+      slot.Ready.wait(false, std::memory_order_acquire);
+    }
+  }
+  return slot.Value;
+}
+
+}  // namespace veltrix::posix
