@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "main/runstate.h"
 #include "select/batchtext.h"
@@ -20,7 +21,7 @@ void AppendAddingLine(std::string& line, const TListItem& item) {
   line += "adding: (";
   AppendDateTimeText(line, item.FileTime);
   line += ") \"";
-  line += item.PathName;
+  line += item.PathName();
   line += "\"    ";
   AppendCommaized(line, item.Blocks);
   line += " blocks (";
@@ -45,12 +46,20 @@ struct TextHash {
 
 using TSourceDirs = std::unordered_map<std::string, TSourceDirTexts, TextHash, std::equal_to<>>;
 
-TSourceDirTexts& SourceDirTexts(TSourceDirs& dirs, std::string_view dir) {
-  auto it = dirs.find(dir);
-  if (it == dirs.end()) {
-    it = dirs.emplace(std::string(dir), TSourceDirTexts{BatchQuotedText(MapToDestDir(dir))}).first;
+// The texts of dir, the directory part of an entry with number dirNumber. Found first by number,
+// which needs no hash of the text; directories apart in the list are still found by text.
+TSourceDirTexts& SourceDirTexts(TSourceDirs& dirs, std::vector<TSourceDirTexts*>& byNumber,
+                                uint32_t dirNumber, std::string_view dir) {
+  TSourceDirTexts*& known = byNumber[dirNumber];
+  if (known == nullptr) {
+    auto it = dirs.find(dir);
+    if (it == dirs.end()) {
+      it =
+          dirs.emplace(std::string(dir), TSourceDirTexts{BatchQuotedText(MapToDestDir(dir))}).first;
+    }
+    known = &it->second;  // the map never moves what it holds
   }
-  return it->second;
+  return *known;
 }
 
 // The copy command of an entry; false when the script cannot name the file or its destination.
@@ -58,7 +67,7 @@ bool AppendCopyLine(std::string& line, const TListItem& item,
                     const std::optional<std::string>& dest) {
   if (!dest) return false;
   line += "copy ";
-  if (!AppendBatchQuotedText(line, item.PathName)) return false;
+  if (!AppendBatchQuotedText(line, item.PathName())) return false;
   line += "    ";
   line += *dest;
   return true;
@@ -67,7 +76,7 @@ bool AppendCopyLine(std::string& line, const TListItem& item,
 std::string CouldNotIncludeLine(const TListItem& item) {
   // 64-bit kilobytes, so that a file of any size is reported as it is.
   std::string line = "Couldn't include file \"";
-  line += item.PathName;
+  line += item.PathName();
   line += "\", size: ";
   AppendCommaized(line, CheckedMul<int64_t>(item.Blocks, 2));
   line += "Kbytes";
@@ -97,12 +106,6 @@ int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
   return a.FileTime == b.FileTime ? 0 : 1;
 }
 
-std::string_view DirectoryPart(std::string_view path) {
-  size_t end = path.size();
-  while (end > 0 && path[end - 1] != '\\' && path[end - 1] != ':') --end;
-  return path.substr(0, end);
-}
-
 std::string MapToDestDir(std::string_view dir) {
   std::string result = RunState.DestPath;
   if (result.empty() || result.back() != '\\') result += '\\';
@@ -123,6 +126,7 @@ void SelectNewest() {
 
   const TListItem* lastTaken = nullptr;
   TSourceDirs sourceDirs;
+  std::vector<TSourceDirTexts*> sourceDirsByNumber(RunState.FileList->DirCount());
   std::string line;  // each line is built here, so that it needs no allocation of its own
   const TList& list = *RunState.FileList;
   for (size_t i = 0; i < list.size(); ++i) {
@@ -134,15 +138,16 @@ void SelectNewest() {
       RunState.LogFile.WriteLn(CouldNotIncludeLine(*item));
       break;
     }
-    std::string_view dir = DirectoryPart(item->PathName);
-    TSourceDirTexts& dirTexts = SourceDirTexts(sourceDirs, dir);
+    std::string_view dir = DirectoryPart(item->PathName());
+    TSourceDirTexts& dirTexts =
+        SourceDirTexts(sourceDirs, sourceDirsByNumber, item->DirNumber, dir);
     line.clear();
     if (!AppendCopyLine(line, *item, dirTexts.Dest)) {
       // A command that names another file, or none, would copy the wrong thing: the file is
       // left out, and the log says so.
       RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);
       line = "Script cannot copy file \"";
-      line += item->PathName;
+      line += item->PathName();
       line += "\": the command interpreter cannot read its path back";
       RunState.LogFile.WriteLn(line);
       continue;

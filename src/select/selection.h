@@ -17,7 +17,5 @@ int CompareByTimeDesc(const TListItem& a, const TListItem& b);
 int64_t NewestFirstKey(const TListItem& item);
 // The destination directory of a source directory.
 std::string MapToDestDir(std::string_view dir);
-// The path up to and including its last backslash or colon.
-std::string_view DirectoryPart(std::string_view path);
 
 }  // namespace veltrix

@@ -37,7 +37,7 @@ void WriteSizeReport() {
       line.clear();
       AppendRightAligned(line, bytes, kSizeWidth);
       line += ' ';
-      line += item->PathName;
+      line += item->PathName();
       RunState.SizeFile.WriteLn(line);
     }
     item = nullptr;  // released with the others below: the list holds no entry from here on

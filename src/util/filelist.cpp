@@ -1,9 +1,13 @@
 #include "util/filelist.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <utility>
+
+#include "util/text.h"
 
 namespace veltrix {
 
@@ -69,20 +73,29 @@ void TList::NewBlock(size_t atLeast) {
 TListItem& TList::Add(std::string_view pathStart, std::string_view pathEnd, int32_t fileTime,
                       int64_t blocks) {
   size_t pathSize = pathStart.size() + pathEnd.size();
+  if (pathSize > UINT32_MAX) throw std::length_error("path too long for a list entry");
   size_t need = sizeof(TListItem) + RoundUp(pathSize);
   if (need > freeSize_) NewBlock(need);
-  auto* text = reinterpret_cast<char*>(free_ + sizeof(TListItem));
+  auto* item = new (free_) TListItem;
+  auto* text = reinterpret_cast<char*>(item + 1);
   if (!pathStart.empty()) std::memcpy(text, pathStart.data(), pathStart.size());
   if (!pathEnd.empty()) std::memcpy(text + pathStart.size(), pathEnd.data(), pathEnd.size());
-  auto* item = new (free_) TListItem{std::string_view(text, pathSize), fileTime, false, blocks};
+  item->Blocks = blocks;
+  item->FileTime = fileTime;
+  item->PathLength = static_cast<uint32_t>(pathSize);
+  std::string_view dir = DirectoryPart(item->PathName());
+  if (dirCount_ == 0 || dir != lastDir_) ++dirCount_;
+  item->DirNumber = dirCount_ - 1;
+  items_.push_back(item);
   free_ += need;
   freeSize_ -= need;
-  items_.push_back(item);
+  lastDir_ = dir;
   return *item;
 }
 
 void TList::ReleaseEntries() {
   std::fill(items_.begin(), items_.end(), nullptr);
+  lastDir_ = {};
   blocks_.clear();
   blocks_.shrink_to_fit();
   free_ = nullptr;

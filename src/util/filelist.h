@@ -9,12 +9,21 @@
 
 namespace veltrix {
 
-// One file found by the scan.
+// One file found by the scan. Entries are made by a TList only, which keeps each entry's path
+// text right behind it.
 struct TListItem {
-  std::string_view PathName;  // full path; the text belongs to the list that holds the entry
-  int32_t FileTime = 0;       // last write, packed DOS date-time, local time
+  // The full path.
+  std::string_view PathName() const {
+    return {reinterpret_cast<const char*>(this + 1), PathLength};
+  }
+
+  int64_t Blocks = 0;    // size in 2048-byte blocks, rounded up
+  int32_t FileTime = 0;  // last write, packed DOS date-time, local time
+  uint32_t PathLength = 0;
+  // Entries added one after another with the same directory part share a number, so that what is
+  // made once per directory can be found again by number instead of by text.
+  uint32_t DirNumber = 0;
   bool Included = false;
-  int64_t Blocks = 0;  // size in 2048-byte blocks, rounded up
 };
 
 // The entries in list order. A list owns its entries and their paths, kept together in large
@@ -31,6 +40,9 @@ class TList {
   TListItem& Add(std::string_view pathStart, std::string_view pathEnd, int32_t fileTime,
                  int64_t blocks);
 
+  // How many directory numbers the entries have: each is below this.
+  uint32_t DirCount() const { return dirCount_; }
+
   // Releases every entry; the list keeps its length, each place empty.
   void ReleaseEntries();
 
@@ -42,8 +54,8 @@ class TList {
     if (i + kPrefetchEntry < items_.size()) __builtin_prefetch(items_[i + kPrefetchEntry]);
     if (i + kPrefetchPath < items_.size()) {
       const TListItem* ahead = items_[i + kPrefetchPath];
-      const char* text = ahead->PathName.data();
-      for (size_t at = 0; at < ahead->PathName.size(); at += 64) __builtin_prefetch(text + at);
+      const char* text = ahead->PathName().data();
+      for (size_t at = 0; at < ahead->PathLength; at += 64) __builtin_prefetch(text + at);
     }
   }
 
@@ -64,6 +76,8 @@ class TList {
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
   std::byte* free_ = nullptr;  // the unused end of the newest block
   size_t freeSize_ = 0;
+  uint32_t dirCount_ = 0;
+  std::string_view lastDir_;  // the directory part of the newest entry
 };
 
 // Negative when a goes before b, zero when equal for the sort, positive when a goes after b.

@@ -92,6 +92,12 @@ void AppendRightAligned(std::string& line, int64_t v, size_t width) {
   AppendRightAligned(line, std::string_view(text, static_cast<size_t>(end - text)), width);
 }
 
+std::string_view DirectoryPart(std::string_view path) {
+  size_t end = path.size();
+  while (end > 0 && path[end - 1] != '\\' && path[end - 1] != ':') --end;
+  return path.substr(0, end);
+}
+
 std::string UpperCase(std::string_view s) {
   std::string out(s);
   for (char& c : out) {

@@ -26,6 +26,8 @@ void AppendCommaized(std::string& line, int64_t v);
 void AppendRightAligned(std::string& line, std::string_view text, size_t width);
 // v in plain decimal, right-aligned.
 void AppendRightAligned(std::string& line, int64_t v, size_t width);
+// The path up to and including its last backslash or colon.
+std::string_view DirectoryPart(std::string_view path);
 // s with the letters a to z upper-cased and every other character kept.
 std::string UpperCase(std::string_view s);
 // s without the characters of code 0 to 32 at either end.

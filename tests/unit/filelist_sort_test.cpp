@@ -18,7 +18,7 @@ void Fill(TList& list, const std::vector<std::pair<std::string, int32_t>>& entri
 
 std::string Names(const TList& list) {
   std::string names;
-  for (const auto& item : list) names += item->PathName;
+  for (const auto& item : list) names += item->PathName();
   return names;
 }
 
@@ -132,14 +132,29 @@ TEST(TList, EntriesHoldTheirJoinedPathsAcrossStorageBlocks) {
   }
   ASSERT_EQ(list.size(), paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
-    ASSERT_EQ(list[i]->PathName, paths[i]);
+    ASSERT_EQ(list[i]->PathName(), paths[i]);
     ASSERT_EQ(list[i]->FileTime, static_cast<int32_t>(i));
     ASSERT_EQ(list[i]->Blocks, -static_cast<int64_t>(i));
     ASSERT_FALSE(list[i]->Included);
   }
+  EXPECT_EQ(list.DirCount(), 20000u);  // the directory changes with every entry
   list.ReleaseEntries();
   EXPECT_EQ(list.size(), paths.size());
   EXPECT_EQ(list[0], nullptr);
+}
+
+// Entries share a directory number exactly when their directory part is that of the entry before.
+TEST(TList, DirectoryNumbersFollowRunsOfTheSameDirectoryPart) {
+  TList list;
+  const std::pair<std::string, std::string> entries[] = {
+      {"C:\\A\\", "x"},       {"C:\\A\\", "y"}, {"C:\\A\\B\\", "z"}, {"C:\\A\\", "PICS\\w"},
+      {"C:\\A\\PICS\\v", ""}, {"C:\\a\\", "u"}, {"C:\\A\\", "t"},    {"C:", "s"},
+  };
+  for (const auto& [start, end] : entries) list.Add(start, end, 0, 0);
+  std::vector<uint32_t> numbers;
+  for (const TListItem* item : list) numbers.push_back(item->DirNumber);
+  EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 0, 1, 2, 2, 3, 4, 5}));
+  EXPECT_EQ(list.DirCount(), 6u);
 }
 
 }  // namespace
