@@ -1,5 +1,7 @@
 #include "select/batchtext.h"
 
+#include <array>
+
 #include "platform/platform.h"
 
 namespace veltrix {
@@ -10,21 +12,17 @@ namespace {
 // is also what the ANSI functions show for a character the ANSI code page lacks), and a colon
 // only after a drive letter. A name a Windows file cannot have cannot be copied by the script.
 bool IsWindowsPath(std::string_view path) {
+  // Marks the characters that need a closer look; a path is mostly made of the others, and one
+  // table lookup per character passes over them fastest.
+  static constexpr auto kNeedsLook = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 32; ++c) table[c] = true;
+    for (unsigned char c : std::string_view("\"*<>?|:")) table[c] = true;
+    return table;
+  }();
   for (size_t i = 0; i < path.size(); ++i) {
-    switch (path[i]) {
-      case '"':
-      case '*':
-      case '<':
-      case '>':
-      case '?':
-      case '|':
-        return false;
-      case ':':
-        if (i != 1) return false;
-        break;
-      default:
-        if (static_cast<unsigned char>(path[i]) < 32) return false;
-    }
+    auto c = static_cast<unsigned char>(path[i]);
+    if (kNeedsLook[c] && !(c == ':' && i == 1)) return false;
   }
   return true;
 }

@@ -131,7 +131,13 @@ TEST(BatchText, PercentSignsAreDoubledAndNothingElseChanges) {
       {"C:\\line\nend", std::nullopt},
       {"OUT", "\"OUT\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(BatchQuotedText(c.path), c.text);
+  for (const Case& c : cases) {
+    EXPECT_EQ(BatchQuotedText(c.path), c.text);
+    // Appended to a line, the same text; no text leaves the line as it was.
+    std::string line = "copy ";
+    EXPECT_EQ(AppendBatchQuotedText(line, c.path), c.text.has_value());
+    EXPECT_EQ(line, "copy " + c.text.value_or(""));
+  }
 }
 
 }  // namespace
