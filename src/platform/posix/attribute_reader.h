@@ -20,9 +20,10 @@ struct EntryAttributes {
 
 // Reading an entry's attributes is a system call that waits on the file system; a listing makes
 // one for every entry and does little else besides writing its lines. A helper thread therefore
-// reads them in listing order while the caller takes them: whatever the helper has not reached
-// when the caller asks, the caller reads itself, so the caller never waits for more than one
-// entry. The helper works on one directory at a time; a reader that finds it busy reads alone.
+// reads them in listing order while the caller takes them. Entries are claimed one at a time by
+// whichever thread comes first: a caller whose entry is not ready reads the next unclaimed one
+// rather than wait, and waits only when the helper is reading the last ones. The helper works on
+// one directory at a time; a reader that finds it busy reads alone.
 class AttributeReader {
  public:
   // names and the directory dirFd must outlive the reader.
