@@ -31,7 +31,8 @@ void AppendTwoDigits(std::string& out, int v) {
 
 void AppendNumber(std::string& out, int v) {
   char text[16];
-  out.append(text, std::to_chars(text, text + sizeof text, v).ptr);
+  char* end = std::to_chars(text, text + sizeof text, v).ptr;
+  out.append(text, static_cast<size_t>(end - text));
 }
 
 // The settings read when the program started, and the text made last: the selection asks for

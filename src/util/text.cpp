@@ -78,7 +78,7 @@ void AppendCommaized(std::string& line, int64_t v) {
     ++digits;
   } while (magnitude != 0);
   if (v < 0) *--p = '-';
-  line.append(p, text + sizeof text);
+  line.append(p, static_cast<size_t>(text + sizeof text - p));
 }
 
 void AppendRightAligned(std::string& line, std::string_view text, size_t width) {

@@ -137,7 +137,8 @@ void TTextFile::ReadLn(std::string& line) {
     end = FindByte(from, end, '\r');
     end = FindByte(from, end, kCtrlZ);
     if (end > from) {
-      line.append(from, end);
+      // Appended by length: the form taking two pointers builds a string of its own first.
+      line.append(from, static_cast<size_t>(end - from));
       readPos_ += static_cast<size_t>(end - from);
       continue;
     }
