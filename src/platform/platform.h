@@ -125,4 +125,12 @@ class Platform {
 // The backend of the system the program was built for.
 std::unique_ptr<Platform> CreateOsPlatform(int argc, char** argv);
 
+// Blocks of memory for large data read in no particular order, such as the file list. Where the
+// system allows, a block is one large page, which spares the processor a translation miss on
+// nearly every access. kLargeBlockSize bytes, aligned to their size; nullptr when no memory is
+// left. Plain functions rather than members: a block may outlive the platform object in use.
+inline constexpr size_t kLargeBlockSize = size_t{2} << 20;
+void* AllocateLargeBlock();
+void ReleaseLargeBlock(void* block);
+
 }  // namespace veltrix

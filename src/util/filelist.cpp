@@ -7,13 +7,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/platform.h"
 #include "util/text.h"
 
 namespace veltrix {
 
 namespace {
 
-constexpr size_t kBlockSize = 1 << 20;
 // How far ahead the key pass asks for entries: a sorted list's entries lie anywhere in memory.
 constexpr size_t kPrefetchDistance = 16;
 
@@ -63,11 +63,29 @@ void QuickSort(std::vector<T>& list, Less less, Greater greater) {
 
 TList::~TList() = default;
 
+void TList::TBlockRelease::operator()(std::byte* block) const {
+  if (Large)
+    ReleaseLargeBlock(block);
+  else
+    delete[] block;
+}
+
 void TList::NewBlock(size_t atLeast) {
-  size_t size = std::max(kBlockSize, atLeast);
-  blocks_.push_back(std::make_unique<std::byte[]>(size));
-  free_ = blocks_.back().get();
-  freeSize_ = size;
+  // The place in the list first, so that a block is owned from the moment it exists.
+  TBlock& block = blocks_.emplace_back(nullptr, TBlockRelease{atLeast <= kLargeBlockSize});
+  if (block.get_deleter().Large) {
+    block.reset(static_cast<std::byte*>(AllocateLargeBlock()));
+    freeSize_ = kLargeBlockSize;
+  } else {
+    block.reset(new (std::nothrow) std::byte[atLeast]);
+    freeSize_ = atLeast;
+  }
+  if (block == nullptr) {
+    blocks_.pop_back();
+    freeSize_ = 0;
+    throw std::bad_alloc();
+  }
+  free_ = block.get();
 }
 
 TListItem& TList::Add(std::string_view pathStart, std::string_view pathEnd, int32_t fileTime,

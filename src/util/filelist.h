@@ -28,7 +28,8 @@ struct TListItem {
 
 // The entries in list order. A list owns its entries and their paths, kept together in large
 // blocks: a million small allocations would cost more time and memory than the entries
-// themselves. Sorting moves the pointers, never the entries.
+// themselves, and passes in sorted order reach all over the blocks, which large pages make
+// cheaper. Sorting moves the pointers, never the entries.
 class TList {
  public:
   TList() = default;
@@ -70,10 +71,17 @@ class TList {
   static constexpr size_t kPrefetchEntry = 16;
   static constexpr size_t kPrefetchPath = 8;  // its entry was fetched eight steps before
 
+  // A large block from the platform, or a block of its own for an entry too long for one.
+  struct TBlockRelease {
+    bool Large = true;
+    void operator()(std::byte* block) const;
+  };
+  using TBlock = std::unique_ptr<std::byte[], TBlockRelease>;
+
   void NewBlock(size_t atLeast);
 
   std::vector<TListItem*> items_;
-  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::vector<TBlock> blocks_;
   std::byte* free_ = nullptr;  // the unused end of the newest block
   size_t freeSize_ = 0;
   uint32_t dirCount_ = 0;

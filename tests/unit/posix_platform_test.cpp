@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "support/fixture_tree.h"
@@ -201,6 +203,24 @@ TEST_F(PosixReadAheadTest, AForkedProcessListsWithAHelperOfItsOwn) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(PosixMemory, LargeBlocksAreWholeAndAlignedToTheirSize) {
+  std::vector<void*> blocks;
+  for (int i = 0; i < 4; ++i) {
+    void* block = AllocateLargeBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargeBlockSize, 0u);
+    std::memset(block, i, kLargeBlockSize);  // every byte is there to be written
+    blocks.push_back(block);
+  }
+  for (int i = 0; i < 4; ++i) {
+    auto* bytes = static_cast<unsigned char*>(blocks[i]);
+    EXPECT_EQ(bytes[0], i);
+    EXPECT_EQ(bytes[kLargeBlockSize - 1], i);  // no block overlaps another
+    ReleaseLargeBlock(blocks[i]);
+  }
+  ReleaseLargeBlock(nullptr);
 }
 
 TEST(PosixCommandLine, EmptyArgumentsAreDropped) {
