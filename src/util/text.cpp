@@ -58,12 +58,6 @@ std::string Commaize(int64_t v) {
   return text;
 }
 
-std::string RightAligned(std::string_view text, size_t width) {
-  std::string out;
-  AppendRightAligned(out, text, width);
-  return out;
-}
-
 void AppendCommaized(std::string& line, int64_t v) {
   // Written from the right into a buffer that holds the longest text, "-9,223,372,036,854,775,808".
   char text[32];

@@ -18,11 +18,9 @@ bool WordPosition(int n, std::string_view s, std::string_view delims, size_t& po
 // Decimal text with "," between groups of three digits.
 std::string Commaize(int32_t v);
 std::string Commaize(int64_t v);
-// text with blanks in front up to width characters; a longer text is kept whole.
-std::string RightAligned(std::string_view text, size_t width);
-
-// The same texts appended to a line being built, which spares a string for every piece.
+// The same text appended to a line being built, which spares a string for every piece.
 void AppendCommaized(std::string& line, int64_t v);
+// text with blanks in front up to width characters, appended; a longer text is kept whole.
 void AppendRightAligned(std::string& line, std::string_view text, size_t width);
 // v in plain decimal, right-aligned.
 void AppendRightAligned(std::string& line, int64_t v, size_t width);

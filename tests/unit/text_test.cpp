@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "main/runstate.h"
 #include "select/batchtext.h"
@@ -74,9 +77,17 @@ TEST(Text, Commaize) {
 }
 
 TEST(Text, RightAlignedKeepsLongTextWhole) {
-  EXPECT_EQ(RightAligned("6,144", 16), "           6,144");
-  EXPECT_EQ(RightAligned("12345678901", 10), "12345678901");
-  EXPECT_EQ(RightAligned("", 3), "   ");
+  auto rightAligned = [](auto value, size_t width) {
+    std::string line = "|";  // appended to what the line holds
+    AppendRightAligned(line, value, width);
+    return line;
+  };
+  EXPECT_EQ(rightAligned(std::string_view("6,144"), 16), "|           6,144");
+  EXPECT_EQ(rightAligned(std::string_view("12345678901"), 10), "|12345678901");
+  EXPECT_EQ(rightAligned(std::string_view(""), 3), "|   ");
+  EXPECT_EQ(rightAligned(int64_t{912413632}, 10), "| 912413632");
+  EXPECT_EQ(rightAligned(int64_t{-5}, 6), "|    -5");
+  EXPECT_EQ(rightAligned(INT64_MIN, 6), "|-9223372036854775808");
 }
 
 TEST(Text, UpperCaseAndTrimTouchOnlyWhatTheyShould) {
