@@ -30,7 +30,7 @@ void WriteSizeReport() {
   std::string line;
   for (size_t i = 0; i < list.size(); ++i) {
     list.Prefetch(i);
-    TListItem*& item = list.Items()[i];
+    const TListItem* item = list[i];
     if (item->Included) {
       bytes.clear();
       AppendCommaized(bytes, CheckedMul<int64_t>(item->Blocks, BLOCK_SIZE));
@@ -40,9 +40,8 @@ void WriteSizeReport() {
       line += item->PathName();
       RunState.SizeFile.WriteLn(line);
     }
-    item = nullptr;  // released with the others below: the list holds no entry from here on
   }
-  list.ReleaseEntries();
+  list.ReleaseEntries();  // all at once: they share their blocks
   RunState.SizeFile.Close();
 }
 
