@@ -7,10 +7,9 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "platform/platform.h"
+#include "platform/posix/process_helper.h"
 #include "util/datetime.h"
 
 namespace veltrix::posix {
@@ -50,13 +49,12 @@ EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffse
   return entry;
 }
 
-// The one helper thread and the reader it works for. It is made on first use and lives as long as
-// the process; a process forked from this one has no helper and makes its own.
+// The helper thread and the reader it works for, one at a time.
 class Helper {
  public:
   // False when the helper is busy or cannot be started: the reader then reads alone.
   static bool Take(AttributeReader* reader) {
-    Helper* helper = Current();
+    Helper* helper = ProcessHelper<Helper>();
     if (helper == nullptr) return false;
     std::lock_guard lock(helper->mutex_);
     if (helper->reader_ != nullptr) return false;
@@ -67,29 +65,9 @@ class Helper {
 
   // Returns once the helper no longer works for reader.
   static void Release(AttributeReader* reader) {
-    Helper* helper = Current();
+    Helper* helper = ProcessHelper<Helper>();
     std::unique_lock lock(helper->mutex_);
     helper->changed_.wait(lock, [&] { return helper->reader_ != reader; });
-  }
-
- private:
-  static Helper* Current() {
-    static Helper* current = nullptr;
-    static pid_t owner = 0;
-    if (current == nullptr || owner != getpid()) {
-      // Never destroyed: the thread may still wait on it while the process ends. One inherited
-      // from a parent process stays behind untouched, its lock perhaps held by a thread that was
-      // not copied.
-      current = new Helper;
-      owner = getpid();
-      try {
-        std::thread(&Helper::Run, current).detach();
-      } catch (const std::system_error&) {
-        current = nullptr;  // no thread: every reader reads alone
-        owner = 0;
-      }
-    }
-    return current;
   }
 
   void Run() {
@@ -107,6 +85,7 @@ class Helper {
     }
   }
 
+ private:
   std::mutex mutex_;
   std::condition_variable changed_;
   AttributeReader* reader_ = nullptr;
