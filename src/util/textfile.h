@@ -36,7 +36,7 @@ class TTextFile {
 
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});
-  // Writes out what the buffer holds.
+  // Writes out what the buffer holds; the file then holds everything written to it.
   void Flush();
 
   // True at the end of the file or at a Ctrl-Z.
@@ -56,7 +56,10 @@ class TTextFile {
 
   [[noreturn]] void RaiseFailure(const char* what) const;
   void Append(std::string_view text);
+  // Writes out what the buffer holds, and returns once the file has received all its output.
   void WriteOutBuffer();
+  // A full buffer: the platform may write it while the next one fills.
+  void HandOverBuffer();
   // The next byte of input without consuming it; -1 at the end of the file.
   int PeekByte();
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@ namespace {
 
 using testing::MakeDir;
 using testing::MakeFile;
+using testing::ReadFile;
 using testing::TempDir;
 using testing::WinPath;
 
@@ -203,6 +205,64 @@ TEST_F(PosixReadAheadTest, AForkedProcessListsWithAHelperOfItsOwn) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The run's files are written on a helper thread while the program makes their next output.
+TEST(PosixWriteBehind, EveryFileGetsItsOutputInOrder) {
+  TempDir dir;
+  std::unique_ptr<PlatformFile> files[2];
+  std::string expected[2];
+  for (int f = 0; f < 2; ++f) {
+    files[f] = Platform::Current().CreateForWriting(WinPath(dir / ("out" + std::to_string(f))));
+    ASSERT_NE(files[f], nullptr);
+  }
+  for (int i = 0; i < 300; ++i) {
+    for (int f = 0; f < 2; ++f) {
+      // Pieces of every length up to 64 KiB, handed over or written at once.
+      std::string piece(static_cast<size_t>(i * 7919 % 65536), static_cast<char>('a' + i % 26));
+      piece += std::to_string(f) + ":" + std::to_string(i) + "\n";
+      expected[f] += piece;
+      if (i % 5 == 4) {
+        ASSERT_TRUE(files[f]->Write(piece));
+      } else {
+        ASSERT_TRUE(files[f]->WriteBehind(piece));
+        EXPECT_TRUE(piece.empty());  // left to take the next output
+      }
+    }
+  }
+  for (int f = 0; f < 2; ++f) {
+    EXPECT_TRUE(files[f]->Close());
+    EXPECT_TRUE(ReadFile(dir / ("out" + std::to_string(f))) == expected[f]) << f;
+  }
+}
+
+TEST(PosixWriteBehind, AFailedWriteIsReportedAndTheFileTakesNothingMore) {
+  std::unique_ptr<PlatformFile> full = Platform::Current().CreateForWriting(WinPath("/dev/full"));
+  ASSERT_NE(full, nullptr);
+  std::string data(64 * 1024, 'x');
+  // Reported by the hand-over itself or, once the write has been tried, by the next call.
+  bool handedOver = full->WriteBehind(data);
+  EXPECT_FALSE(handedOver && full->Settle());
+  EXPECT_EQ(Platform::Current().LastErrorText(), std::strerror(ENOSPC));
+  // Output after a lost piece would leave a file that looks whole: every later call fails.
+  std::string more = "more";
+  EXPECT_FALSE(full->WriteBehind(more));
+  EXPECT_FALSE(full->Write("more"));
+  EXPECT_FALSE(full->Settle());
+  EXPECT_FALSE(full->Close());
+  EXPECT_EQ(Platform::Current().LastErrorText(), std::strerror(ENOSPC));
+}
+
+TEST(PosixWriteBehind, ADroppedFileWaitsForItsLastBuffer) {
+  TempDir dir;
+  for (size_t size : {size_t{1} << 20, size_t{32} << 20}) {
+    std::unique_ptr<PlatformFile> file = Platform::Current().CreateForWriting(WinPath(dir / "out"));
+    ASSERT_NE(file, nullptr);
+    std::string data(size, 'x');
+    ASSERT_TRUE(file->WriteBehind(data));
+    file.reset();  // not closed: dropped, as after a failure
+    EXPECT_EQ(ReadFile(dir / "out").size(), size);
+  }
 }
 
 TEST(PosixMemory, LargeBlocksAreWholeAndAlignedToTheirSize) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
+#include "support/fault_platform.h"
 #include "support/fixture_tree.h"
 #include "util/failure.h"
 #include "util/textfile.h"
@@ -60,6 +63,9 @@ TEST_F(TextFileTest, LineReadingRules) {
 }
 
 TEST_F(TextFileTest, CrLfEverywhereAndABufferOf128Bytes) {
+  // Files that write what they are handed at once, so that the disk shows each hand-over.
+  testing::FaultPlatform atOnce(Platform::Current(), {});
+  Platform* previous = Platform::Install(&atOnce);
   TTextFile file("out.txt");
   file.Create();
   file.Write("abc");
@@ -72,6 +78,26 @@ TEST_F(TextFileTest, CrLfEverywhereAndABufferOf128Bytes) {
   file.WriteLn();
   file.Close();
   EXPECT_EQ(testing::ReadFile("out.txt"), "abcdef\r\n" + std::string(130, 'y') + "\r\n");
+  Platform::Install(previous);
+}
+
+TEST_F(TextFileTest, FlushAndCloseWaitForTheBuffersHandedOver) {
+  // Buffers that take a while to write, filled exactly: at the flush the file's own buffer is
+  // empty, and only the buffer handed over is left to wait for. The size is looked at at once.
+  constexpr size_t kBuffer = 4 << 20;
+  const std::string line(kBuffer / 2 - 2, 'x');  // half a buffer with its line end
+  for (int round = 0; round < 4; ++round) {
+    TTextFile file("out.txt", kBuffer);
+    file.Create();
+    file.WriteLn(line);
+    file.WriteLn(line);
+    file.Flush();
+    EXPECT_EQ(std::filesystem::file_size("out.txt"), kBuffer) << round;
+    file.WriteLn(line);
+    file.WriteLn(line);
+    file.Close();
+    EXPECT_EQ(std::filesystem::file_size("out.txt"), 2 * kBuffer) << round;
+  }
 }
 
 TEST_F(TextFileTest, CreateReplacesAnExistingFile) {
