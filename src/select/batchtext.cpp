@@ -8,10 +8,8 @@ namespace veltrix {
 
 namespace {
 
-// Whether path holds only what a Windows path may: no control character, none of "*<>?| (a '?'
-// is also what the ANSI functions show for a character the ANSI code page lacks), and a colon
-// only after a drive letter. A name a Windows file cannot have cannot be copied by the script.
-bool IsWindowsPath(std::string_view path) {
+// IsWindowsPath for path, whose first `from` characters are known to pass it.
+bool IsWindowsPathFrom(std::string_view path, size_t from) {
   // Marks the characters that need a closer look; a path is mostly made of the others, and one
   // table lookup per character passes over them fastest.
   static constexpr auto kNeedsLook = [] {
@@ -20,7 +18,7 @@ bool IsWindowsPath(std::string_view path) {
     for (unsigned char c : std::string_view("\"*<>?|:")) table[c] = true;
     return table;
   }();
-  for (size_t i = 0; i < path.size(); ++i) {
+  for (size_t i = from; i < path.size(); ++i) {
     auto c = static_cast<unsigned char>(path[i]);
     if (kNeedsLook[c] && !(c == ':' && i == 1)) return false;
   }
@@ -29,8 +27,12 @@ bool IsWindowsPath(std::string_view path) {
 
 }  // namespace
 
-bool AppendBatchQuotedText(std::string& line, std::string_view path) {
-  if (!IsWindowsPath(path)) return false;
+bool IsWindowsPath(std::string_view path) {
+  return IsWindowsPathFrom(path, 0);
+}
+
+bool AppendBatchQuotedText(std::string& line, std::string_view path, size_t checked) {
+  if (!IsWindowsPathFrom(path, checked)) return false;
   size_t start = line.size();
   line += '"';
   if (!Platform::Current().ToBatchText(path, line)) {

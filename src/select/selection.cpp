@@ -32,9 +32,10 @@ void AppendAddingLine(std::string& line, const TListItem& item) {
 }
 
 // What the selection needs of one source directory, made once per directory rather than once per
-// file: its destination's script text (none when the script cannot name it), and whether it has
-// been added to SourceDirList.
+// file: whether the script can name it, its destination's script text (none when the script cannot
+// name it), and whether it has been added to SourceDirList.
 struct TSourceDirTexts {
+  bool Nameable = false;
   std::optional<std::string> Dest;
   bool Listed = false;
 };
@@ -54,22 +55,23 @@ TSourceDirTexts& SourceDirTexts(TSourceDirs& dirs, std::vector<TSourceDirTexts*>
   if (known == nullptr) {
     auto it = dirs.find(dir);
     if (it == dirs.end()) {
-      it =
-          dirs.emplace(std::string(dir), TSourceDirTexts{BatchQuotedText(MapToDestDir(dir))}).first;
+      TSourceDirTexts texts{IsWindowsPath(dir), BatchQuotedText(MapToDestDir(dir))};
+      it = dirs.emplace(std::string(dir), std::move(texts)).first;
     }
     known = &it->second;  // the map never moves what it holds
   }
   return *known;
 }
 
-// The copy command of an entry; false when the script cannot name the file or its destination.
-bool AppendCopyLine(std::string& line, const TListItem& item,
-                    const std::optional<std::string>& dest) {
-  if (!dest) return false;
+// The copy command of an entry in the directory dirTexts tells of; false when the script cannot
+// name the file or its destination.
+bool AppendCopyLine(std::string& line, const TListItem& item, std::string_view dir,
+                    const TSourceDirTexts& dirTexts) {
+  if (!dirTexts.Nameable || !dirTexts.Dest) return false;
   line += "copy ";
-  if (!AppendBatchQuotedText(line, item.PathName())) return false;
+  if (!AppendBatchQuotedText(line, item.PathName(), dir.size())) return false;
   line += "    ";
-  line += *dest;
+  line += *dirTexts.Dest;
   return true;
 }
 
@@ -142,7 +144,7 @@ void SelectNewest() {
     TSourceDirTexts& dirTexts =
         SourceDirTexts(sourceDirs, sourceDirsByNumber, item->DirNumber, dir);
     line.clear();
-    if (!AppendCopyLine(line, *item, dirTexts.Dest)) {
+    if (!AppendCopyLine(line, *item, dir, dirTexts)) {
       // A command that names another file, or none, would copy the wrong thing: the file is
       // left out, and the log says so.
       RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);

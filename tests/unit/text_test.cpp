@@ -141,6 +141,9 @@ TEST(BatchText, PercentSignsAreDoubledAndNothingElseChanges) {
       {"C:\\tab\there", std::nullopt},
       {"C:\\line\nend", std::nullopt},
       {"OUT", "\"OUT\""},
+      {"C:\\x?y\\name", std::nullopt},  // a directory no Windows path may hold
+      {"C:\\a\\x:y", std::nullopt},     // a colon past the drive, in the name
+      {"C::", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BatchQuotedText(c.path), c.text);
@@ -148,6 +151,13 @@ TEST(BatchText, PercentSignsAreDoubledAndNothingElseChanges) {
     std::string line = "copy ";
     EXPECT_EQ(AppendBatchQuotedText(line, c.path), c.text.has_value());
     EXPECT_EQ(line, "copy " + c.text.value_or(""));
+    // A directory part that passes is checked once for all its files; the name alone decides.
+    std::string_view dir = DirectoryPart(c.path);
+    if (IsWindowsPath(dir)) {
+      line.clear();
+      EXPECT_EQ(AppendBatchQuotedText(line, c.path, dir.size()), c.text.has_value()) << c.path;
+      EXPECT_EQ(line, c.text.value_or(""));
+    }
   }
 }
 
