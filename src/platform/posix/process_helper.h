@@ -1,6 +1,7 @@
 // Helpers that each have one thread of their own for the life of the process.
 #pragma once
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -16,8 +17,13 @@ namespace veltrix::posix {
 template <typename T>
 T* ProcessHelper() {
   static T* current = nullptr;
+  static bool made = false;
   static pid_t owner = 0;
-  if (owner != getpid()) {
+  // A forked child forgets the helper it inherits, with no system call on every use; the handler
+  // is registered once and passed on to children. Should registering fail, the process id tells.
+  static const bool forgetsInChild = pthread_atfork(nullptr, nullptr, [] { made = false; }) == 0;
+  if (!made || (!forgetsInChild && owner != getpid())) {
+    made = true;
     owner = getpid();
     current = new T;
     try {

@@ -9,7 +9,8 @@ namespace veltrix::posix {
 class Writer;
 
 // One buffer of a file handed over to be written. The caller may touch Data and Error only while
-// the write is not in progress, that is before StartWrite and after WaitForWrite.
+// the write is not in progress, that is before StartWrite and after WaitForWrite. A write in
+// progress does not cross a fork: the child has no writer to finish it.
 struct WriteJob {
   int Fd = -1;
   std::string Data;
