@@ -13,6 +13,18 @@ namespace {
 
 using testing::TempDir;
 
+// The platform in use for as long as it lives; the one before is put back however the test ends.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& platform) : previous_(Platform::Install(&platform)) {}
+  ~ScopedPlatform() { Platform::Install(previous_); }
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* previous_;
+};
+
 // Each test works in a directory of its own, the current one, like a run.
 class TextFileTest : public ::testing::Test {
  protected:
@@ -65,7 +77,7 @@ TEST_F(TextFileTest, LineReadingRules) {
 TEST_F(TextFileTest, CrLfEverywhereAndABufferOf128Bytes) {
   // Files that write what they are handed at once, so that the disk shows each hand-over.
   testing::FaultPlatform atOnce(Platform::Current(), {});
-  Platform* previous = Platform::Install(&atOnce);
+  ScopedPlatform installed(atOnce);
   TTextFile file("out.txt");
   file.Create();
   file.Write("abc");
@@ -78,7 +90,6 @@ TEST_F(TextFileTest, CrLfEverywhereAndABufferOf128Bytes) {
   file.WriteLn();
   file.Close();
   EXPECT_EQ(testing::ReadFile("out.txt"), "abcdef\r\n" + std::string(130, 'y') + "\r\n");
-  Platform::Install(previous);
 }
 
 TEST_F(TextFileTest, FlushAndCloseWaitForTheBuffersHandedOver) {

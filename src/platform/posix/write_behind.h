@@ -16,7 +16,7 @@ struct WriteJob {
   std::string Data;
   int Error = 0;  // errno of the failed write; 0 while none failed
   bool Done = true;
-  Writer* By = nullptr;
+  Writer* By = nullptr;  // the writer it was handed to, until it has been waited for
 };
 
 // Writes all of data to fd; false with errno set when the system refuses.
