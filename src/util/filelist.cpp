@@ -14,9 +14,6 @@ namespace veltrix {
 
 namespace {
 
-// How far ahead the key pass asks for entries: a sorted list's entries lie anywhere in memory.
-constexpr size_t kPrefetchDistance = 16;
-
 // Each entry is followed by its path text, the next entry starting at the entry alignment.
 constexpr size_t RoundUp(size_t n) {
   return (n + alignof(TListItem) - 1) / alignof(TListItem) * alignof(TListItem);
@@ -135,7 +132,7 @@ void SortFileListByKey(TList& list, TListSortKey key) {
   std::vector<Keyed> keyed;
   keyed.reserve(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
-    if (i + kPrefetchDistance < items.size()) __builtin_prefetch(items[i + kPrefetchDistance]);
+    list.PrefetchEntry(i);  // a sorted list's entries lie anywhere in memory
     keyed.push_back({key(*items[i]), items[i]});
   }
   QuickSort(

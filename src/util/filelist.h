@@ -52,12 +52,17 @@ class TList {
   // work done on it. Always inlined: the compiler takes a function holding nothing but prefetches
   // for one without effect and drops its calls.
   [[gnu::always_inline]] void Prefetch(size_t i) const {
-    if (i + kPrefetchEntry < items_.size()) __builtin_prefetch(items_[i + kPrefetchEntry]);
+    PrefetchEntry(i);
     if (i + kPrefetchPath < items_.size()) {
       const TListItem* ahead = items_[i + kPrefetchPath];
       const char* text = ahead->PathName().data();
       for (size_t at = 0; at < ahead->PathLength; at += 64) __builtin_prefetch(text + at);
     }
+  }
+
+  // The same for a pass that reads the entries but not their paths.
+  [[gnu::always_inline]] void PrefetchEntry(size_t i) const {
+    if (i + kPrefetchEntry < items_.size()) __builtin_prefetch(items_[i + kPrefetchEntry]);
   }
 
   size_t size() const { return items_.size(); }
