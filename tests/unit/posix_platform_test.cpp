@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "platform/platform.h"
 #include "support/fixture_tree.h"
@@ -144,8 +146,9 @@ TEST(PosixEnumeration, PatternsAndMissingDirectories) {
 }
 
 // Entries' attributes are read ahead of the listing on a helper thread. A listing must get every
-// entry's own attributes however it is interleaved with the helper, may be dropped at any point,
-// and must work in a process forked from one whose helper is running.
+// entry's own attributes however it is interleaved with the helper, may be dropped at any point
+// (the helper may hold its directory a moment longer, but not for good), and must work in a
+// process forked from one whose helper is running.
 class PosixReadAheadTest : public ::testing::Test {
  protected:
   static constexpr int kFiles = 3000;
@@ -184,6 +187,11 @@ TEST_F(PosixReadAheadTest, EveryEntryGetsItsOwnAttributes) {
 }
 
 TEST_F(PosixReadAheadTest, ListingsLeftAtAnyPointReleaseTheirDirectory) {
+  auto openFiles = [] {
+    auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+    return std::distance(begin(fds), end(fds));
+  };
+  auto before = openFiles();
   TSearchRec rec;
   for (int taken = 0; taken < 200; taken += 7) {
     std::unique_ptr<DirEnumeration> e = Platform::Current().OpenEnumeration(pattern_);
@@ -191,6 +199,11 @@ TEST_F(PosixReadAheadTest, ListingsLeftAtAnyPointReleaseTheirDirectory) {
     for (int i = 0; i < taken; ++i) ASSERT_TRUE(e->Next(rec));
   }
   EXPECT_EQ(CheckWholeListing(), "");
+  // The helper lets go of the last directory it was given once it has read the entry in hand.
+  for (int wait = 0; wait < 1000 && openFiles() != before; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(openFiles(), before);
 }
 
 TEST_F(PosixReadAheadTest, AForkedProcessListsWithAHelperOfItsOwn) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 #include "platform/platform.h"
 #include "platform/posix/process_helper.h"
@@ -52,65 +53,55 @@ EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffse
 // The helper thread and the reader it works for, one at a time.
 class Helper {
  public:
-  // False when the helper is busy or cannot be started: the reader then reads alone.
-  static bool Take(AttributeReader* reader) {
+  // A reader handed over before and not yet begun gives way to the newer one: its listing reads
+  // on alone, as any listing can.
+  static void Take(std::shared_ptr<AttributeReader> reader) {
     Helper* helper = ProcessHelper<Helper>();
-    if (helper == nullptr) return false;
-    std::lock_guard lock(helper->mutex_);
-    if (helper->reader_ != nullptr) return false;
-    helper->reader_ = reader;
-    helper->changed_.notify_all();
-    return true;
-  }
-
-  // Returns once the helper no longer works for reader.
-  static void Release(AttributeReader* reader) {
-    Helper* helper = ProcessHelper<Helper>();
-    std::unique_lock lock(helper->mutex_);
-    helper->changed_.wait(lock, [&] { return helper->reader_ != reader; });
-  }
+    if (helper == nullptr) return;
+    {
+      std::lock_guard lock(helper->mutex_);
+      std::swap(helper->next_, reader);
+    }
+    helper->changed_.notify_one();
+  }  // the reader given way drops here, outside the lock: it may close its directory
 
   void Run() {
     for (;;) {
-      AttributeReader* reader;
+      std::shared_ptr<AttributeReader> reader;
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return reader_ != nullptr; });
-        reader = reader_;
+        changed_.wait(lock, [&] { return next_ != nullptr; });
+        reader = std::move(next_);
       }
       reader->ReadAhead();
-      std::lock_guard lock(mutex_);
-      reader_ = nullptr;
-      changed_.notify_all();
     }
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-  AttributeReader* reader_ = nullptr;
+  std::shared_ptr<AttributeReader> next_;
 };
 
 }  // namespace
 
-AttributeReader::AttributeReader(int dirFd, const std::vector<std::string>& names, long utcOffset)
+AttributeReader::AttributeReader(int dirFd, std::vector<std::string> names, long utcOffset)
     : dirFd_(dirFd),
-      names_(names),
+      names_(std::move(names)),
       utcOffset_(utcOffset),
-      slots_(std::make_unique<Slot[]>(names.size())) {
-  if (names.size() >= kHelpedFrom) helped_ = Helper::Take(this);
-}
+      slots_(std::make_unique<Slot[]>(names_.size())) {}
 
 AttributeReader::~AttributeReader() {
-  if (!helped_) return;
-  closing_.store(true);
-  Helper::Release(this);
+  close(dirFd_);
+}
+
+void AttributeReader::StartHelper() {
+  if (names_.size() >= kHelpedFrom) Helper::Take(shared_from_this());
 }
 
 void AttributeReader::Read(size_t i) {
   slots_[i].Value = ReadAttributes(dirFd_, names_[i], utcOffset_);
   slots_[i].Ready.store(true, std::memory_order_release);
-  slots_[i].Ready.notify_one();
 }
 
 void AttributeReader::ReadAhead() {
@@ -124,13 +115,15 @@ const EntryAttributes& AttributeReader::Get(size_t i) {
   Slot& slot = slots_[i];
   while (!slot.Ready.load(std::memory_order_acquire)) {
     // Rather than wait for the helper to come to this entry or to finish it, read the next one
-    // nobody has claimed; wait only when every entry is claimed.
+    // nobody has claimed.
     size_t next = claimed_.load();
-    if (next < names_.size()) {
-      if (claimed_.compare_exchange_weak(next, next + 1)) Read(next);
-    } else {
-      slot.Ready.wait(false, std::memory_order_acquire);
+    if (next >= names_.size()) {
+      // Every entry is claimed, and the helper is still reading this one: it may have been put
+      // aside for a while, so the entry is read here once more.
+      own_ = ReadAttributes(dirFd_, names_[i], utcOffset_);
+      return own_;
     }
+    if (claimed_.compare_exchange_weak(next, next + 1)) Read(next);
   }
   return slot.Value;
 }

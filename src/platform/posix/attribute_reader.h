@@ -20,23 +20,34 @@ struct EntryAttributes {
 
 // Reading an entry's attributes is a system call that waits on the file system; a listing makes
 // one for every entry and does little else besides writing its lines. A helper thread therefore
-// reads them in listing order while the caller takes them. Entries are claimed one at a time by
-// whichever thread comes first: a caller whose entry is not ready reads the next unclaimed one
-// rather than wait, and waits only when the helper is reading the last ones. The helper works on
-// one directory at a time; a reader that finds it busy reads alone.
-class AttributeReader {
+// reads them in listing order while the listing takes them. Entries are claimed one at a time by
+// whichever thread comes first: a listing whose entry is not ready reads the next unclaimed one
+// rather than wait, and reads an entry itself even when the helper holds it.
+//
+// The listing never waits for the helper: a helper held up on a busy machine would hold up the
+// listing too. The helper therefore shares the reader, with the directory and the names, and
+// the last of the two to leave closes the directory.
+class AttributeReader : public std::enable_shared_from_this<AttributeReader> {
  public:
-  // names and the directory dirFd must outlive the reader.
-  AttributeReader(int dirFd, const std::vector<std::string>& names, long utcOffset);
-  // Waits until the helper has left this directory.
+  // Takes over the open directory dirFd, which the reader closes.
+  AttributeReader(int dirFd, std::vector<std::string> names, long utcOffset);
   ~AttributeReader();
   AttributeReader(const AttributeReader&) = delete;
   AttributeReader& operator=(const AttributeReader&) = delete;
 
-  // The attributes of names[i]; i must rise from one call to the next.
+  // Offers the entries to the helper thread, when there are enough to be worth it.
+  void StartHelper();
+
+  // Tells the helper to stop reading; what it is reading, it finishes.
+  void Close() { closing_.store(true); }
+
+  size_t size() const { return names_.size(); }
+  const std::string& Name(size_t i) const { return names_[i]; }
+
+  // The attributes of entry i; i must rise from one call to the next.
   const EntryAttributes& Get(size_t i);
 
-  // The helper's part: reads entries until none is left or the reader is being closed.
+  // The helper's part: reads entries until none is left or the reader is closed.
   void ReadAhead();
 
  private:
@@ -48,12 +59,12 @@ class AttributeReader {
   void Read(size_t i);
 
   int dirFd_;
-  const std::vector<std::string>& names_;
+  std::vector<std::string> names_;
   long utcOffset_;
   std::unique_ptr<Slot[]> slots_;
   std::atomic<size_t> claimed_{0};  // entries 0 to claimed_ - 1 are read or being read
   std::atomic<bool> closing_{false};
-  bool helped_ = false;
+  EntryAttributes own_;  // an entry the listing read itself while the helper held it
 };
 
 }  // namespace veltrix::posix

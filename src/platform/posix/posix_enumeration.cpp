@@ -51,21 +51,17 @@ bool HasWildcard(const std::string& s) {
 
 class PosixEnumeration : public DirEnumeration {
  public:
-  PosixEnumeration(int dirFd, std::vector<std::string> names, long utcOffset)
-      : dirFd_(dirFd),
-        names_(std::move(names)),
-        attributes_(std::make_unique<AttributeReader>(dirFd_, names_, utcOffset)) {}
-  ~PosixEnumeration() override {
-    attributes_.reset();  // the helper may still be reading in the directory
-    close(dirFd_);
-  }
+  explicit PosixEnumeration(std::shared_ptr<AttributeReader> entries)
+      : entries_(std::move(entries)) {}
+  // The helper may hold the entries and the directory a moment longer.
+  ~PosixEnumeration() override { entries_->Close(); }
 
   bool Next(TSearchRec& rec) override {
-    while (next_ < names_.size()) {
+    while (next_ < entries_->size()) {
       size_t i = next_++;
-      const EntryAttributes& entry = attributes_->Get(i);
+      const EntryAttributes& entry = entries_->Get(i);
       if (!entry.Listed) continue;
-      rec.Name = names_[i];
+      rec.Name = entries_->Name(i);
       // A backslash separates components in every path the program builds: a name holding one
       // would name another file. It reads as '?', a character no Windows name has, as under Wine.
       std::replace(rec.Name.begin(), rec.Name.end(), '\\', '?');
@@ -79,9 +75,7 @@ class PosixEnumeration : public DirEnumeration {
   }
 
  private:
-  int dirFd_;
-  std::vector<std::string> names_;
-  std::unique_ptr<AttributeReader> attributes_;
+  std::shared_ptr<AttributeReader> entries_;
   size_t next_ = 0;
 };
 
@@ -117,7 +111,9 @@ std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
     names = {exact != names.end() ? *exact : *std::min_element(names.begin(), names.end())};
   }
   std::sort(names.begin(), names.end(), ListingOrder);
-  return std::make_unique<PosixEnumeration>(fd, std::move(names), utcOffset);
+  auto entries = std::make_shared<AttributeReader>(fd, std::move(names), utcOffset);
+  entries->StartHelper();
+  return std::make_unique<PosixEnumeration>(std::move(entries));
 }
 
 }  // namespace veltrix::posix
