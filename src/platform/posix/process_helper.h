@@ -2,6 +2,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -27,7 +28,14 @@ T* ProcessHelper() {
     owner = getpid();
     current = new T;
     try {
-      std::thread(&T::Run, current).detach();
+      std::thread([helper = current] {
+        // A batch thread woken by the program's thread does not take that thread's processor
+        // from it: it runs on a free one, or waits its turn. Otherwise the program's thread sits
+        // waiting while the helper does, on its processor, the work handed over to run beside it.
+        sched_param none{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+        helper->Run();
+      }).detach();
     } catch (const std::system_error&) {
       current = nullptr;
     }
