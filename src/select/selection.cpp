@@ -17,11 +17,11 @@ namespace {
 constexpr const char* kNothingFits =
     "Error - not even one file was able to fit - check /S parameter";
 
-void AppendAddingLine(std::string& line, const TListItem& item) {
+void AppendAddingLine(std::string& line, const TListItem& item, std::string_view path) {
   line += "adding: (";
   AppendDateTimeText(line, item.FileTime);
   line += ") \"";
-  line += item.PathName();
+  line += path;
   line += "\"    ";
   AppendCommaized(line, item.Blocks);
   line += " blocks (";
@@ -63,22 +63,22 @@ TSourceDirTexts& SourceDirTexts(TSourceDirs& dirs, std::vector<TSourceDirTexts*>
   return *known;
 }
 
-// The copy command of an entry in the directory dirTexts tells of; false when the script cannot
-// name the file or its destination.
-bool AppendCopyLine(std::string& line, const TListItem& item, std::string_view dir,
+// The copy command of the file at path, in the directory dir that dirTexts tells of; false when the
+// script cannot name the file or its destination.
+bool AppendCopyLine(std::string& line, std::string_view path, std::string_view dir,
                     const TSourceDirTexts& dirTexts) {
   if (!dirTexts.Nameable || !dirTexts.Dest) return false;
   line += "copy ";
-  if (!AppendBatchQuotedText(line, item.PathName(), dir.size())) return false;
+  if (!AppendBatchQuotedText(line, path, dir.size())) return false;
   line += "    ";
   line += *dirTexts.Dest;
   return true;
 }
 
-std::string CouldNotIncludeLine(const TListItem& item) {
+std::string CouldNotIncludeLine(const TListItem& item, std::string_view path) {
   // 64-bit kilobytes, so that a file of any size is reported as it is.
   std::string line = "Couldn't include file \"";
-  line += item.PathName();
+  line += path;
   line += "\", size: ";
   AppendCommaized(line, CheckedMul<int64_t>(item.Blocks, 2));
   line += "Kbytes";
@@ -129,27 +129,31 @@ void SelectNewest() {
   const TListItem* lastTaken = nullptr;
   TSourceDirs sourceDirs;
   std::vector<TSourceDirTexts*> sourceDirsByNumber(RunState.FileList->DirCount());
-  std::string line;  // each line is built here, so that it needs no allocation of its own
+  // Each line and path is built here, so that it needs no allocation of its own.
+  std::string line;
+  std::string path;
   const TList& list = *RunState.FileList;
   for (size_t i = 0; i < list.size(); ++i) {
     list.Prefetch(i);
     TListItem* item = list[i];
+    path.clear();
+    list.AppendPathName(path, *item);
     RunState.SelectedBlocks = CheckedAdd(RunState.SelectedBlocks, item->Blocks);
     if (RunState.CapacityBlocks < RunState.SelectedBlocks) {
       RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);
-      RunState.LogFile.WriteLn(CouldNotIncludeLine(*item));
+      RunState.LogFile.WriteLn(CouldNotIncludeLine(*item, path));
       break;
     }
-    std::string_view dir = DirectoryPart(item->PathName());
+    std::string_view dir = list.DirectoryOf(*item);
     TSourceDirTexts& dirTexts =
         SourceDirTexts(sourceDirs, sourceDirsByNumber, item->DirNumber, dir);
     line.clear();
-    if (!AppendCopyLine(line, *item, dir, dirTexts)) {
+    if (!AppendCopyLine(line, path, dir, dirTexts)) {
       // A command that names another file, or none, would copy the wrong thing: the file is
       // left out, and the log says so.
       RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);
       line = "Script cannot copy file \"";
-      line += item->PathName();
+      line += path;
       line += "\": the command interpreter cannot read its path back";
       RunState.LogFile.WriteLn(line);
       continue;
@@ -157,7 +161,7 @@ void SelectNewest() {
     RunState.CopyCmdFile.WriteLn(line);
     RunState.SelectedKbytes = CheckedMul<int64_t>(RunState.SelectedBlocks, 2);
     line.clear();
-    AppendAddingLine(line, *item);
+    AppendAddingLine(line, *item, path);
     RunState.LogFile.WriteLn(line);
     // The list keeps the spelling added first, so adding the same text again would change nothing.
     if (!dirTexts.Listed) {

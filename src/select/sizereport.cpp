@@ -37,7 +37,7 @@ void WriteSizeReport() {
       line.clear();
       AppendRightAligned(line, bytes, kSizeWidth);
       line += ' ';
-      line += item->PathName();
+      list.AppendPathName(line, *item);
       RunState.SizeFile.WriteLn(line);
     }
   }

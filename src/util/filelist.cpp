@@ -68,14 +68,14 @@ void TList::TBlockRelease::operator()(std::byte* block) const {
 }
 
 void TList::NewBlock(size_t atLeast) {
+  bool large = !blocks_.empty() && atLeast <= kLargeBlockSize;
+  size_t size = std::max(atLeast, kLargeBlockSize);
   // The place in the list first, so that a block is owned from the moment it exists.
-  TBlock& block = blocks_.emplace_back(nullptr, TBlockRelease{atLeast <= kLargeBlockSize});
-  if (block.get_deleter().Large) {
+  TBlock& block = blocks_.emplace_back(nullptr, TBlockRelease{large});
+  if (large) {
     block.reset(static_cast<std::byte*>(AllocateLargeBlock()));
-    freeSize_ = kLargeBlockSize;
   } else {
-    block.reset(new (std::nothrow) std::byte[atLeast]);
-    freeSize_ = atLeast;
+    block.reset(new (std::nothrow) std::byte[size]);
   }
   if (block == nullptr) {
     blocks_.pop_back();
@@ -83,36 +83,52 @@ void TList::NewBlock(size_t atLeast) {
     throw std::bad_alloc();
   }
   free_ = block.get();
+  freeSize_ = size;
 }
 
 TListItem& TList::Add(std::string_view pathStart, std::string_view pathEnd, int32_t fileTime,
                       int64_t blocks) {
+  // The joined path splits into its directory part and the name; either may span both pieces.
   size_t pathSize = pathStart.size() + pathEnd.size();
   if (pathSize > UINT32_MAX) throw std::length_error("path too long for a list entry");
-  size_t need = sizeof(TListItem) + RoundUp(pathSize);
+  size_t lastSeparator = pathEnd.find_last_of("\\:");
+  size_t dirSize = lastSeparator != std::string_view::npos ? pathStart.size() + lastSeparator + 1
+                                                           : DirectoryPart(pathStart).size();
+  std::string_view dirStart = pathStart.substr(0, dirSize);
+  std::string_view dirEnd = pathEnd.substr(0, dirSize - dirStart.size());
+  std::string_view nameStart = pathStart.substr(dirStart.size());
+  std::string_view nameEnd = pathEnd.substr(dirEnd.size());
+  size_t nameSize = nameStart.size() + nameEnd.size();
+
+  size_t need = sizeof(TListItem) + RoundUp(nameSize);
   if (need > freeSize_) NewBlock(need);
+  bool sameDir = !dirs_.empty() && dirs_.back().size() == dirSize &&
+                 std::string_view(dirs_.back()).starts_with(dirStart) &&
+                 std::string_view(dirs_.back()).ends_with(dirEnd);
+  if (!sameDir) {
+    std::string& dir = dirs_.emplace_back(dirStart);
+    dir += dirEnd;
+  }
   auto* item = new (free_) TListItem;
   auto* text = reinterpret_cast<char*>(item + 1);
-  if (!pathStart.empty()) std::memcpy(text, pathStart.data(), pathStart.size());
-  if (!pathEnd.empty()) std::memcpy(text + pathStart.size(), pathEnd.data(), pathEnd.size());
+  if (!nameStart.empty()) std::memcpy(text, nameStart.data(), nameStart.size());
+  if (!nameEnd.empty()) std::memcpy(text + nameStart.size(), nameEnd.data(), nameEnd.size());
   item->Blocks = blocks;
   item->FileTime = fileTime;
-  item->PathLength = static_cast<uint32_t>(pathSize);
-  std::string_view dir = DirectoryPart(item->PathName());
-  if (dirCount_ == 0 || dir != lastDir_) ++dirCount_;
-  item->DirNumber = dirCount_ - 1;
+  item->NameLength = static_cast<uint32_t>(nameSize);
+  item->DirNumber = static_cast<uint32_t>(dirs_.size() - 1);
   items_.push_back(item);
   free_ += need;
   freeSize_ -= need;
-  lastDir_ = dir;
   return *item;
 }
 
 void TList::ReleaseEntries() {
   std::fill(items_.begin(), items_.end(), nullptr);
-  lastDir_ = {};
   blocks_.clear();
   blocks_.shrink_to_fit();
+  dirs_.clear();
+  dirs_.shrink_to_fit();
   free_ = nullptr;
   freeSize_ = 0;
 }

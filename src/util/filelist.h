@@ -4,32 +4,32 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace veltrix {
 
-// One file found by the scan. Entries are made by a TList only, which keeps each entry's path
-// text right behind it.
+// One file found by the scan. Entries are made by a TList only, which keeps each entry's name
+// right behind it and its directory's text once for all the entries in that directory.
 struct TListItem {
-  // The full path.
-  std::string_view PathName() const {
-    return {reinterpret_cast<const char*>(this + 1), PathLength};
-  }
+  // The last part of the path, after its directory part.
+  std::string_view Name() const { return {reinterpret_cast<const char*>(this + 1), NameLength}; }
 
   int64_t Blocks = 0;    // size in 2048-byte blocks, rounded up
   int32_t FileTime = 0;  // last write, packed DOS date-time, local time
-  uint32_t PathLength = 0;
-  // Entries added one after another with the same directory part share a number, so that what is
-  // made once per directory can be found again by number instead of by text.
+  uint32_t NameLength = 0;
+  // Entries added one after another with the same directory part share a number, under which
+  // the list keeps that part's text, and what is made once per directory can be found again.
   uint32_t DirNumber = 0;
   bool Included = false;
 };
 
-// The entries in list order. A list owns its entries and their paths, kept together in large
+// The entries in list order. A list owns its entries and their texts, kept together in large
 // blocks: a million small allocations would cost more time and memory than the entries
 // themselves, and passes in sorted order reach all over the blocks, which large pages make
-// cheaper. Sorting moves the pointers, never the entries.
+// cheaper. A path is mostly its directory part, which the entries of a directory share. Sorting
+// moves the pointers, never the entries.
 class TList {
  public:
   TList() = default;
@@ -41,8 +41,17 @@ class TList {
   TListItem& Add(std::string_view pathStart, std::string_view pathEnd, int32_t fileTime,
                  int64_t blocks);
 
+  // The directory part of an entry's path: all of it up to its last '\' or ':'.
+  std::string_view DirectoryOf(const TListItem& item) const { return dirs_[item.DirNumber]; }
+
+  // An entry's full path, appended to text.
+  void AppendPathName(std::string& text, const TListItem& item) const {
+    text += DirectoryOf(item);
+    text += item.Name();
+  }
+
   // How many directory numbers the entries have: each is below this.
-  uint32_t DirCount() const { return dirCount_; }
+  uint32_t DirCount() const { return static_cast<uint32_t>(dirs_.size()); }
 
   // Releases every entry; the list keeps its length, each place empty.
   void ReleaseEntries();
@@ -55,8 +64,9 @@ class TList {
     PrefetchEntry(i);
     if (i + kPrefetchPath < items_.size()) {
       const TListItem* ahead = items_[i + kPrefetchPath];
-      const char* text = ahead->PathName().data();
-      for (size_t at = 0; at < ahead->PathLength; at += 64) __builtin_prefetch(text + at);
+      const char* name = ahead->Name().data();
+      for (size_t at = 0; at < ahead->NameLength; at += 64) __builtin_prefetch(name + at);
+      __builtin_prefetch(dirs_[ahead->DirNumber].data());
     }
   }
 
@@ -76,7 +86,9 @@ class TList {
   static constexpr size_t kPrefetchEntry = 16;
   static constexpr size_t kPrefetchPath = 8;  // its entry was fetched eight steps before
 
-  // A large block from the platform, or a block of its own for an entry too long for one.
+  // A large block from the platform, or an ordinary allocation: the first block, so that a small
+  // list does not make the system clear a whole large page, and a block of its own for an entry
+  // too long for a block.
   struct TBlockRelease {
     bool Large = true;
     void operator()(std::byte* block) const;
@@ -89,8 +101,7 @@ class TList {
   std::vector<TBlock> blocks_;
   std::byte* free_ = nullptr;  // the unused end of the newest block
   size_t freeSize_ = 0;
-  uint32_t dirCount_ = 0;
-  std::string_view lastDir_;  // the directory part of the newest entry
+  std::vector<std::string> dirs_;  // by directory number
 };
 
 // Negative when a goes before b, zero when equal for the sort, positive when a goes after b.

@@ -8,6 +8,7 @@
 #include "select/selection.h"
 #include "select/sizereport.h"
 #include "util/filelist.h"
+#include "util/text.h"
 
 namespace veltrix {
 namespace {
@@ -18,8 +19,14 @@ void Fill(TList& list, const std::vector<std::pair<std::string, int32_t>>& entri
 
 std::string Names(const TList& list) {
   std::string names;
-  for (const auto& item : list) names += item->PathName();
+  for (const auto& item : list) list.AppendPathName(names, *item);
   return names;
+}
+
+std::string PathName(const TList& list, const TListItem& item) {
+  std::string path;
+  list.AppendPathName(path, item);
+  return path;
 }
 
 TEST(SortFileList, TieOrdersOfTheQuicksort) {
@@ -132,7 +139,7 @@ TEST(TList, EntriesHoldTheirJoinedPathsAcrossStorageBlocks) {
   }
   ASSERT_EQ(list.size(), paths.size());
   for (size_t i = 0; i < paths.size(); ++i) {
-    ASSERT_EQ(list[i]->PathName(), paths[i]);
+    ASSERT_EQ(PathName(list, *list[i]), paths[i]);
     ASSERT_EQ(list[i]->FileTime, static_cast<int32_t>(i));
     ASSERT_EQ(list[i]->Blocks, -static_cast<int64_t>(i));
     ASSERT_FALSE(list[i]->Included);
@@ -143,18 +150,37 @@ TEST(TList, EntriesHoldTheirJoinedPathsAcrossStorageBlocks) {
   EXPECT_EQ(list[0], nullptr);
 }
 
-// Entries share a directory number exactly when their directory part is that of the entry before.
+// Entries share a directory number, and with it the text of their directory part, exactly when
+// that part is the one of the entry before; the part ends at the path's last '\\' or ':', in
+// either of the pieces joined.
 TEST(TList, DirectoryNumbersFollowRunsOfTheSameDirectoryPart) {
   TList list;
   const std::pair<std::string, std::string> entries[] = {
-      {"C:\\A\\", "x"},       {"C:\\A\\", "y"}, {"C:\\A\\B\\", "z"}, {"C:\\A\\", "PICS\\w"},
-      {"C:\\A\\PICS\\v", ""}, {"C:\\a\\", "u"}, {"C:\\A\\", "t"},    {"C:", "s"},
+      {"C:\\A\\", "x"},
+      {"C:\\A\\", "y"},
+      {"C:\\A\\B\\", "z"},
+      {"C:\\A\\", "PICS\\w"},
+      {"C:\\A\\PICS\\v", ""},
+      {"C:\\A\\PI", "CS\\"},
+      {"C:\\a\\", "u"},
+      {"C:\\A\\", "t"},
+      {"C:", "s"},
+      {"C", ":r"},
+      {"", "q"},
+      {"p", "o"},
+      {"C:\\A\\PICS", "\\n.jpg"},
   };
   for (const auto& [start, end] : entries) list.Add(start, end, 0, 0);
   std::vector<uint32_t> numbers;
   for (const TListItem* item : list) numbers.push_back(item->DirNumber);
-  EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 0, 1, 2, 2, 3, 4, 5}));
-  EXPECT_EQ(list.DirCount(), 6u);
+  EXPECT_EQ(numbers, (std::vector<uint32_t>{0, 0, 1, 2, 2, 2, 3, 4, 5, 5, 6, 6, 7}));
+  EXPECT_EQ(list.DirCount(), 8u);
+  for (size_t i = 0; i < list.size(); ++i) {
+    std::string path = entries[i].first + entries[i].second;
+    EXPECT_EQ(PathName(list, *list[i]), path) << i;
+    EXPECT_EQ(list.DirectoryOf(*list[i]), DirectoryPart(path)) << i;
+    EXPECT_EQ(list[i]->Name(), path.substr(DirectoryPart(path).size())) << i;
+  }
 }
 
 }  // namespace
