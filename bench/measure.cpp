@@ -1,4 +1,5 @@
-// Runs a command and prints its wall time in seconds and its peak resident memory in KiB.
+// Runs a command and prints its wall time in seconds (to the microsecond), its peak resident
+// memory in KiB and its exit code.
 //
 //   measure COMMAND [ARG...]
 //
@@ -33,6 +34,6 @@ int main(int argc, char** argv) {
   struct rusage children;
   getrusage(RUSAGE_CHILDREN, &children);
   long peak = usage.ru_maxrss > children.ru_maxrss ? usage.ru_maxrss : children.ru_maxrss;
-  printf("%.3f %ld %d\n", seconds, peak, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  printf("%.6f %ld %d\n", seconds, peak, WIFEXITED(status) ? WEXITSTATUS(status) : -1);
   return 0;
 }
