@@ -102,12 +102,14 @@ TListItem& TList::Add(std::string_view pathStart, std::string_view pathEnd, int3
 
   size_t need = sizeof(TListItem) + RoundUp(nameSize);
   if (need > freeSize_) NewBlock(need);
-  bool sameDir = !dirs_.empty() && dirs_.back().size() == dirSize &&
-                 std::string_view(dirs_.back()).starts_with(dirStart) &&
-                 std::string_view(dirs_.back()).ends_with(dirEnd);
-  if (!sameDir) {
-    std::string& dir = dirs_.emplace_back(dirStart);
-    dir += dirEnd;
+  std::string_view lastDir;
+  if (!dirs_.empty()) lastDir = std::string_view(dirTexts_).substr(dirs_.back().Start);
+  if (dirs_.empty() || lastDir.size() != dirSize || !lastDir.starts_with(dirStart) ||
+      !lastDir.ends_with(dirEnd)) {
+    size_t start = dirTexts_.size();
+    dirTexts_ += dirStart;
+    dirTexts_ += dirEnd;
+    dirs_.push_back({start, dirSize});
   }
   auto* item = new (free_) TListItem;
   auto* text = reinterpret_cast<char*>(item + 1);
@@ -129,6 +131,8 @@ void TList::ReleaseEntries() {
   blocks_.shrink_to_fit();
   dirs_.clear();
   dirs_.shrink_to_fit();
+  dirTexts_.clear();
+  dirTexts_.shrink_to_fit();
   free_ = nullptr;
   freeSize_ = 0;
 }

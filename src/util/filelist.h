@@ -42,7 +42,10 @@ class TList {
                  int64_t blocks);
 
   // The directory part of an entry's path: all of it up to its last '\' or ':'.
-  std::string_view DirectoryOf(const TListItem& item) const { return dirs_[item.DirNumber]; }
+  std::string_view DirectoryOf(const TListItem& item) const {
+    const TDirText& dir = dirs_[item.DirNumber];
+    return {dirTexts_.data() + dir.Start, dir.Length};
+  }
 
   // An entry's full path, appended to text.
   void AppendPathName(std::string& text, const TListItem& item) const {
@@ -66,7 +69,7 @@ class TList {
       const TListItem* ahead = items_[i + kPrefetchPath];
       const char* name = ahead->Name().data();
       for (size_t at = 0; at < ahead->NameLength; at += 64) __builtin_prefetch(name + at);
-      __builtin_prefetch(dirs_[ahead->DirNumber].data());
+      __builtin_prefetch(dirTexts_.data() + dirs_[ahead->DirNumber].Start);
     }
   }
 
@@ -101,7 +104,14 @@ class TList {
   std::vector<TBlock> blocks_;
   std::byte* free_ = nullptr;  // the unused end of the newest block
   size_t freeSize_ = 0;
-  std::vector<std::string> dirs_;  // by directory number
+  // The directory parts, by number: one text holds them all, so that finding one reads a small
+  // table rather than a string apart for each.
+  struct TDirText {
+    size_t Start;
+    size_t Length;
+  };
+  std::vector<TDirText> dirs_;
+  std::string dirTexts_;
 };
 
 // Negative when a goes before b, zero when equal for the sort, positive when a goes after b.
