@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #include "platform/platform.h"
@@ -50,6 +52,11 @@ EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffse
   return entry;
 }
 
+// A scan lists directory after directory, tens to hundreds of microseconds apart. A helper that
+// sleeps in between is woken late, often after its directory is done, and may be put on the
+// scanning thread's processor; so after each directory it stays up this long for the next one.
+constexpr auto kStayUp = std::chrono::microseconds(300);
+
 // The helper thread and the reader it works for, one at a time.
 class Helper {
  public:
@@ -61,17 +68,24 @@ class Helper {
     {
       std::lock_guard lock(helper->mutex_);
       std::swap(helper->next_, reader);
+      helper->handedOver_ = true;
     }
     helper->changed_.notify_one();
   }  // the reader given way drops here, outside the lock: it may close its directory
 
   void Run() {
     for (;;) {
+      // Up for the next directory a while, giving way to any other thread meanwhile.
+      auto until = std::chrono::steady_clock::now() + kStayUp;
+      while (!handedOver_.load() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+      }
       std::shared_ptr<AttributeReader> reader;
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return next_ != nullptr; });
         reader = std::move(next_);
+        handedOver_ = false;
       }
       reader->ReadAhead();
     }
@@ -81,6 +95,7 @@ class Helper {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::shared_ptr<AttributeReader> next_;
+  std::atomic<bool> handedOver_{false};  // next_ is set; written under the lock
 };
 
 }  // namespace
