@@ -91,9 +91,8 @@ TListItem& TList::Add(std::string_view pathStart, std::string_view pathEnd, int3
   // The joined path splits into its directory part and the name; either may span both pieces.
   size_t pathSize = pathStart.size() + pathEnd.size();
   if (pathSize > UINT32_MAX) throw std::length_error("path too long for a list entry");
-  size_t lastSeparator = pathEnd.find_last_of("\\:");
-  size_t dirSize = lastSeparator != std::string_view::npos ? pathStart.size() + lastSeparator + 1
-                                                           : DirectoryPart(pathStart).size();
+  size_t endDirSize = DirectoryPart(pathEnd).size();
+  size_t dirSize = endDirSize > 0 ? pathStart.size() + endDirSize : DirectoryPart(pathStart).size();
   std::string_view dirStart = pathStart.substr(0, dirSize);
   std::string_view dirEnd = pathEnd.substr(0, dirSize - dirStart.size());
   std::string_view nameStart = pathStart.substr(dirStart.size());
