@@ -1,6 +1,7 @@
 #include "platform/posix/attribute_reader.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,6 +70,7 @@ class Helper {
       std::lock_guard lock(helper->mutex_);
       std::swap(helper->next_, reader);
       helper->handedOver_ = true;
+      helper->listerCpu_ = sched_getcpu();
     }
     helper->changed_.notify_one();
   }  // the reader given way drops here, outside the lock: it may close its directory
@@ -81,12 +83,17 @@ class Helper {
         std::this_thread::yield();
       }
       std::shared_ptr<AttributeReader> reader;
+      int listerCpu;
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return next_ != nullptr; });
         reader = std::move(next_);
         handedOver_ = false;
+        listerCpu = listerCpu_;
       }
+      // Woken while its own processor was busy, the helper may have been put on the listing's,
+      // where it would read only when the listing lets it, however idle the others.
+      LeaveProcessor(listerCpu);
       reader->ReadAhead();
     }
   }
@@ -96,6 +103,7 @@ class Helper {
   std::condition_variable changed_;
   std::shared_ptr<AttributeReader> next_;
   std::atomic<bool> handedOver_{false};  // next_ is set; written under the lock
+  int listerCpu_ = -1;                   // the processor next_ was handed over from
 };
 
 }  // namespace
