@@ -58,6 +58,28 @@ TEST(PosixPaths, ZIsTheRootAndCaseOfAToZIsIgnored) {
   EXPECT_TRUE(p.DirectoryExists(dir.Path()));  // a POSIX path is a rooted path too
 }
 
+// A name found by listing is kept for the next resolution, which may come after others; it
+// must still be the entry that is there.
+TEST(PosixPaths, ANameFoundIgnoringCaseIsFoundAgainAsItIsNow) {
+  TempDir dir;
+  MakeDir(dir / "Data/Pics");
+  MakeDir(dir / "Other");
+  Platform& p = Platform::Current();
+  std::string win = WinPath(dir.Path());
+  EXPECT_TRUE(p.DirectoryExists(win + "\\DATA\\PICS"));
+  EXPECT_TRUE(p.DirectoryExists(win + "\\OTHER"));
+  EXPECT_TRUE(p.DirectoryExists(win + "\\DATA\\PICS"));
+
+  std::filesystem::rename(dir / "Data", dir / "data");
+  EXPECT_TRUE(p.DirectoryExists(win + "\\OTHER"));
+  EXPECT_TRUE(p.DirectoryExists(win + "\\DATA\\PICS"));
+
+  std::filesystem::rename(dir / "data", dir / "gone");
+  EXPECT_TRUE(p.DirectoryExists(win + "\\OTHER"));
+  EXPECT_FALSE(p.DirectoryExists(win + "\\DATA\\PICS"));
+  EXPECT_TRUE(p.DirectoryExists(win + "\\GONE\\PICS"));
+}
+
 TEST(PosixPaths, RelativeToTheCurrentDirectory) {
   TempDir dir;
   MakeDir(dir / "Sub");

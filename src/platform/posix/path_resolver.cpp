@@ -31,6 +31,11 @@ std::string Join(bool absolute, const std::string& base, const std::string& name
   return base == "/" ? "/" + name : base + "/" + name;
 }
 
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
 // The entry of dir whose name matches name ignoring case; the first in byte order when several do.
 bool FindIgnoringCase(const std::string& dir, const std::string& name, std::string& found) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -54,6 +59,20 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   for (size_t i = 0; i < a.size(); ++i) {
     if (UpperAz(a[i]) != UpperAz(b[i])) return false;
   }
+  return true;
+}
+
+bool PathResolver::FindListed(bool absolute, const std::string& dir, const std::string& asked,
+                              const std::string& part, std::string& name) {
+  // A relative path names another entry once the current directory changes: not kept.
+  if (!absolute) return FindIgnoringCase(dir, part, name);
+  auto known = foundByListing_.find(asked);
+  if (known != foundByListing_.end() && Exists(Join(absolute, dir, known->second))) {
+    name = known->second;
+    return true;
+  }
+  if (!FindIgnoringCase(dir, part, name)) return false;
+  foundByListing_[asked] = name;
   return true;
 }
 
@@ -88,9 +107,8 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
     const std::string& part = parts[i];
     std::string name = part;
     if (resolving && part != "." && part != "..") {
-      struct stat st;
       std::string exact = Join(absolute, path, part);
-      if (lstat(exact.c_str(), &st) != 0 && !FindIgnoringCase(path, part, name)) {
+      if (!Exists(exact) && !FindListed(absolute, path, exact, part, name)) {
         resolving = false;  // nothing below a missing component can be found
       }
     }

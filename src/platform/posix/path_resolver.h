@@ -3,6 +3,7 @@
 // a to z.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,10 +17,18 @@ class PathResolver {
   bool Resolve(const std::string& winPath, std::string& posixPath);
 
  private:
+  // Finds part in dir, asked for as the path asked, ignoring case. The name found below the
+  // root is kept, and used again while it exists.
+  bool FindListed(bool absolute, const std::string& dir, const std::string& asked,
+                  const std::string& part, std::string& name);
+
   // The components of the last resolution, as asked for and as found. A scan resolves one
   // directory after another below the same parent, so most components are found here.
   std::vector<std::pair<std::string, std::string>> lastChain_;
   bool lastAbsolute_ = false;
+  // Components found only by listing their directory, by the path as asked for: a run resolves
+  // its source, its destination and its own files in turn, below the same few directories.
+  std::map<std::string, std::string> foundByListing_;
 };
 
 // Whether a and b are the same name ignoring the case of a to z.
