@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "platform/platform.h"
+#include "platform/posix/process_helper.h"
 #include "support/fixture_tree.h"
 #include "util/datetime.h"
 #include "util/find.h"
@@ -243,6 +245,28 @@ TEST_F(PosixReadAheadTest, AForkedProcessListsWithAHelperOfItsOwn) {
 }
 
 // The run's files are written on a helper thread while the program makes their next output.
+// A helper moved off a processor must still be free to run on every processor afterwards.
+TEST(PosixHelperThreads, LeavingAProcessorMovesTheThreadAndKeepsWhereItMayRun) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "a single processor to run on";
+  bool moved = false;
+  // The scheduler may move the thread back at any time; one move seen is enough.
+  for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
+    int cpu = sched_getcpu();
+    posix::LeaveProcessor(cpu);
+    moved = sched_getcpu() != cpu;
+  }
+  EXPECT_TRUE(moved);
+  cpu_set_t after;
+  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+  EXPECT_TRUE(CPU_EQUAL(&before, &after));
+
+  posix::LeaveProcessor(-1);  // no processor known: nothing changes
+  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+  EXPECT_TRUE(CPU_EQUAL(&before, &after));
+}
+
 TEST(PosixWriteBehind, EveryFileGetsItsOutputInOrder) {
   TempDir dir;
   std::unique_ptr<PlatformFile> files[2];
