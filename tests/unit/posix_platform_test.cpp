@@ -244,7 +244,6 @@ TEST_F(PosixReadAheadTest, AForkedProcessListsWithAHelperOfItsOwn) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// The run's files are written on a helper thread while the program makes their next output.
 // A helper moved off a processor must still be free to run on every processor afterwards.
 TEST(PosixHelperThreads, LeavingAProcessorMovesTheThreadAndKeepsWhereItMayRun) {
   cpu_set_t before;
@@ -267,6 +266,7 @@ TEST(PosixHelperThreads, LeavingAProcessorMovesTheThreadAndKeepsWhereItMayRun) {
   EXPECT_TRUE(CPU_EQUAL(&before, &after));
 }
 
+// The run's files are written on a helper thread while the program makes their next output.
 TEST(PosixWriteBehind, EveryFileGetsItsOutputInOrder) {
   TempDir dir;
   std::unique_ptr<PlatformFile> files[2];

@@ -10,11 +10,6 @@
 
 namespace veltrix::posix {
 
-// The process's one T, whose Run() works on a thread of its own; null when no thread can be
-// started, and the caller then does the work itself. Made on first use and never destroyed: the
-// thread may still wait on it while the process ends. A process forked from this one has no such
-// thread and makes its own; the T inherited from the parent stays behind untouched, its lock
-// perhaps held by a thread that was not copied. Called from one thread only.
 // Moves the calling thread off processor cpu when it runs there and may run on another.
 // Narrowing the thread's set of processors moves it at once; widening the set again leaves it
 // where it went.
@@ -29,6 +24,11 @@ inline void LeaveProcessor(int cpu) {
   }
 }
 
+// The process's one T, whose Run() works on a thread of its own; null when no thread can be
+// started, and the caller then does the work itself. Made on first use and never destroyed: the
+// thread may still wait on it while the process ends. A process forked from this one has no such
+// thread and makes its own; the T inherited from the parent stays behind untouched, its lock
+// perhaps held by a thread that was not copied. Called from one thread only.
 template <typename T>
 T* ProcessHelper() {
   static T* current = nullptr;
