@@ -62,17 +62,18 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-bool PathResolver::FindListed(bool absolute, const std::string& dir, const std::string& asked,
-                              const std::string& part, std::string& name) {
+bool PathResolver::FindListed(bool absolute, const std::string& dir, const std::string& part,
+                              std::string& name) {
   // A relative path names another entry once the current directory changes: not kept.
   if (!absolute) return FindIgnoringCase(dir, part, name);
+  std::string asked = Join(absolute, dir, part);
   auto known = foundByListing_.find(asked);
   if (known != foundByListing_.end() && Exists(Join(absolute, dir, known->second))) {
     name = known->second;
     return true;
   }
   if (!FindIgnoringCase(dir, part, name)) return false;
-  foundByListing_[asked] = name;
+  foundByListing_.insert_or_assign(std::move(asked), name);
   return true;
 }
 
@@ -107,8 +108,7 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
     const std::string& part = parts[i];
     std::string name = part;
     if (resolving && part != "." && part != "..") {
-      std::string exact = Join(absolute, path, part);
-      if (!Exists(exact) && !FindListed(absolute, path, exact, part, name)) {
+      if (!Exists(Join(absolute, path, part)) && !FindListed(absolute, path, part, name)) {
         resolving = false;  // nothing below a missing component can be found
       }
     }

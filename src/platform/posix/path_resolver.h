@@ -17,10 +17,10 @@ class PathResolver {
   bool Resolve(const std::string& winPath, std::string& posixPath);
 
  private:
-  // Finds part in dir, asked for as the path asked, ignoring case. The name found below the
-  // root is kept, and used again while it exists.
-  bool FindListed(bool absolute, const std::string& dir, const std::string& asked,
-                  const std::string& part, std::string& name);
+  // Finds part in dir ignoring case. The name found below the root is kept, and used again
+  // while it exists.
+  bool FindListed(bool absolute, const std::string& dir, const std::string& part,
+                  std::string& name);
 
   // The components of the last resolution, as asked for and as found. A scan resolves one
   // directory after another below the same parent, so most components are found here.
