@@ -109,6 +109,11 @@ class Platform {
   virtual std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) = 0;
   // nullptr on failure.
   virtual std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) = 0;
+  // Opens a file that is read once, front to back, and deleted afterwards. The platform may free
+  // what has been read, which then reads as zeros. nullptr on failure.
+  virtual std::unique_ptr<PlatformFile> OpenForReadingOnce(const std::string& name) {
+    return OpenForReading(name);
+  }
   virtual PlatformFile& StandardOutput() = 0;
   virtual PlatformFile& StandardError() = 0;
   virtual bool StandardOutputIsConsole() = 0;

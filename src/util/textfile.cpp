@@ -43,9 +43,9 @@ void TTextFile::Create() {
   buffer_.reserve(bufferSize_);
 }
 
-bool TTextFile::TryOpenRead() {
+bool TTextFile::StartReading(std::unique_ptr<PlatformFile> (Platform::*open)(const std::string&)) {
   if (IsOpen()) Close();
-  owned_ = Platform::Current().OpenForReading(name_);
+  owned_ = (Platform::Current().*open)(name_);
   if (!owned_) return false;
   file_ = owned_.get();
   mode_ = Mode::kInput;
@@ -54,8 +54,16 @@ bool TTextFile::TryOpenRead() {
   return true;
 }
 
+bool TTextFile::TryOpenRead() {
+  return StartReading(&Platform::OpenForReading);
+}
+
 void TTextFile::OpenRead() {
   if (!TryOpenRead()) RaiseFailure("Cannot open");
+}
+
+void TTextFile::OpenReadOnce() {
+  if (!StartReading(&Platform::OpenForReadingOnce)) RaiseFailure("Cannot open");
 }
 
 void TTextFile::AttachStandardOutput(bool flushEachWrite) {

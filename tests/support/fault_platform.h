@@ -50,6 +50,7 @@ class FaultPlatform : public Platform {
   bool RemoveFile(const std::string& path) override { return target_.RemoveFile(path); }
   std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override;
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override;
+  std::unique_ptr<PlatformFile> OpenForReadingOnce(const std::string& name) override;
   PlatformFile& StandardOutput() override;
   PlatformFile& StandardError() override { return target_.StandardError(); }
   bool StandardOutputIsConsole() override {

@@ -1,6 +1,8 @@
 // An open file descriptor as the platform's file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -24,7 +26,15 @@ class PosixFile : public PlatformFile {
   bool Read(char* buf, size_t size, size_t& got) override;
   bool Close() override;
 
+  // The file is read once, front to back, from its start, and deleted afterwards: what has been
+  // read is freed as reading goes on, so that output written meanwhile reuses its memory rather
+  // than taking as much again. Where the file system cannot, nothing is freed.
+  void ReleaseWhatIsRead() { releaseRead_ = true; }
+
  private:
+  // Frees the part read so far, in whole steps.
+  void ReleaseRead();
+
   // Waits for job and keeps its failure; false once any write of the file has failed.
   bool Finish(WriteJob& job);
 
@@ -37,6 +47,9 @@ class PosixFile : public PlatformFile {
   std::array<WriteJob, kInFlight> behind_;
   size_t nextJob_ = 0;
   int failure_ = 0;  // errno of the first failed write; the file takes nothing after it
+  bool releaseRead_ = false;
+  off_t readEnd_ = 0;   // bytes read so far
+  off_t released_ = 0;  // bytes freed from the start
 };
 
 }  // namespace veltrix::posix

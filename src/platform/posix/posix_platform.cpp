@@ -86,6 +86,15 @@ class PosixPlatform : public Platform {
     return OpenFile(name, O_RDONLY);
   }
 
+  std::unique_ptr<PlatformFile> OpenForReadingOnce(const std::string& name) override {
+    // Freeing what has been read takes write access; a file open for reading only is read as it is.
+    if (std::unique_ptr<PosixFile> file = OpenFile(name, O_RDWR)) {
+      file->ReleaseWhatIsRead();
+      return file;
+    }
+    return OpenFile(name, O_RDONLY);
+  }
+
   PlatformFile& StandardOutput() override { return stdout_; }
   PlatformFile& StandardError() override { return stderr_; }
   bool StandardOutputIsConsole() override { return isatty(1) == 1; }
@@ -149,9 +158,9 @@ class PosixPlatform : public Platform {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
 
-  std::unique_ptr<PlatformFile> OpenFile(const std::string& name, int flags) {
+  std::unique_ptr<PosixFile> OpenFile(const std::string& name, int flags) {
     std::string posixPath;
-    if (!resolver_.Resolve(name, posixPath)) return Fail<PlatformFile>(ENOENT);
+    if (!resolver_.Resolve(name, posixPath)) return Fail<PosixFile>(ENOENT);
     int fd;
     do {
       fd = open(posixPath.c_str(), flags | O_CLOEXEC, 0666);
