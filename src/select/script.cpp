@@ -3,6 +3,7 @@
 #include "main/runstate.h"
 #include "select/batchtext.h"
 #include "select/selection.h"
+#include "util/failure.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -10,6 +11,25 @@ namespace veltrix {
 namespace {
 
 constexpr std::string_view kSeparator = "\\";
+
+// The commands' file is read once and may be freed as it is read, so that the script's pages
+// take its memory. What has been read is then gone from it: after a failure the file, no longer
+// whole, is removed rather than left behind.
+void CopyCommandsToScript() {
+  RunState.CopyCmdFile.OpenReadOnce();
+  try {
+    std::string line;
+    while (!RunState.CopyCmdFile.Eof()) {
+      RunState.CopyCmdFile.ReadLn(line);
+      RunState.ScriptFile.WriteLn(line);
+    }
+    RunState.CopyCmdFile.Close();
+  } catch (const EFailure&) {
+    RunState.CopyCmdFile.Abandon();
+    Platform::Current().RemoveFile(RunState.CopyCmdFile.Name());
+    throw;
+  }
+}
 
 void WriteScript() {
   BuildMakeDirList();
@@ -19,13 +39,7 @@ void WriteScript() {
     std::string line = "MD  ";
     if (AppendBatchQuotedText(line, dir)) RunState.ScriptFile.WriteLn(line);
   }
-  RunState.CopyCmdFile.OpenRead();
-  std::string line;
-  while (!RunState.CopyCmdFile.Eof()) {
-    RunState.CopyCmdFile.ReadLn(line);
-    RunState.ScriptFile.WriteLn(line);
-  }
-  RunState.CopyCmdFile.Close();
+  CopyCommandsToScript();
 }
 
 }  // namespace
