@@ -92,6 +92,7 @@ class PosixPlatform : public Platform {
       file->ReleaseWhatIsRead();
       return file;
     }
+    if (errno != EACCES && errno != EPERM && errno != EROFS) return nullptr;
     return OpenFile(name, O_RDONLY);
   }
 
