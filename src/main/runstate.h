@@ -45,8 +45,9 @@ struct TRunState {
   // call per line. The log still reaches the disk at every explicit flush.
   TTextFile LogFile{"logfile.txt", kRunFileBufferSize};
   TTextFile ListFile{"listfile.txt", kRunFileBufferSize};
-  TTextFile CopyCmdFile{"copyfiles.cmd", kRunFileBufferSize};
-  TTextFile ScriptFile{"VeltrixCopy.cmd", kRunFileBufferSize};
+  // The script's lines are made in the command interpreter's code page: they are bytes to these.
+  TTextFile CopyCmdFile{"copyfiles.cmd", kRunFileBufferSize, TTextForm::kBytes};
+  TTextFile ScriptFile{"VeltrixCopy.cmd", kRunFileBufferSize, TTextForm::kBytes};
   TTextFile SizeFile{"sizefile.txt", kRunFileBufferSize};
 };
 

@@ -123,8 +123,17 @@ class Platform {
   virtual TLocaleSettings LocaleSettings() = 0;
   // The locale's comparison with letter case ignored: negative, zero or positive.
   virtual int CompareTextIgnoreCase(std::string_view a, std::string_view b) = 0;
-  // Text as the console shows it (the OEM code page where that differs from the ANSI one).
+  // The program keeps its text in UTF-8 where the system's own form differs (Windows); these
+  // convert at the edges.
+  // Text as the console shows it (the console's code page where that differs from UTF-8).
   virtual std::string ToConsoleText(std::string_view text) = 0;
+  // Whether the three below change text at all; where they do not, callers may pass them over.
+  virtual bool TextNeedsConversion() { return false; }
+  // Appends text in the form the run's text files hold it (Windows: the ANSI code page, with its
+  // default character for what it lacks).
+  virtual void AppendFileText(std::string& out, std::string_view text) { out += text; }
+  // A line of a text file the user wrote, as the program's text.
+  virtual std::string FromFileText(std::string_view text) { return std::string(text); }
   // Appends a path to text as the command interpreter must find it in a batch file, which it reads
   // in its own code page; false when the path holds a character that code page cannot write so
   // that it reads back as the same character (text may then hold part of it).

@@ -113,7 +113,8 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
   line += rec.Name;
   RunState.ListFile.WriteLn(line);
 
-  RunState.FileList->Add(dir, rec.Name, rec.Time, blocks);
+  TListItem& item = RunState.FileList->Add(dir, rec.Name, rec.Time, blocks);
+  item.HiddenOrSystem = (rec.Attr & (faHidden | faSysFile)) != 0;
 }
 
 // Steps through one directory's entries: files are listed, subdirectories queued. The
@@ -144,8 +145,9 @@ int64_t ListDirectory(TDirQueue& queue) {
 int64_t ScanDirectory(const std::string& BasePath, const std::string& SubDir) {
   RunState.CurrentDir = AddBackslash(BasePath) + SubDir;
 
-  std::string progress = PadRight(RunState.CurrentDir, ' ', kProgressWidth);
-  progress.resize(kProgressWidth);
+  // Counted in characters, not bytes, so that the line covers the previous one on screen.
+  std::string progress =
+      PadRight(std::string(CharPrefix(RunState.CurrentDir, kProgressWidth)), ' ', kProgressWidth);
   progress += '\r';
   Console().Write(progress);
 

@@ -6,10 +6,7 @@
 
 namespace veltrix {
 
-namespace {
-
-// IsWindowsPath for path, whose first `from` characters are known to pass it.
-bool IsWindowsPathFrom(std::string_view path, size_t from) {
+bool IsWindowsPath(std::string_view path) {
   // Marks the characters that need a closer look; a path is mostly made of the others, and one
   // table lookup per character passes over them fastest.
   static constexpr auto kNeedsLook = [] {
@@ -18,44 +15,40 @@ bool IsWindowsPathFrom(std::string_view path, size_t from) {
     for (unsigned char c : std::string_view("\"*<>?|:")) table[c] = true;
     return table;
   }();
-  for (size_t i = from; i < path.size(); ++i) {
+  for (size_t i = 0; i < path.size(); ++i) {
     auto c = static_cast<unsigned char>(path[i]);
     if (kNeedsLook[c] && !(c == ':' && i == 1)) return false;
   }
   return true;
 }
 
-}  // namespace
-
-bool IsWindowsPath(std::string_view path) {
-  return IsWindowsPathFrom(path, 0);
+bool AppendBatchText(std::string& line, std::string_view path) {
+  if (!IsWindowsPath(path)) return false;
+  size_t start = line.size();
+  bool written;
+  if (path.find('%') == std::string_view::npos) {
+    written = Platform::Current().ToBatchText(path, line);
+  } else {
+    std::string doubled;
+    for (char c : path) {
+      doubled += c;
+      if (c == '%') doubled += '%';
+    }
+    written = Platform::Current().ToBatchText(doubled, line);
+  }
+  if (!written) line.resize(start);
+  return written;
 }
 
-bool AppendBatchQuotedText(std::string& line, std::string_view path, size_t checked) {
-  if (!IsWindowsPathFrom(path, checked)) return false;
+bool AppendBatchQuotedText(std::string& line, std::string_view path) {
   size_t start = line.size();
   line += '"';
-  if (!Platform::Current().ToBatchText(path, line)) {
+  if (!AppendBatchText(line, path)) {
     line.resize(start);
     return false;
   }
-  size_t percent = line.find('%', start);
-  if (percent != std::string::npos) {
-    std::string text = line.substr(percent);
-    line.resize(percent);
-    for (char c : text) {
-      line += c;
-      if (c == '%') line += '%';
-    }
-  }
   line += '"';
   return true;
-}
-
-std::optional<std::string> BatchQuotedText(std::string_view path) {
-  std::string text;
-  if (!AppendBatchQuotedText(text, path)) return std::nullopt;
-  return text;
 }
 
 }  // namespace veltrix

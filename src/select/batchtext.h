@@ -1,23 +1,28 @@
 // Paths as the command interpreter must read them from a batch file.
 #pragma once
 
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace veltrix {
 
-// path between double quotes, in the interpreter's code page, with every % doubled: the
-// interpreter expands %...% even between double quotes and reads %% back as one %. The other
-// characters it treats specially (& | < > ^ ( ) , ;) are plain text between double quotes, and so
-// is ! while delayed expansion is off, its default. Nothing when the path cannot be written so
-// that the interpreter reads it back.
-std::optional<std::string> BatchQuotedText(std::string_view path);
+// The longest paths the command interpreter's commands take, in UTF-16 units: a file's path
+// within the system's 260 with its terminating null, and a directory's within 248, which leaves
+// room for a short file name below it (what MD can create).
+inline constexpr size_t kMaxScriptPath = 259;
+inline constexpr size_t kMaxScriptDirectory = 247;
 
-// The same text appended to a line being built; false, with the line as it was, when there is none.
-// The first checked characters of path are known to pass IsWindowsPath: a directory part checked
-// once for all the files in it.
-bool AppendBatchQuotedText(std::string& line, std::string_view path, size_t checked = 0);
+// Appends path (or a piece of one that starts a component) to line in the interpreter's code page,
+// with every % doubled: the interpreter expands %...% even between double quotes and reads %% back
+// as one %. The other characters it treats specially (& | < > ^ ( ) , ;) are plain text between
+// double quotes, and so is ! while delayed expansion is off, its default. False, with the line as
+// it was, when the text cannot be written so that the interpreter reads it back: a character a
+// Windows path may not hold (IsWindowsPath), or one the interpreter's code page lacks.
+bool AppendBatchText(std::string& line, std::string_view path);
+
+// The same between double quotes.
+bool AppendBatchQuotedText(std::string& line, std::string_view path);
 
 // Whether path holds only what a Windows path may: no control character, none of "*<>?| (a '?' is
 // also what the ANSI functions show for a character the ANSI code page lacks), and a colon only

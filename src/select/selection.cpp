@@ -1,6 +1,5 @@
 #include "select/selection.h"
 
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -32,11 +31,14 @@ void AppendAddingLine(std::string& line, const TListItem& item, std::string_view
 }
 
 // What the selection needs of one source directory, made once per directory rather than once per
-// file: whether the script can name it, its destination's script text (none when the script cannot
-// name it), and whether it has been added to SourceDirList.
+// file: the script texts of the directory and of its destination (empty when the script cannot
+// name either), their lengths, and whether it has been added to SourceDirList.
 struct TSourceDirTexts {
   bool Nameable = false;
-  std::optional<std::string> Dest;
+  std::string Source;  // the directory part, as the script writes it
+  std::string Dest;    // its destination directory, as the script writes it
+  size_t SourceLength = 0;
+  size_t DestLength = 0;
   bool Listed = false;
 };
 
@@ -47,6 +49,15 @@ struct TextHash {
 
 using TSourceDirs = std::unordered_map<std::string, TSourceDirTexts, TextHash, std::equal_to<>>;
 
+TSourceDirTexts MakeSourceDirTexts(std::string_view dir) {
+  TSourceDirTexts texts;
+  std::string dest = MapToDestDir(dir);
+  texts.Nameable = AppendBatchText(texts.Source, dir) && AppendBatchText(texts.Dest, dest);
+  texts.SourceLength = Utf16Length(dir);
+  texts.DestLength = Utf16Length(dest);
+  return texts;
+}
+
 // The texts of dir, the directory part of an entry with number dirNumber. Found first by number,
 // which needs no hash of the text; directories apart in the list are still found by text.
 TSourceDirTexts& SourceDirTexts(TSourceDirs& dirs, std::vector<TSourceDirTexts*>& byNumber,
@@ -54,25 +65,36 @@ TSourceDirTexts& SourceDirTexts(TSourceDirs& dirs, std::vector<TSourceDirTexts*>
   TSourceDirTexts*& known = byNumber[dirNumber];
   if (known == nullptr) {
     auto it = dirs.find(dir);
-    if (it == dirs.end()) {
-      TSourceDirTexts texts{IsWindowsPath(dir), BatchQuotedText(MapToDestDir(dir))};
-      it = dirs.emplace(std::string(dir), std::move(texts)).first;
-    }
+    if (it == dirs.end()) it = dirs.emplace(std::string(dir), MakeSourceDirTexts(dir)).first;
     known = &it->second;  // the map never moves what it holds
   }
   return *known;
 }
 
-// The copy command of the file at path, in the directory dir that dirTexts tells of; false when the
-// script cannot name the file or its destination.
-bool AppendCopyLine(std::string& line, std::string_view path, std::string_view dir,
-                    const TSourceDirTexts& dirTexts) {
-  if (!dirTexts.Nameable || !dirTexts.Dest) return false;
-  line += "copy ";
-  if (!AppendBatchQuotedText(line, path, dir.size())) return false;
-  line += "    ";
-  line += *dirTexts.Dest;
-  return true;
+// The command that copies item, in the directory dirTexts tells of, into its destination: copy, or
+// xcopy for a hidden or system file, which copy does not see. Empty when the script cannot copy the
+// file, with the reason.
+std::string_view AppendCopyLine(std::string& line, const TListItem& item,
+                                const TSourceDirTexts& dirTexts) {
+  constexpr std::string_view kCannotRead = "the command interpreter cannot read its path back";
+  if (!dirTexts.Nameable) return kCannotRead;
+  size_t nameLength = Utf16Length(item.Name());
+  if (dirTexts.SourceLength + nameLength > kMaxScriptPath) {
+    return "its path is longer than the command interpreter takes";
+  }
+  if (dirTexts.DestLength > kMaxScriptDirectory ||
+      dirTexts.DestLength + 1 + nameLength > kMaxScriptPath) {
+    return "its destination path is longer than the command interpreter takes";
+  }
+  line += item.HiddenOrSystem ? "xcopy \"" : "copy \"";
+  line += dirTexts.Source;
+  if (!AppendBatchText(line, item.Name())) return kCannotRead;
+  line += "\"    \"";
+  line += dirTexts.Dest;
+  // xcopy takes a destination that ends with a separator as a directory, and asks nothing; /h
+  // copies hidden and system files, /k keeps the attributes, /y replaces without asking.
+  line += item.HiddenOrSystem ? "\\\" /h /k /y" : "\"";
+  return {};
 }
 
 std::string CouldNotIncludeLine(const TListItem& item, std::string_view path) {
@@ -148,13 +170,14 @@ void SelectNewest() {
     TSourceDirTexts& dirTexts =
         SourceDirTexts(sourceDirs, sourceDirsByNumber, item->DirNumber, dir);
     line.clear();
-    if (!AppendCopyLine(line, path, dir, dirTexts)) {
-      // A command that names another file, or none, would copy the wrong thing: the file is
-      // left out, and the log says so.
+    if (std::string_view reason = AppendCopyLine(line, *item, dirTexts); !reason.empty()) {
+      // A command that names another file, or none, or fails, would not copy this one: the file
+      // is left out, takes no room, and the log says so.
       RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);
       line = "Script cannot copy file \"";
       line += path;
-      line += "\": the command interpreter cannot read its path back";
+      line += "\": ";
+      line += reason;
       RunState.LogFile.WriteLn(line);
       continue;
     }

@@ -134,14 +134,6 @@ void AppendLongTimeText(std::string& out, const TDateTime& t, const TLocaleSetti
 
 }  // namespace
 
-int32_t PackDosDateTime(const TDateTime& t) {
-  if (t.Year < 1980) return PackDosDateTime({1980, 1, 1, 0, 0, 0});
-  if (t.Year > 2107) return PackDosDateTime({2107, 12, 31, 23, 59, 58});
-  uint32_t date = (static_cast<uint32_t>(t.Year - 1980) << 9) | (t.Month << 5) | t.Day;
-  uint32_t time = (t.Hour << 11) | (t.Minute << 5) | (t.Second / 2);
-  return static_cast<int32_t>((date << 16) | time);
-}
-
 TDateTime UnpackDosDateTime(int32_t packed) {
   uint32_t v = static_cast<uint32_t>(packed);
   TDateTime t;

@@ -4,22 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_datetime.h"
 #include "platform/platform.h"
 
 namespace veltrix {
-
-struct TDateTime {
-  int Year = 0;
-  int Month = 0;
-  int Day = 0;
-  int Hour = 0;
-  int Minute = 0;
-  int Second = 0;
-};
-
-// Packs a valid calendar date-time. A moment before 1 January 1980 gives 1 January 1980 00:00:00,
-// one after 2107 gives 31 December 2107 23:59:58: the nearest moments the packed form holds.
-int32_t PackDosDateTime(const TDateTime& t);
 
 // The calendar date-time of a packed value; EConvertError when a field is out of range.
 TDateTime UnpackDosDateTime(int32_t packed);

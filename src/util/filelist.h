@@ -23,6 +23,8 @@ struct TListItem {
   // the list keeps that part's text, and what is made once per directory can be found again.
   uint32_t DirNumber = 0;
   bool Included = false;
+  // Hidden or system: the command interpreter's copy does not see such a file.
+  bool HiddenOrSystem = false;
 };
 
 // The entries in list order. A list owns its entries and their texts, kept together in large

@@ -11,8 +11,9 @@ std::string AddBackslash(const std::string& s) {
 }
 
 std::string PadRight(const std::string& s, char ch, size_t len) {
-  if (s.size() >= len) return s;
-  return s + std::string(len - s.size(), ch);
+  size_t chars = CharCount(s);
+  if (chars >= len) return s;
+  return s + std::string(len - chars, ch);
 }
 
 namespace {
@@ -107,6 +108,38 @@ std::string TrimControls(std::string_view s) {
   while (begin < end && isControl(s[begin])) ++begin;
   while (end > begin && isControl(s[end - 1])) --end;
   return std::string(s.substr(begin, end - begin));
+}
+
+namespace {
+
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+}  // namespace
+
+size_t Utf16Length(std::string_view text) {
+  size_t units = 0;
+  for (char c : text) {
+    if (IsContinuation(c)) continue;
+    // A four-byte sequence is a character beyond the 16-bit range: a surrogate pair.
+    units += (static_cast<unsigned char>(c) & 0xF8) == 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
+std::string_view CharPrefix(std::string_view text, size_t n) {
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!IsContinuation(text[i]) && chars++ == n) return text.substr(0, i);
+  }
+  return text;
+}
+
+size_t CharCount(std::string_view text) {
+  size_t chars = 0;
+  for (char c : text) chars += IsContinuation(c) ? 0 : 1;
+  return chars;
 }
 
 }  // namespace veltrix

@@ -9,7 +9,7 @@ namespace veltrix {
 
 // s with a trailing backslash, except for the empty string and short texts that are no drive.
 std::string AddBackslash(const std::string& s);
-// s filled with ch up to len characters; never cut.
+// s filled with ch up to len characters (of its UTF-8); never cut.
 std::string PadRight(const std::string& s, char ch, size_t len);
 // Number of maximal runs of characters not in delims.
 int WordCount(std::string_view s, std::string_view delims);
@@ -26,6 +26,13 @@ void AppendRightAligned(std::string& line, std::string_view text, size_t width);
 void AppendRightAligned(std::string& line, int64_t v, size_t width);
 // The path up to and including its last backslash or colon.
 std::string_view DirectoryPart(std::string_view path);
+// The length of UTF-8 text in UTF-16 units, the measure of the system's path limits; a byte that
+// begins no sequence counts as one.
+size_t Utf16Length(std::string_view text);
+// The first n characters of UTF-8 text, or all of it; a character is never cut.
+std::string_view CharPrefix(std::string_view text, size_t n);
+// The number of characters of UTF-8 text.
+size_t CharCount(std::string_view text);
 // s with the letters a to z upper-cased and every other character kept.
 std::string UpperCase(std::string_view s);
 // s without the characters of code 0 to 32 at either end.

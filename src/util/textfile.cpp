@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii.h"
 #include "util/failure.h"
 
 namespace veltrix {
@@ -20,8 +21,12 @@ const char* FindByte(const char* from, const char* end, char c) {
 
 }  // namespace
 
-TTextFile::TTextFile(std::string name, size_t bufferSize)
-    : name_(std::move(name)), bufferSize_(bufferSize) {}
+TTextFile::TTextFile(std::string name, size_t bufferSize, TTextForm form)
+    : name_(std::move(name)), bufferSize_(bufferSize), form_(form) {}
+
+void TTextFile::SetConverting() {
+  converting_ = form_ == TTextForm::kText && Platform::Current().TextNeedsConversion();
+}
 
 // A file dropped without Close releases its handle but leaves its buffered output unwritten.
 TTextFile::~TTextFile() = default;
@@ -39,6 +44,8 @@ void TTextFile::Create() {
   if (!owned_) RaiseFailure("Cannot create");
   file_ = owned_.get();
   mode_ = Mode::kOutput;
+  isConsole_ = false;
+  SetConverting();
   buffer_.clear();
   buffer_.reserve(bufferSize_);
 }
@@ -49,6 +56,7 @@ bool TTextFile::StartReading(std::unique_ptr<PlatformFile> (Platform::*open)(con
   if (!owned_) return false;
   file_ = owned_.get();
   mode_ = Mode::kInput;
+  SetConverting();
   buffer_.clear();
   readPos_ = 0;
   return true;
@@ -70,6 +78,8 @@ void TTextFile::AttachStandardOutput(bool flushEachWrite) {
   owned_.reset();
   file_ = &Platform::Current().StandardOutput();
   mode_ = Mode::kOutput;
+  isConsole_ = true;
+  SetConverting();
   flushEachWrite_ = flushEachWrite;
   buffer_.clear();
   buffer_.reserve(bufferSize_);
@@ -88,6 +98,16 @@ void TTextFile::HandOverBuffer() {
 
 void TTextFile::Append(std::string_view text) {
   if (mode_ != Mode::kOutput) throw EInOutError("File not open for output: " + name_);
+  if (converting_ && !IsAscii(text)) {
+    Platform& platform = Platform::Current();
+    converted_.clear();
+    if (isConsole_) {
+      converted_ = platform.ToConsoleText(text);
+    } else {
+      platform.AppendFileText(converted_, text);
+    }
+    text = converted_;
+  }
   while (!text.empty()) {
     size_t n = std::min(bufferSize_ - buffer_.size(), text.size());
     buffer_.append(text.substr(0, n));
@@ -163,6 +183,7 @@ void TTextFile::ReadLn(std::string& line) {
     }
     // A lone CR is no part of the line.
   }
+  if (converting_ && !IsAscii(line)) line = Platform::Current().FromFileText(line);
 }
 
 void TTextFile::Close() {

@@ -11,12 +11,17 @@
 
 namespace veltrix {
 
+// What a file holds: text, kept in the program's form and converted by the platform where the
+// system's differs, or bytes already in the form the file needs (the script's lines).
+enum class TTextForm { kText, kBytes };
+
 class TTextFile {
  public:
   // Bytes held before output is written out, unless a file is given another size.
   static constexpr size_t kOutputBufferSize = 128;
 
-  explicit TTextFile(std::string name = {}, size_t bufferSize = kOutputBufferSize);
+  explicit TTextFile(std::string name = {}, size_t bufferSize = kOutputBufferSize,
+                     TTextForm form = TTextForm::kText);
   ~TTextFile();
   TTextFile(const TTextFile&) = delete;
   TTextFile& operator=(const TTextFile&) = delete;
@@ -67,9 +72,15 @@ class TTextFile {
   void HandOverBuffer();
   // The next byte of input without consuming it; -1 at the end of the file.
   int PeekByte();
+  // Whether text written or read is converted: text, on a platform whose form differs.
+  void SetConverting();
 
   std::string name_;
   size_t bufferSize_;
+  TTextForm form_;
+  bool converting_ = false;
+  bool isConsole_ = false;
+  std::string converted_;
   Mode mode_ = Mode::kClosed;
   std::unique_ptr<PlatformFile> owned_;
   PlatformFile* file_ = nullptr;

@@ -33,20 +33,38 @@ TEST(HostileTree, EveryPrintableCharacterAndLongNames) {
            "2007-03-02 10:30:00");
   files += 2;
 
-  RunResult r = RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run");
+  // Names of the most a file system takes: listed, and left out of the script, whose command
+  // interpreter takes paths of 259 characters at the most. The destination, relative and short,
+  // leaves the source path the longer one.
+  const std::string S = Upper(WinPath(dir / "src"));
+  const std::string longest = S + "\\" + std::string(259 - S.size() - 1, 'M');
+  const std::string tooLong = S + "\\" + std::string(260 - S.size() - 1, 'N');
+  MakeFile(dir / ("src/" + longest.substr(S.size() + 1)), 1, "2007-03-02 10:30:00");
+  MakeFile(dir / ("src/" + tooLong.substr(S.size() + 1)), 1, "2007-03-02 10:30:00");
+  files += 2;
+
+  RunResult r = RunProgram({WinPath(dir / "src"), "o"}, dir / "run");
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_EQ(CrLfLines(ReadFile(dir / "run/listfile.txt")).size(), static_cast<size_t>(files));
   std::string log = ReadFile(dir / "run/logfile.txt");
   std::string script = ReadFile(dir / "run/VeltrixCopy.cmd");
-  EXPECT_EQ(CountOf(log, "Script cannot copy file"), forbidden.size());
-  EXPECT_EQ(CountOf(script, "\r\ncopy "), static_cast<size_t>(files) - forbidden.size());
-  const std::string S = Upper(WinPath(dir / "src"));
+  EXPECT_EQ(CountOf(log, "Script cannot copy file"), forbidden.size() + 3);
+  EXPECT_EQ(CountOf(script, "\r\ncopy "), static_cast<size_t>(files) - forbidden.size() - 3);
   for (char c : forbidden) {
     std::string shown = std::string("n") + (c == '\\' ? '?' : c) + "x";
-    EXPECT_NE(log.find("Script cannot copy file \"" + S + "\\" + shown + "\""), std::string::npos)
+    EXPECT_NE(log.find("Script cannot copy file \"" + S + "\\" + shown +
+                       "\": the command interpreter cannot read its path back"),
+              std::string::npos)
         << shown;
   }
-  EXPECT_NE(script.find("\\" + std::string(255, 'F') + "\""), std::string::npos);
+  for (const std::string& path :
+       {tooLong, S + "\\" + std::string(255, 'L'),
+        S + "\\" + std::string(255, 'D') + "\\" + std::string(255, 'F')}) {
+    EXPECT_NE(log.find("Script cannot copy file \"" + path +
+                       "\": its path is longer than the command interpreter takes"),
+              std::string::npos);
+  }
+  EXPECT_NE(script.find("copy \"" + longest + "\""), std::string::npos);
 }
 
 TEST(HostileTree, PathsLongerThanThePlatformTakesCountAsEmptyDirectories) {
@@ -100,13 +118,17 @@ TEST(HostileTree, ADeepTreeOfShortNames) {
   int file = openat(level, "deepest", O_WRONLY | O_CREAT, 0644);
   close(file);
   close(level);
+  MakeFile(dir / "src/top", 1, "2001-01-01 00:00:00");  // one file the script can copy
   RunResult r = RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run");
-  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  ASSERT_EQ(r.ExitCode, 0) << r.Err;
   std::vector<std::string> log = CrLfLines(ReadFile(dir / "run/logfile.txt"));
   // One pending record for each level on the way down, all released again.
   EXPECT_EQ(log.back().rfind("Alloc:0   max: " + std::to_string(depth) + "  ", 0), 0u)
       << log.back();
   EXPECT_NE(ReadFile(dir / "run/listfile.txt").find("\\d\\deepest\r\n"), std::string::npos);
+  EXPECT_EQ(CountOf(ReadFile(dir / "run/logfile.txt"),
+                    "\\d\\deepest\": its path is longer than the command interpreter takes"),
+            1u);
 }
 
 TEST(HostileTree, TenThousandEntriesInOneDirectory) {

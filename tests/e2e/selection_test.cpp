@@ -161,7 +161,9 @@ TEST(Selection, NamesWithTheInterpretersSpecialCharacters) {
       {"%PATH%", "%%PATH%%"},
       {"bang!.txt", "bang!.txt"},
       {"it's,a;b=c.txt", "it's,a;b=c.txt"},
-      {"\xe9\xfc\xdf\xf1.txt", "\xe9\xfc\xdf\xf1.txt"},
+      // UTF-8 é ü ß ñ in code page 437, which Wine's command interpreter reads a batch file in
+      // for the C locale.
+      {"\xc3\xa9\xc3\xbc\xc3\x9f\xc3\xb1.txt", "\x82\x81\xe1\xa4.txt"},
   };
   TempDir dir;
   std::vector<FileSpec> files;

@@ -61,7 +61,12 @@ class FaultPlatform : public Platform {
   int CompareTextIgnoreCase(std::string_view a, std::string_view b) override {
     return target_.CompareTextIgnoreCase(a, b);
   }
+  bool TextNeedsConversion() override { return target_.TextNeedsConversion(); }
   std::string ToConsoleText(std::string_view text) override { return target_.ToConsoleText(text); }
+  void AppendFileText(std::string& out, std::string_view text) override {
+    target_.AppendFileText(out, text);
+  }
+  std::string FromFileText(std::string_view text) override { return target_.FromFileText(text); }
   bool ToBatchText(std::string_view path, std::string& text) override {
     return target_.ToBatchText(path, text);
   }

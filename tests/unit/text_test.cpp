@@ -123,7 +123,8 @@ TEST(Paths, MapToDestDir) {
   RunState.DestPath.clear();
 }
 
-TEST(BatchText, PercentSignsAreDoubledAndNothingElseChanges) {
+TEST(BatchText, PercentSignsAreDoubledAndNamesWrittenInTheInterpretersCodePage) {
+  // The tests run in the C locale: the code page of English (United States), 437.
   struct Case {
     std::string path;
     std::optional<std::string> text;
@@ -131,7 +132,15 @@ TEST(BatchText, PercentSignsAreDoubledAndNothingElseChanges) {
       {"C:\\a b\\(1) & ^x!, 'y';=.txt", "\"C:\\a b\\(1) & ^x!, 'y';=.txt\""},
       {"C:\\100%\\%PATH%.txt", "\"C:\\100%%\\%%PATH%%.txt\""},
       {"C:\\%~dp0", "\"C:\\%%~dp0\""},
-      {"C:\\\xe9\xfc\xdf\xf1", "\"C:\\\xe9\xfc\xdf\xf1\""},
+      {"C:\\\xc3\xa9\xc3\xbc\xc3\x9f\xc3\xb1", "\"C:\\\x82\x81\xe1\xa4\""},  // é ü ß ñ
+      // Characters code page 437 lacks, and look-alikes that must not stand for them.
+      {"C:\\\xc5\x81\xc3\xb3"
+       "d\xc5\xba",
+       std::nullopt},                                                     // Łódź
+      {"C:\\\xef\xbd\x86ull.txt", std::nullopt},                          // fullwidth f
+      {"C:\\John\xe2\x80\x99s \xe2\x80\x93 \xe2\x82\xac", std::nullopt},  // ’ – €
+      {"C:\\\xe4\xb8\xad\xe6\x96\x87", std::nullopt},                     // 中文
+      {"C:\\\xe9\xfc", std::nullopt},                                     // bytes that are no UTF-8
       // Nothing a Windows file name may not hold can be written.
       {"C:\\a?b", std::nullopt},
       {"C:\\a*", std::nullopt},
@@ -146,17 +155,17 @@ TEST(BatchText, PercentSignsAreDoubledAndNothingElseChanges) {
       {"C::", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(BatchQuotedText(c.path), c.text);
-    // Appended to a line, the same text; no text leaves the line as it was.
+    // Appended to a line, the text; no text leaves the line as it was.
     std::string line = "copy ";
-    EXPECT_EQ(AppendBatchQuotedText(line, c.path), c.text.has_value());
-    EXPECT_EQ(line, "copy " + c.text.value_or(""));
-    // A directory part that passes is checked once for all its files; the name alone decides.
+    EXPECT_EQ(AppendBatchQuotedText(line, c.path), c.text.has_value()) << c.path;
+    EXPECT_EQ(line, "copy " + c.text.value_or("")) << c.path;
+    // The directory part and the name written one after the other make the same text.
     std::string_view dir = DirectoryPart(c.path);
-    if (IsWindowsPath(dir)) {
-      line.clear();
-      EXPECT_EQ(AppendBatchQuotedText(line, c.path, dir.size()), c.text.has_value()) << c.path;
-      EXPECT_EQ(line, c.text.value_or(""));
+    line.clear();
+    bool pieces = AppendBatchText(line, dir) && AppendBatchText(line, c.path.substr(dir.size()));
+    EXPECT_EQ(pieces, c.text.has_value()) << c.path;
+    if (pieces) {
+      EXPECT_EQ('"' + line + '"', *c.text);
     }
   }
 }

@@ -14,7 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/process_helper.h"
-#include "util/datetime.h"
+#include "platform/dos_datetime.h"
 
 namespace veltrix::posix {
 

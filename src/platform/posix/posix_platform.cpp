@@ -10,12 +10,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/ascii.h"
 #include "platform/platform.h"
 #include "platform/posix/locale_formats.h"
+#include "platform/posix/oem_text.h"
 #include "platform/posix/path_resolver.h"
 #include "platform/posix/posix_enumeration.h"
 #include "platform/posix/posix_file.h"
-#include "util/datetime.h"
 
 namespace veltrix {
 
@@ -33,6 +34,7 @@ class PosixPlatform : public Platform {
     if (params_.empty()) params_.emplace_back("VeltrixDate");
     setlocale(LC_TIME, "");
     setlocale(LC_COLLATE, "");
+    oemText_ = BatchTextOfLocale();
     cCollation_ = IsCLocale(setlocale(LC_COLLATE, nullptr));
     time_t now = time(nullptr);
     struct tm fields;
@@ -140,10 +142,14 @@ class PosixPlatform : public Platform {
 
   std::string ToConsoleText(std::string_view text) override { return std::string(text); }
 
-  // The file system's bytes stand in the script as they are.
+  // The script is for Wine's command interpreter, which reads it in the OEM code page of the
+  // locale: a name is written there where it can be, and cannot be copied where it cannot.
   bool ToBatchText(std::string_view path, std::string& text) override {
-    text += path;
-    return true;
+    if (IsAscii(path)) {
+      text += path;
+      return true;
+    }
+    return oemText_->Append(path, text);
   }
 
   void ExitProcess(int code) override { _exit(code); }
@@ -153,6 +159,17 @@ class PosixPlatform : public Platform {
     if (name == nullptr) return true;
     std::string n = name;
     return n == "C" || n == "POSIX" || n == "C.UTF-8" || n == "C.utf8";
+  }
+
+  // Wine reads file names in the locale's character set; in one that is only ASCII (C, POSIX)
+  // they are taken as UTF-8, as the file system holds them today.
+  static std::unique_ptr<posix::OemText> BatchTextOfLocale() {
+    const char* name = setlocale(LC_CTYPE, "");
+    std::string localeName = name != nullptr ? name : "C";
+    std::string charset = nl_langinfo(CODESET);
+    if (charset == "ANSI_X3.4-1968" || charset == "ASCII") charset = "UTF-8";
+    setlocale(LC_CTYPE, "C");
+    return std::make_unique<posix::OemText>(posix::OemCodePageOf(localeName), charset);
   }
 
   static char FoldLower(char c) {
@@ -191,6 +208,7 @@ class PosixPlatform : public Platform {
   PosixFile stdout_;
   PosixFile stderr_;
   PathResolver resolver_;
+  std::unique_ptr<posix::OemText> oemText_;
   bool cCollation_ = true;
   long utcOffset_ = 0;
 };

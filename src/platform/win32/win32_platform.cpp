@@ -1,4 +1,9 @@
-// The platform on Windows, through the ANSI (A) functions of the Win32 API.
+// The platform on Windows, through the wide-character (W) functions of the Win32 API.
+//
+// Within the program text is UTF-8, which holds every name a file system has and in which no byte
+// of a character can be taken for a separator. It is converted here, at the edges: UTF-16 for the
+// API, the ANSI code page for the run's text files, the console's code page for the console and
+// the OEM code page for the script.
 #include <windows.h>
 
 #include <memory>
@@ -6,12 +11,20 @@
 #include <vector>
 
 #include "cmdline/cmdline.h"
+#include "platform/ascii.h"
 #include "platform/platform.h"
-#include "util/datetime.h"
+#include "platform/win32/long_path.h"
+#include "platform/win32/system_text.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_enumeration.h"
 
 namespace veltrix {
 
 namespace {
+
+using win32::FromWide;
+using win32::LongPath;
+using win32::Wide;
 
 class Win32File : public PlatformFile {
  public:
@@ -54,94 +67,61 @@ class Win32File : public PlatformFile {
   bool owned_;
 };
 
-// The packed local time of a file time, clamped to what the packed form holds.
-int32_t PackedLocalTime(const FILETIME& utc) {
-  FILETIME local;
-  SYSTEMTIME t;
-  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) {
-    return PackDosDateTime({1980, 1, 1, 0, 0, 0});
-  }
-  return PackDosDateTime({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond});
-}
-
-class Win32Enumeration : public DirEnumeration {
- public:
-  Win32Enumeration(HANDLE handle, const WIN32_FIND_DATAA& first)
-      : handle_(handle), data_(first), pending_(true) {}
-  ~Win32Enumeration() override { FindClose(handle_); }
-
-  bool Next(TSearchRec& rec) override {
-    if (!pending_ && !FindNextFileA(handle_, &data_)) return false;
-    pending_ = false;
-    rec.Name = data_.cFileName;
-    rec.Attr = data_.dwFileAttributes;
-    rec.Time = PackedLocalTime(data_.ftLastWriteTime);
-    rec.SizeHigh = data_.nFileSizeHigh;
-    rec.SizeLow = data_.nFileSizeLow;
-    return true;
-  }
-
- private:
-  HANDLE handle_;
-  WIN32_FIND_DATAA data_;
-  bool pending_;
-};
-
 std::string LocaleText(LCTYPE type, const char* fallback) {
-  char text[128];
-  int n = GetLocaleInfoA(LOCALE_USER_DEFAULT, type, text, sizeof text);
-  return n > 1 ? std::string(text, static_cast<size_t>(n - 1)) : std::string(fallback);
+  wchar_t text[128];
+  int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 128);
+  return n > 1 ? FromWide(std::wstring_view(text, static_cast<size_t>(n - 1)))
+               : std::string(fallback);
 }
 
+// A separator of one character; the setting's text where it is one, the fallback otherwise.
 char LocaleChar(LCTYPE type, char fallback) {
   std::string text = LocaleText(type, "");
-  return text.empty() ? fallback : text[0];
+  return text.size() == 1 ? text[0] : fallback;
 }
 
-// Text in one code page re-encoded in another; characters that have no form there become '?'.
-std::string Recode(std::string_view text, UINT from, UINT to) {
-  if (text.empty() || from == to) return std::string(text);
-  int wide = MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(wide), L'\0');
-  MultiByteToWideChar(from, 0, text.data(), static_cast<int>(text.size()), w.data(), wide);
-  int n = WideCharToMultiByte(to, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(to, 0, w.data(), wide, out.data(), n, nullptr, nullptr);
-  return out;
+std::vector<std::string> ReadCommandLine() {
+  std::vector<std::string> params = SplitCommandLine(FromWide(GetCommandLineW()));
+  if (params.empty()) params.emplace_back("VeltrixDate.exe");
+  return params;
 }
 
 class Win32Platform : public Platform {
  public:
   Win32Platform()
-      : params_(SplitCommandLine(GetCommandLineA())),
+      : params_(ReadCommandLine()),
         stdout_(GetStdHandle(STD_OUTPUT_HANDLE), false),
         stderr_(GetStdHandle(STD_ERROR_HANDLE), false) {
-    if (params_.empty()) params_.emplace_back("VeltrixDate.exe");
+    DWORD mode;
+    bool console = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    consoleCodePage_ = console && GetConsoleOutputCP() != 0 ? GetConsoleOutputCP() : GetOEMCP();
   }
 
   std::vector<std::string> CommandLineParams() override { return params_; }
 
   std::string ModuleName() override {
-    char path[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string name(path, n);
-    size_t slash = name.find_last_of("\\/");
-    return slash == std::string::npos ? name : name.substr(slash + 1);
+    std::wstring path(32768, L'\0');
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    path.resize(n);
+    size_t slash = path.find_last_of(L"\\/");
+    return FromWide(slash == std::wstring::npos ? path : path.substr(slash + 1));
   }
 
   std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) override {
-    WIN32_FIND_DATAA data;
-    HANDLE handle = FindFirstFileA(pattern.c_str(), &data);
-    if (handle == INVALID_HANDLE_VALUE) return nullptr;
-    return std::make_unique<Win32Enumeration>(handle, data);
+    return win32::OpenEnumeration(pattern);
   }
 
   bool DirectoryExists(const std::string& path) override {
-    DWORD attr = GetFileAttributesA(path.c_str());
+    std::wstring wide = LongPath(path);
+    if (wide.empty()) return false;
+    DWORD attr = GetFileAttributesW(wide.c_str());
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
 
-  bool RemoveFile(const std::string& path) override { return DeleteFileA(path.c_str()) != 0; }
+  bool RemoveFile(const std::string& path) override {
+    std::wstring wide = LongPath(path);
+    return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
+  }
 
   std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override {
     return OpenFile(name, GENERIC_WRITE, CREATE_ALWAYS);
@@ -162,11 +142,12 @@ class Win32Platform : public Platform {
   std::string LastErrorText() override {
     DWORD error = GetLastError();
     if (error == 0) return {};
-    char* text = nullptr;
-    DWORD n = FormatMessageA(
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message = n > 0 ? std::string(text, n) : "error " + std::to_string(error);
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string message =
+        n > 0 ? FromWide(std::wstring_view(text, n)) : "error " + std::to_string(error);
     if (text != nullptr) LocalFree(text);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
                                 message.back() == '.' || message.back() == ' ')) {
@@ -199,33 +180,48 @@ class Win32Platform : public Platform {
   }
 
   int CompareTextIgnoreCase(std::string_view a, std::string_view b) override {
-    int result = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
-                                static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()));
+    std::wstring wa = Wide(a);
+    std::wstring wb = Wide(b);
+    int result =
+        CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wa.data(), static_cast<int>(wa.size()),
+                       wb.data(), static_cast<int>(wb.size()));
     return result - CSTR_EQUAL;
   }
 
+  bool TextNeedsConversion() override { return true; }
+
   std::string ToConsoleText(std::string_view text) override {
-    return Recode(text, CP_ACP, CP_OEMCP);
+    if (IsAscii(text)) return std::string(text);
+    std::string out;
+    win32::AppendInCodePage(out, Wide(text), consoleCodePage_);
+    return out;
   }
 
-  // The command interpreter reads a batch file in the OEM code page, not the ANSI one of the
-  // names: a character the OEM code page lacks cannot be written.
+  // The run's text files are in the ANSI code page, as Windows programs read them; a character
+  // it lacks shows as its default character.
+  void AppendFileText(std::string& out, std::string_view text) override {
+    if (IsAscii(text)) {
+      out += text;
+    } else {
+      win32::AppendInCodePage(out, Wide(text), CP_ACP);
+    }
+  }
+
+  // A text file a user wrote: UTF-8 where it is that (what Notepad saves today), the ANSI code page
+  // otherwise.
+  std::string FromFileText(std::string_view text) override {
+    if (win32::IsWellFormedUtf8(text)) return std::string(text);
+    return win32::FromCodePage(text, CP_ACP);
+  }
+
+  // The command interpreter reads a batch file in the OEM code page: a character that code page
+  // lacks cannot be written.
   bool ToBatchText(std::string_view path, std::string& text) override {
-    if (path.empty()) return true;
-    int size = static_cast<int>(path.size());
-    int wide = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, nullptr, 0);
-    if (wide <= 0) return false;
-    std::wstring w(static_cast<size_t>(wide), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), size, w.data(), wide);
-    BOOL lossy = FALSE;
-    int n = WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, w.data(), wide, nullptr, 0, nullptr,
-                                &lossy);
-    if (n <= 0 || lossy) return false;
-    size_t start = text.size();
-    text.resize(start + static_cast<size_t>(n));
-    WideCharToMultiByte(CP_OEMCP, WC_NO_BEST_FIT_CHARS, w.data(), wide, text.data() + start, n,
-                        nullptr, &lossy);
-    return !lossy;
+    if (IsAscii(path)) {
+      text += path;
+      return true;
+    }
+    return win32::AppendInCodePage(text, Wide(path), GetOEMCP());
   }
 
  protected:
@@ -233,7 +229,12 @@ class Win32Platform : public Platform {
 
  private:
   std::unique_ptr<PlatformFile> OpenFile(const std::string& name, DWORD access, DWORD how) {
-    HANDLE handle = CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, how,
+    std::wstring path = LongPath(name);
+    if (path.empty()) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return nullptr;
+    }
+    HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr, how,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return nullptr;
     return std::make_unique<Win32File>(handle, true);
@@ -242,6 +243,7 @@ class Win32Platform : public Platform {
   std::vector<std::string> params_;
   Win32File stdout_;
   Win32File stderr_;
+  UINT consoleCodePage_;
 };
 
 }  // namespace

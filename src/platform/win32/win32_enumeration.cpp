@@ -1,0 +1,102 @@
+#include "platform/win32/win32_enumeration.h"
+
+#include <windows.h>
+
+#include "platform/dos_datetime.h"
+#include "platform/win32/long_path.h"
+#include "platform/win32/system_text.h"
+
+namespace veltrix::win32 {
+
+namespace {
+
+constexpr DWORD kNameSurrogateBit = 0x20000000;
+
+// A link, which names another place: a symbolic link or a junction. Wine shows a link with the
+// tag 0; every other reparse point (a cloud file's placeholder, say) holds its own data.
+bool IsLink(const WIN32_FIND_DATAW& data) {
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  return data.dwReserved0 == 0 || (data.dwReserved0 & kNameSurrogateBit) != 0;
+}
+
+class Win32Enumeration : public DirEnumeration {
+ public:
+  Win32Enumeration(HANDLE handle, const WIN32_FIND_DATAW& first, std::wstring dir)
+      : handle_(handle), data_(first), dir_(std::move(dir)), pending_(true) {}
+  ~Win32Enumeration() override { FindClose(handle_); }
+
+  bool Next(TSearchRec& rec) override {
+    for (;;) {
+      if (!pending_ && !FindNextFileW(handle_, &data_)) return false;
+      pending_ = false;
+      if (Take(rec)) return true;
+    }
+  }
+
+ private:
+  // Fills rec from the entry in hand; false when the entry is not listed.
+  bool Take(TSearchRec& rec) {
+    DWORD attr = data_.dwFileAttributes;
+    FILETIME written = data_.ftLastWriteTime;
+    uint64_t size = (uint64_t{data_.nFileSizeHigh} << 32) | data_.nFileSizeLow;
+    if (IsLink(data_)) {
+      if ((attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+      // What a copy reads is the target: its size and time. A link whose target is gone, or is
+      // a directory, copies nothing.
+      BY_HANDLE_FILE_INFORMATION target;
+      if (!ReadTarget(target) || (target.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+      }
+      attr &= ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT};
+      written = target.ftLastWriteTime;
+      size = (uint64_t{target.nFileSizeHigh} << 32) | target.nFileSizeLow;
+    }
+    rec.Name = FromWide(data_.cFileName);
+    rec.Attr = attr;
+    rec.Time = PackedLocalTime(written);
+    rec.SizeHigh = static_cast<uint32_t>(size >> 32);
+    rec.SizeLow = static_cast<uint32_t>(size);
+    return true;
+  }
+
+  bool ReadTarget(BY_HANDLE_FILE_INFORMATION& info) {
+    std::wstring path = dir_ + data_.cFileName;
+    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    bool read = GetFileInformationByHandle(file, &info) != 0;
+    CloseHandle(file);
+    return read;
+  }
+
+  HANDLE handle_;
+  WIN32_FIND_DATAW data_;
+  std::wstring dir_;  // the listed directory, with its separator
+  bool pending_;
+};
+
+}  // namespace
+
+int32_t PackedLocalTime(const FILETIME& utc) {
+  FILETIME local;
+  SYSTEMTIME t;
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &t)) {
+    return PackDosDateTime({1980, 1, 1, 0, 0, 0});
+  }
+  return PackDosDateTime({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond});
+}
+
+std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) {
+  std::wstring path = LongPath(pattern);
+  if (path.empty()) return nullptr;
+  WIN32_FIND_DATAW data;
+  HANDLE handle = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  size_t slash = path.find_last_of(L'\\');
+  std::wstring dir = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+  return std::make_unique<Win32Enumeration>(handle, data, std::move(dir));
+}
+
+}  // namespace veltrix::win32
