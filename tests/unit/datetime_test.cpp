@@ -139,6 +139,9 @@ TEST(PosixLocaleFormats, StrftimeFormatsBecomeSettings) {
       {"%Y-%m-%d", "%p %l.%M.%S", "yyyy/MM/dd", '-', false, true, true, '.'},
       {"%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5", "%H:%M:%S",
        "yyyy'\xe5\xb9\xb4'MM'\xe6\x9c\x88'dd'\xe6\x97\xa5'", '/', true, false, false, ':'},
+      // ja_JP's time: a separator of several bytes is none the time can use.
+      {"%Y/%m/%d", "%H\xe6\x99\x82%M\xe5\x88\x86%S\xe7\xa7\x92", "yyyy/MM/dd", '/', true, false,
+       false, ':'},
   };
   for (const Case& c : cases) {
     TLocaleSettings s;

@@ -95,7 +95,10 @@ void ApplyTimeFormat(std::string format, const std::string& ampmFormat, TLocaleS
   char h = format[hour];
   settings.HourLeadingZero = h == 'H' || h == 'I';
   settings.TwelveHourClock = h == 'I' || h == 'l';
-  if (hour + 1 < format.size() && format[hour + 1] != '%') {
+  // A separator of one byte only: the first byte of a longer character (Japanese "時") is no
+  // character at all, and the time keeps its ':'.
+  if (hour + 1 < format.size() && format[hour + 1] != '%' &&
+      static_cast<unsigned char>(format[hour + 1]) < 0x80) {
     settings.TimeSeparator = format[hour + 1];
   }
   size_t ampm = format.find("%p");
