@@ -48,7 +48,7 @@ std::map<std::string, std::string> TreeContents(const std::string& root) {
   if (!fs::exists(root)) return files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), root).string()] = ReadFile(entry.path().string());
+      files[entry.path().lexically_relative(root).string()] = ReadFile(entry.path().string());
     }
   }
   return files;
@@ -86,6 +86,11 @@ TEST(WindowsBuild, SameOutputsAsThePosixBuild) {
   MakeFile(dir / "src/keep (old)/100% & more!.txt", 2049, "1975-05-05 05:05:05");
   MakeFile(dir / "src/keep (old)/it's, ok^.txt", 1, "2050-01-01 12:00:00");
   MakeFile(dir / "src/skip/never", 1, "2007-03-02 10:30:00");
+  // A hidden file (copied by xcopy), a link to a file (its target's size and time), and links to
+  // directories (not entered), seen alike by both builds.
+  MakeFile(dir / "src/PICS/.thumbs", 7000, "2007-03-02 10:30:02");
+  std::filesystem::create_symlink("a.jpg", dir / "src/PICS/a-link.jpg");
+  std::filesystem::create_directory_symlink("..", dir / "src/PICS/up");
   MakeDir(dir / "posix");
   MakeDir(dir / "windows");
   for (const char* run : {"posix", "windows"}) {
@@ -104,6 +109,12 @@ TEST(WindowsBuild, SameOutputsAsThePosixBuild) {
         << file;
   }
   EXPECT_NE(ReadFile(dir / "posix/logfile.txt").find("Couldn't include"), std::string::npos);
+  const std::string script = ReadFile(dir / "windows/VeltrixCopy.cmd");
+  EXPECT_EQ(CountOf(script, "\r\nxcopy \""), 1u) << script;
+  EXPECT_NE(script.find("\\PICS\\.thumbs\"    \""), std::string::npos);
+  EXPECT_NE(script.find("\\PICS\\\" /h /k /y\r\n"), std::string::npos);
+  EXPECT_EQ(CountOf(ReadFile(dir / "windows/listfile.txt"), "\\PICS\\a-link.jpg"), 1u);
+  EXPECT_EQ(ReadFile(dir / "windows/listfile.txt").find("\\up\\"), std::string::npos);
 }
 
 TEST(WindowsBuild, DirectoryOrderFollowsEachPlatformsCollation) {

@@ -1,0 +1,186 @@
+// The round trip over the names people use today: each build runs on a tree, Wine's command
+// interpreter runs the script, and every file of the tree is then either at its place under the
+// destination with the same bytes, or named by a "Script cannot copy file" line.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "support/fixture_tree.h"
+
+namespace veltrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WineBuildPresent() {
+  return std::string(VELTRIX_WIN_EXE) != "";
+}
+
+// Every file a copy can read below root, by its path relative to root, with its content: links to
+// files stand for their targets, links to directories are not entered.
+std::map<std::string, std::string> FilesACopyReads(const std::string& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      // Not fs::relative, which resolves a link to its target's name.
+      files[entry.path().lexically_relative(root).string()] = ReadFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
+// A setting Wine runs in: its locale and a prefix of its own, since a prefix keeps the code pages
+// it was made with.
+struct Setting {
+  std::string Name;
+  std::vector<std::string> Environment;
+  std::vector<std::string> CodePageNames;  // names its code pages hold, which must be copied
+};
+
+Setting EnglishUnitedStates() {
+  return {"en_US",
+          {"TZ=UTC", "LC_ALL=C.UTF-8", "WINEDEBUG=-all", "WINEPREFIX=" VELTRIX_WINE_PREFIX},
+          {"caf\xc3\xa9.txt"}};
+}
+
+// Japanese: ANSI and OEM code page 932, whose characters may end in the bytes of '\' and '|'.
+// The locale is compiled into localeDir; false when the machine cannot.
+bool Japanese(const std::string& localeDir, Setting& setting) {
+  std::string command = "localedef -i ja_JP -f UTF-8 '" + localeDir + "/ja_JP.UTF-8' 2>/dev/null";
+  if (std::system(command.c_str()) != 0 && !fs::exists(localeDir + "/ja_JP.UTF-8")) return false;
+  setting = {"ja_JP",
+             {"TZ=UTC", "LOCPATH=" + localeDir, "LC_ALL=ja_JP.UTF-8", "WINEDEBUG=-all",
+              "WINEPREFIX=" VELTRIX_WINE_PREFIX "-ja"},
+             {"\xe8\x83\xbd\xe5\x8a\x9b.txt", "\xe8\x83\xbd\xe5\x8a\x9b/\xe8\xa1\xa8.txt",
+              "\xe8\xa1\xa8\xe8\xa1\xa8/\xe3\x82\xbd\xe5\x8d\x81.txt",
+              "\xe3\x83\xac\xe3\x83\x9d\xe3\x83\xbc\xe3\x83\x88.txt"}};
+  return true;
+}
+
+struct RoundTrip {
+  RunResult Run;
+  RunResult Script;
+  std::string Log;
+  std::map<std::string, std::string> Copied;  // below the source's place in the destination
+};
+
+// Runs a build (its argv before the arguments) on src in a fresh run directory, then the script.
+RoundTrip RunBoth(const std::vector<std::string>& build, const Setting& setting, TempDir& dir,
+                  const std::string& runName) {
+  RoundTrip trip;
+  const std::string run = dir / runName;
+  const std::string out = dir / (runName + "-out");
+  MakeDir(run);
+  std::vector<std::string> argv = build;
+  argv.push_back(WinPath(dir / "src"));
+  argv.push_back(WinPath(out));
+  trip.Run = RunExecutable(argv, run, setting.Environment);
+  if (trip.Run.ExitCode != 0) return trip;
+  trip.Log = ReadFile(run + "/logfile.txt");
+  trip.Script =
+      RunExecutable({VELTRIX_WINE, "cmd", "/c", "VeltrixCopy.cmd"}, run, setting.Environment);
+  // The destination holds each file under its source directory without the drive; the source
+  // path was upper-cased, and so are the directories the script made for it.
+  trip.Copied = FilesACopyReads(out + "/" + Upper(dir.Path().substr(1)) + "/SRC");
+  return trip;
+}
+
+// The tree: names of no ANSI code page, of some but not the OEM one, fullwidth letters beside
+// their ASCII look-alikes, double-byte names whose second bytes are those of '\' and '|', a path
+// past 260 characters, hidden files, and links: a cycle, two links a level, a link to a file.
+void MakeHostileTree(TempDir& dir) {
+  const std::vector<std::string> files = {
+      "ok.txt",
+      "caf\xc3\xa9.txt",                                         // café
+      "full.txt",                                                // and its fullwidth look-alike:
+      "\xef\xbd\x86\xef\xbd\x95\xef\xbd\x8c\xef\xbd\x8c.txt",    // ｆｕｌｌ.txt
+      "John\xe2\x80\x99s \xe2\x80\x93 \xe2\x82\xac.txt",         // John’s – €.txt
+      "\xe4\xb8\xad\xe6\x96\x87\xe7\x9b\xae\xe5\xbd\x95/a.txt",  // 中文目录
+      "\xc5\x81\xc3\xb3"
+      "d\xc5\xba/b.txt",                                        // Łódź
+      "\xe8\xa1\xa8\xe8\xa1\xa8/\xe3\x82\xbd\xe5\x8d\x81.txt",  // 表表/ソ十.txt
+      "\xe8\x83\xbd\xe5\x8a\x9b.txt",                           // 能力.txt
+      "\xe8\x83\xbd\xe5\x8a\x9b/\xe8\xa1\xa8.txt",              // 能力/表.txt
+      "\xe3\x83\xac\xe3\x83\x9d\xe3\x83\xbc\xe3\x83\x88.txt",   // レポート.txt
+      "\xef\xbc\x8e\xef\xbc\x8e/dots.txt",                      // a directory named ．．
+      ".hidden",
+      ".config/settings",
+      "a|b.txt",
+      "LLLLL/" + std::string(120, 'p') + "/" + std::string(120, 'q') + "/deep.txt",
+  };
+  int second = 0;
+  for (const std::string& name : files) {
+    fs::path path = dir / ("src/" + name);
+    fs::create_directories(path.parent_path());
+    MakeFileWithText(path.string(), "bytes of " + name);
+    SetFileTime(path.string(), "2007-03-02 10:00:" + std::to_string(10 + second++));
+  }
+  fs::create_directories(dir / "src/cycle");
+  fs::create_directory_symlink("..", dir / "src/cycle/up");
+  fs::create_directories(dir / "src/two");
+  fs::create_directory_symlink("..", dir / "src/two/l1");
+  fs::create_directory_symlink("..", dir / "src/two/l2");
+  fs::create_symlink("ok.txt", dir / "src/link-to-ok.txt");
+}
+
+// Every file is copied with its bytes or reported, and nothing else reaches the destination.
+void ExpectEveryFileCopiedOrReported(const std::map<std::string, std::string>& tree,
+                                     const RoundTrip& trip) {
+  for (const auto& [path, content] : trip.Copied) {
+    auto source = tree.find(path);
+    ASSERT_NE(source, tree.end()) << path << " is no file of the tree";
+    EXPECT_EQ(content, source->second) << path;
+  }
+  EXPECT_EQ(trip.Copied.size() + CountOf(trip.Log, "Script cannot copy file"), tree.size())
+      << trip.Log;
+}
+
+TEST(WindowsNames, EveryFileIsCopiedOrReportedInEnglishAndJapanese) {
+  if (!WineBuildPresent()) GTEST_SKIP() << "MinGW-w64 or Wine is not on this machine";
+  TempDir dir;
+  MakeHostileTree(dir);
+  const std::map<std::string, std::string> tree = FilesACopyReads(dir / "src");
+  std::string listed;
+  for (const auto& [path, content] : tree) listed += path + "\n";
+  // The 16 files and the link to one; no link cycle followed.
+  ASSERT_EQ(tree.size(), 17u) << listed;
+
+  std::vector<Setting> settings{EnglishUnitedStates()};
+  Setting japanese;
+  if (Japanese(dir.Path(), japanese)) {
+    settings.push_back(japanese);
+  } else {
+    ADD_FAILURE() << "localedef cannot compile ja_JP here (Debian's package locales)";
+  }
+  const std::vector<std::pair<std::string, std::vector<std::string>>> builds = {
+      {"exe", {VELTRIX_WINE, VELTRIX_WIN_EXE}}, {"posix", {VELTRIX_EXE}}};
+  for (const Setting& setting : settings) {
+    for (const auto& [buildName, build] : builds) {
+      SCOPED_TRACE(setting.Name + " " + buildName);
+      RoundTrip trip = RunBoth(build, setting, dir, setting.Name + "-" + buildName);
+      ASSERT_EQ(trip.Run.ExitCode, 0) << trip.Run.Out << trip.Run.Err;
+      EXPECT_EQ(trip.Script.ExitCode, 0) << trip.Script.Out << trip.Script.Err;
+      ExpectEveryFileCopiedOrReported(tree, trip);
+      // What every setting can name is copied: hidden files (by xcopy on Windows), a link's
+      // target, and each of two names that differ only in fullwidth letters, with its own bytes.
+      for (const char* path :
+           {"ok.txt", "full.txt", ".hidden", ".config/settings", "link-to-ok.txt"}) {
+        EXPECT_EQ(trip.Copied.count(path), 1u) << path;
+      }
+      for (const std::string& path : setting.CodePageNames) {
+        EXPECT_EQ(trip.Copied.count(path), 1u) << path;
+      }
+      EXPECT_NE(trip.Log.find("a|b.txt\": the command interpreter cannot read its path back"),
+                std::string::npos);
+      EXPECT_NE(trip.Log.find("deep.txt\": its path is longer than the command interpreter takes"),
+                std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veltrix::testing
