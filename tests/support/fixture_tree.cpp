@@ -159,6 +159,18 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& cw
   return RunExecutable(argv, cwd, {"TZ=UTC", "LC_ALL=C"});
 }
 
+std::map<std::string, std::string> FilesACopyReads(const std::string& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (entry.is_regular_file()) {
+      // Not fs::relative, which resolves a link to its target's name.
+      files[entry.path().lexically_relative(root).string()] = ReadFile(entry.path().string());
+    }
+  }
+  return files;
+}
+
 RunResult RunExecutable(const std::vector<std::string>& args, const std::string& cwd,
                         const std::vector<std::string>& env) {
   int out[2], err[2];

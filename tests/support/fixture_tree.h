@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,10 @@ void MakeFileWithText(const std::string& path, const std::string& text);
 void SetFileTime(const std::string& path, const std::string& utc);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// Every file a copy can read below root, by its path relative to root, with its content: links
+// to files stand for their targets, links to directories are not entered. Empty when there is no
+// root.
+std::map<std::string, std::string> FilesACopyReads(const std::string& root);
 // The names in a directory, sorted.
 std::vector<std::string> ListDir(const std::string& path);
 // The lines of a text, split at CR LF; a trailing line end makes no empty line.

@@ -19,20 +19,6 @@ bool WineBuildPresent() {
   return std::string(VELTRIX_WIN_EXE) != "";
 }
 
-// Every file a copy can read below root, by its path relative to root, with its content: links to
-// files stand for their targets, links to directories are not entered.
-std::map<std::string, std::string> FilesACopyReads(const std::string& root) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(root)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) {
-      // Not fs::relative, which resolves a link to its target's name.
-      files[entry.path().lexically_relative(root).string()] = ReadFile(entry.path().string());
-    }
-  }
-  return files;
-}
-
 // A setting Wine runs in: its locale and a prefix of its own, since a prefix keeps the code pages
 // it was made with.
 struct Setting {

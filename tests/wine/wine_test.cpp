@@ -42,18 +42,6 @@ RunResult RunBatch(const std::string& script, const std::string& cwd) {
   return RunExecutable({VELTRIX_WINE, "cmd", "/c", script}, cwd, kEnvironment);
 }
 
-// Every file below root, by its path relative to root, with its content.
-std::map<std::string, std::string> TreeContents(const std::string& root) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(root)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file()) {
-      files[entry.path().lexically_relative(root).string()] = ReadFile(entry.path().string());
-    }
-  }
-  return files;
-}
-
 void MakeFileWithContent(const std::string& path, const std::string& content,
                          const std::string& utc) {
   MakeFileWithText(path, content);
@@ -195,7 +183,7 @@ TEST(WindowsBuild, ScriptRecreatesTheSelectedFilesUnderWinesCmd) {
   // path was upper-cased, and so are the directories the script made for it.
   const std::string prefix = Upper(dir.Path().substr(1) + "/src/");
   std::map<std::string, std::string> actual;
-  for (const auto& [path, content] : TreeContents(dir / "out")) {
+  for (const auto& [path, content] : FilesACopyReads(dir / "out")) {
     ASSERT_EQ(path.rfind(prefix, 0), 0u) << path;
     actual[path.substr(prefix.size())] = content;
   }
