@@ -12,12 +12,14 @@
 #include "select/sizereport.h"
 #include "util/datetime.h"
 #include "util/failure.h"
+#include "util/interrupt.h"
 
 namespace veltrix {
 
 namespace {
 
 void CreateRunFiles() {
+  RemoveEarlierScript();
   RunState.LogFile.Create();
   RunState.ListFile.Create();
   RunState.FileList = std::make_unique<TList>();
@@ -55,31 +57,34 @@ std::string AddressText(const void* address) {
   return text;
 }
 
-// The script the summary did not get to close. Once the script assembly has finished (its last
-// step releases the run's lists) what it holds is whole, and is written out. Otherwise it was cut
-// short: part of it may be on disk, and a script that stops early still looks whole, so it is
-// left empty instead.
-void SettleUnclosedScript() {
-  TTextFile& script = RunState.ScriptFile;
-  if (!script.IsOpen()) return;
-  bool assembled = RunState.FileList == nullptr;
-  try {
-    if (!assembled) {
-      script.Abandon();
-      script.Create();
+// The script the summary did not get to publish. Once the script assembly has written it whole,
+// it is published. Otherwise it was cut short, or never written, and a script that stops early
+// still looks whole: it is removed. When the user stopped the run, nothing of the script is left,
+// and no copy commands either.
+void SettleUnclosedScript(bool interrupted) {
+  if (RunState.ScriptFile.IsOpenForWriting() && RunState.ScriptWhole && !interrupted) {
+    try {
+      PublishScript();
+      return;
+    } catch (const EFailure&) {
+      // Not whole on disk after all: removed below.
     }
-    script.Close();
-  } catch (const EFailure&) {
-    // Whatever the disk still allows; the report of the failure follows.
   }
+  DiscardScript(interrupted);
 }
 
 [[noreturn]] void ReportUnhandledFailure(std::exception_ptr failure) {
   std::string className = "Exception";
   std::string message;
   const void* address = nullptr;
+  bool interrupted = false;
   try {
     std::rethrow_exception(failure);
+  } catch (const EControlC& f) {
+    className = f.ClassName();
+    message = f.what();
+    address = f.Address();
+    interrupted = true;
   } catch (const EFailure& f) {
     className = f.ClassName();
     message = f.what();
@@ -94,7 +99,7 @@ void SettleUnclosedScript() {
   }
   if (message.empty() || message.back() != '.') message += '.';
 
-  SettleUnclosedScript();
+  SettleUnclosedScript(interrupted || Platform::Current().Interrupted());
   Platform& platform = Platform::Current();
   try {
     Console().Flush();
@@ -112,8 +117,10 @@ void SettleUnclosedScript() {
 int RunVeltrixDate() {
   try {
     AttachConsole();
+    Platform::Current().WatchInterrupts();
     LoadFormatSettings();
     StartUp();
+    CheckInterrupt();
     CreateRunFiles();
     RunPhases();
     WriteSummary();

@@ -36,6 +36,8 @@ struct TRunState {
 
   int64_t SelectedBlocks = 0;
   int64_t SelectedKbytes = 0;
+  int64_t UncopyableFiles = 0;  // left out because the script cannot copy them
+  bool ScriptWhole = false;     // the script holds its MD lines and every copy command
 
   TSearchRec SearchRec;  // the one search record the whole scan shares
   std::string CurrentDir;
@@ -47,7 +49,8 @@ struct TRunState {
   TTextFile ListFile{"listfile.txt", kRunFileBufferSize};
   // The script's lines are made in the command interpreter's code page: they are bytes to these.
   TTextFile CopyCmdFile{"copyfiles.cmd", kRunFileBufferSize, TTextForm::kBytes};
-  TTextFile ScriptFile{"VeltrixCopy.cmd", kRunFileBufferSize, TTextForm::kBytes};
+  // Written under a name of its own until it is whole (PublishScript).
+  TTextFile ScriptFile{"VeltrixCopy.cmd.partial", kRunFileBufferSize, TTextForm::kBytes};
   TTextFile SizeFile{"sizefile.txt", kRunFileBufferSize};
 };
 

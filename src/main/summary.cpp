@@ -2,6 +2,8 @@
 
 #include "main/run.h"
 #include "main/runstate.h"
+#include "select/script.h"
+#include "select/selection.h"
 #include "util/checked.h"
 #include "util/text.h"
 
@@ -16,12 +18,13 @@ void WriteSummary() {
                            "  Total Blocks: " + std::to_string(RunState.SelectedBlocks) +
                            "   Total Kbytes: " + selectedKbytes +
                            "K  Available Kbytes: " + availableKbytes + "K");
+  WarnOfUncopyableFiles();
   Console().WriteLn(
       "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it to perform the "
       "copy operation");
   RunState.LogFile.Close();
   RunState.ListFile.Close();
-  RunState.ScriptFile.Close();
+  PublishScript();
 }
 
 }  // namespace veltrix

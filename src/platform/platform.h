@@ -103,6 +103,8 @@ class Platform {
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
+  // Gives the file from the name to, replacing a file of that name in one step; false on failure.
+  virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
 
   // Creates name in the current directory, replacing a file of that name; others may only read it
   // while it is open. nullptr on failure.
@@ -138,6 +140,13 @@ class Platform {
   // in its own code page; false when the path holds a character that code page cannot write so
   // that it reads back as the same character (text may then hold part of it).
   virtual bool ToBatchText(std::string_view path, std::string& text) = 0;
+
+  // From this call on, the user's request to stop (Ctrl-C, Ctrl-Break or closing the console on
+  // Windows; SIGINT, SIGTERM or SIGHUP on POSIX) no longer ends the process but makes Interrupted
+  // true, for the run to stop at its next step; a second request ends the process at once with
+  // exit code 1.
+  virtual void WatchInterrupts() {}
+  virtual bool Interrupted() { return false; }
 
   // Ends the process at once with the exit code: no destructor, no buffered output.
   [[noreturn]] void Exit(int code);

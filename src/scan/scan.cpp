@@ -7,6 +7,7 @@
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/find.h"
+#include "util/interrupt.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -128,6 +129,7 @@ int64_t ListDirectory(TDirQueue& queue) {
   std::string line;
   for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
        found = FindNext(find, rec)) {
+    CheckInterrupt();
     if (rec.Name == "." || rec.Name == "..") continue;
     if ((rec.Attr & faDirectory) != 0) {
       RunState.LogFile.WriteLn("DIR: " + dir + rec.Name);

@@ -4,6 +4,8 @@
 #include "select/batchtext.h"
 #include "select/selection.h"
 #include "util/failure.h"
+#include "util/find.h"
+#include "util/interrupt.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -20,6 +22,7 @@ void CopyCommandsToScript() {
   try {
     std::string line;
     while (!RunState.CopyCmdFile.Eof()) {
+      CheckInterrupt();
       RunState.CopyCmdFile.ReadLn(line);
       RunState.ScriptFile.WriteLn(line);
     }
@@ -36,6 +39,7 @@ void WriteScript() {
   for (const std::string& dir : *RunState.MakeDirList) {
     // A directory the script cannot name holds no file the selection took: each of those was
     // logged and left out.
+    CheckInterrupt();
     std::string line = "MD  ";
     if (AppendBatchQuotedText(line, dir)) RunState.ScriptFile.WriteLn(line);
   }
@@ -43,6 +47,35 @@ void WriteScript() {
 }
 
 }  // namespace
+
+void RemoveEarlierScript() {
+  Platform& platform = Platform::Current();
+  if (FileExists(kScriptName) && !platform.RemoveFile(kScriptName)) {
+    throw EInOutError(std::string("Cannot remove ") + kScriptName + ": " +
+                      platform.LastErrorText());
+  }
+}
+
+void PublishScript() {
+  RunState.ScriptFile.Close();
+  CheckInterrupt();
+  Platform& platform = Platform::Current();
+  if (!platform.RenameFile(RunState.ScriptFile.Name(), kScriptName)) {
+    throw EInOutError("Cannot rename " + RunState.ScriptFile.Name() + " to " + kScriptName + ": " +
+                      platform.LastErrorText());
+  }
+}
+
+void DiscardScript(bool withCopyCommands) {
+  Platform& platform = Platform::Current();
+  // Whatever the disk still allows: the run is ending with a failure of its own.
+  RunState.ScriptFile.Abandon();
+  platform.RemoveFile(RunState.ScriptFile.Name());
+  if (withCopyCommands) {
+    RunState.CopyCmdFile.Abandon();
+    platform.RemoveFile(RunState.CopyCmdFile.Name());
+  }
+}
 
 void AddWithAncestors(const std::string& p) {
   RunState.MakeDirList->Add(p);
@@ -68,6 +101,7 @@ void AssembleScript() {
   // would look whole, so the partial commands are dropped instead.
   if (RunState.ScriptFile.IsOpenForWriting() && !RunState.CopyCmdFile.IsOpen()) {
     WriteScript();
+    RunState.ScriptWhole = true;
     Platform::Current().RemoveFile(RunState.CopyCmdFile.Name());
   } else if (RunState.CopyCmdFile.IsOpen()) {
     RunState.CopyCmdFile.Abandon();

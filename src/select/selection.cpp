@@ -5,8 +5,10 @@
 
 #include "main/runstate.h"
 #include "select/batchtext.h"
+#include "select/script.h"
 #include "util/checked.h"
 #include "util/datetime.h"
+#include "util/interrupt.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -108,6 +110,7 @@ std::string CouldNotIncludeLine(const TListItem& item, std::string_view path) {
 }
 
 [[noreturn]] void RefuseRun() {
+  WarnOfUncopyableFiles();
   Console().WriteLn(kNothingFits);
   RunState.LogFile.WriteLn(kNothingFits);
   RunState.FileList.reset();
@@ -115,11 +118,19 @@ std::string CouldNotIncludeLine(const TListItem& item, std::string_view path) {
   if (RunState.HaveExcludeList) RunState.ExcludeList.reset();
   RunState.LogFile.Close();
   RunState.ListFile.Close();
-  RunState.ScriptFile.Close();
+  PublishScript();  // empty
   StopRun(1);
 }
 
 }  // namespace
+
+void WarnOfUncopyableFiles() {
+  int64_t n = RunState.UncopyableFiles;
+  if (n == 0) return;
+  Console().WriteLn(
+      "Warning: " + std::to_string(n) + (n == 1 ? " file cannot" : " files cannot") +
+      " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
+}
 
 int64_t NewestFirstKey(const TListItem& item) {
   return ~int64_t{item.FileTime};  // the order reversed
@@ -156,6 +167,7 @@ void SelectNewest() {
   std::string path;
   const TList& list = *RunState.FileList;
   for (size_t i = 0; i < list.size(); ++i) {
+    CheckInterrupt();
     list.Prefetch(i);
     TListItem* item = list[i];
     path.clear();
@@ -174,6 +186,7 @@ void SelectNewest() {
       // A command that names another file, or none, or fails, would not copy this one: the file
       // is left out, takes no room, and the log says so.
       RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);
+      RunState.UncopyableFiles = CheckedAdd(RunState.UncopyableFiles, int64_t{1});
       line = "Script cannot copy file \"";
       line += path;
       line += "\": ";

@@ -15,6 +15,9 @@ void SelectNewest();
 int CompareByTimeDesc(const TListItem& a, const TListItem& b);
 // The key of the same order: the newest entry has the lowest.
 int64_t NewestFirstKey(const TListItem& item);
+// The console's word on the files the script cannot copy, when there are any: one line that counts
+// them and points to their lines in the log.
+void WarnOfUncopyableFiles();
 // The destination directory of a source directory.
 std::string MapToDestDir(std::string_view dir);
 

@@ -2,6 +2,7 @@
 
 #include "main/runstate.h"
 #include "util/checked.h"
+#include "util/interrupt.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -29,6 +30,7 @@ void WriteSizeReport() {
   std::string bytes;
   std::string line;
   for (size_t i = 0; i < list.size(); ++i) {
+    CheckInterrupt();
     list.Prefetch(i);
     const TListItem* item = list[i];
     if (item->Included) {

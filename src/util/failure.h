@@ -31,6 +31,7 @@ VELTRIX_FAILURE_KIND(ERangeError);    // a value outside the range its use allow
 VELTRIX_FAILURE_KIND(EConvertError);  // a packed date-time that is no calendar date-time
 VELTRIX_FAILURE_KIND(EOutOfMemory);   // memory exhausted
 VELTRIX_FAILURE_KIND(EListError);     // a list index out of bounds
+VELTRIX_FAILURE_KIND(EControlC);      // the user asked the run to stop
 
 #undef VELTRIX_FAILURE_KIND
 

@@ -9,7 +9,10 @@
 namespace veltrix::testing {
 namespace {
 
-constexpr int kManyFiles = 1000;  // enough lines to fill every file's buffer more than once
+constexpr int kManyFiles = 1000;
+// The name the script is written under until it is whole.
+const std::string kPartialScript =
+    "VeltrixCopy.cmd.partial";  // enough lines to fill every file's buffer more than once
 
 class FailureTest : public ::testing::Test {
  protected:
@@ -58,21 +61,22 @@ TEST_F(FailureTest, EachFaultPointEndsTheRunAsItShould) {
        "Cannot write logfile.txt: injected failure", true, false, false},
       {"writing the copy commands during the selection", FaultPoint::kWrite, "copyfiles.cmd", 2,
        "Cannot write copyfiles.cmd: injected failure", true, false, false},
-      {"creating the script during the selection", FaultPoint::kCreate, "VeltrixCopy.cmd", 1,
-       "Cannot create VeltrixCopy.cmd: injected failure", true, false, false},
+      {"creating the script during the selection", FaultPoint::kCreate, kPartialScript, 1,
+       "Cannot create VeltrixCopy.cmd.partial: injected failure", true, false, false},
       {"the console, during the scan", FaultPoint::kConsoleWrite, "", 1,
        "Cannot write standard output: injected failure", false, false, false},
       // Once the read-back has begun, a failure removes copyfiles.cmd: what was read may be gone.
       {"reading the copy commands back", FaultPoint::kRead, "copyfiles.cmd", 1,
        "Cannot read copyfiles.cmd: injected failure", true, false, false},
-      {"writing the script as the copy commands go over", FaultPoint::kWrite, "VeltrixCopy.cmd", 1,
-       "Cannot write VeltrixCopy.cmd: injected failure", true, false, false},
+      {"writing the script as the copy commands go over", FaultPoint::kWrite, kPartialScript, 1,
+       "Cannot write VeltrixCopy.cmd.partial: injected failure", true, false, false},
       {"closing the copy commands read back", FaultPoint::kClose, "copyfiles.cmd", 2,
        "Cannot close copyfiles.cmd: injected failure", true, false, false},
       {"closing the size report", FaultPoint::kClose, "sizefile.txt", 1,
        "Cannot close sizefile.txt: injected failure", true, false, true},
-      {"closing the script in the summary", FaultPoint::kClose, "VeltrixCopy.cmd", 1,
-       "Cannot close VeltrixCopy.cmd: injected failure", true, true, false},
+      // A script whose close failed may not be whole on disk: it never takes the script's name.
+      {"closing the script in the summary", FaultPoint::kClose, kPartialScript, 1,
+       "Cannot close VeltrixCopy.cmd.partial: injected failure", true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -110,7 +114,8 @@ TEST_F(FailureTest, AFailureInTheSelectionLoopDropsThePartialCopyCommands) {
   EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
               ::testing::ExitedWithCode(1), "copyfiles.cmd");
   EXPECT_FALSE(Exists(dir_ / "run/copyfiles.cmd"));
-  EXPECT_EQ(RunFile("VeltrixCopy.cmd"), "");
+  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy.cmd"));
+  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy.cmd.partial"));
   // The size report lists what had been taken when the failure came.
   EXPECT_FALSE(RunFile("sizefile.txt").empty());
 }

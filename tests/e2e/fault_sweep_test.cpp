@@ -116,5 +116,43 @@ TEST_F(FaultSweepTest, EveryOperationThatFailsEndsTheRunAsFailureHandlingSays) {
   }
 }
 
+TEST_F(FaultSweepTest, AStopAskedForAtAnyOperationLeavesNoScriptAndNoCopyCommands) {
+  FaultPlatform recorder = MakePlatform();
+  recorder.RecordTo(dir_ / "trace.txt");
+  MakeFileWithText(dir_ / "clean/VeltrixCopy.cmd", "an earlier run's script\r\n");
+  EXPECT_EXIT(RunInThisProcess(recorder, RunDir("clean"), dir_ / "clean-console.txt"),
+              ::testing::ExitedWithCode(0), "");
+  std::vector<Operation> ops = ReadTrace(dir_ / "trace.txt");
+  ASSERT_GT(ops.size(), 40u);
+
+  int index = 0;
+  for (const Operation& op : ops) {
+    std::string name = "stop" + std::to_string(index++);
+    SCOPED_TRACE(name + ": operation " + std::to_string(op.point) + " on '" + op.file + "' #" +
+                 std::to_string(op.nth) + " in phase " + std::to_string(op.phase));
+    std::string run = RunDir(name);
+    MakeFileWithText(run + "/VeltrixCopy.cmd", "an earlier run's script\r\n");
+    FaultPlatform platform = MakePlatform();
+    platform.InterruptFrom(static_cast<FaultPoint>(op.point), op.file, op.nth);
+    EXPECT_EXIT(
+        RunInThisProcess(platform, run, dir_ / (name + "-console.txt")),
+        ::testing::ExitedWithCode(1),
+        "^Exception EControlC in module VeltrixDate at [0-9A-F]+\\.\r\nControl-C hit\\.\r\n\r\n$");
+    // Stopped in the start-up, the run has touched nothing. Once it has made its log, neither
+    // this run's script, whole or in part, is left, nor the earlier one's; and no copy commands.
+    if (op.point == static_cast<int>(FaultPoint::kCreate) && op.file == "logfile.txt") {
+      EXPECT_TRUE(Exists(run + "/logfile.txt"));
+    }
+    if (Exists(run + "/logfile.txt")) {
+      EXPECT_FALSE(Exists(run + "/VeltrixCopy.cmd"));
+    } else {
+      EXPECT_EQ(op.phase, 0);
+      EXPECT_EQ(ReadFile(run + "/VeltrixCopy.cmd"), "an earlier run's script\r\n");
+    }
+    EXPECT_FALSE(Exists(run + "/VeltrixCopy.cmd.partial"));
+    EXPECT_FALSE(Exists(run + "/copyfiles.cmd"));
+  }
+}
+
 }  // namespace
 }  // namespace veltrix::testing

@@ -234,7 +234,7 @@ class ScriptTest : public ::testing::Test {
     SelectNewest();
     WriteSizeReport();
     AssembleScript();
-    RunState.ScriptFile.Close();
+    PublishScript();
     EXPECT_FALSE(Exists(dir_ / "copyfiles.cmd"));
     return CrLfLines(ReadFile(dir_ / "VeltrixCopy.cmd"));
   }

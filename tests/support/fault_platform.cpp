@@ -110,6 +110,8 @@ bool FaultPlatform::ShouldFail(FaultPoint point, const std::string& file) {
         << static_cast<int>(point) << ' ' << (file.empty() ? "-" : file) << ' ' << count << ' '
         << logBytes_ << ' ' << phase_ << '\n';
   }
+  auto interrupt = interruptFrom_.find(key);
+  if (interrupt != interruptFrom_.end() && count >= interrupt->second) interrupted_ = true;
   auto it = failFrom_.find(key);
   injected_ = it != failFrom_.end() && count >= it->second;
   return injected_;

@@ -48,6 +48,15 @@ class FaultPlatform : public Platform {
   std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) override;
   bool DirectoryExists(const std::string& path) override { return target_.DirectoryExists(path); }
   bool RemoveFile(const std::string& path) override { return target_.RemoveFile(path); }
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    return target_.RenameFile(from, to);
+  }
+  // The user asks the run to stop once the nth (from 1) operation of that kind on the file named
+  // file has been made (a failure of FailFrom there happens first).
+  void InterruptFrom(FaultPoint point, const std::string& file, int nth) {
+    interruptFrom_[{point, file}] = nth;
+  }
+  bool Interrupted() override { return interrupted_ || target_.Interrupted(); }
   std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override;
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override;
   std::unique_ptr<PlatformFile> OpenForReadingOnce(const std::string& name) override;
@@ -87,6 +96,8 @@ class FaultPlatform : public Platform {
   std::vector<std::string> params_;
   std::map<std::pair<FaultPoint, std::string>, int> failFrom_;
   std::map<std::pair<FaultPoint, std::string>, int> counts_;
+  std::map<std::pair<FaultPoint, std::string>, int> interruptFrom_;
+  bool interrupted_ = false;
   std::map<std::string, uint32_t> attributes_;
   std::vector<std::string> unlistable_;
   struct ListingAction {

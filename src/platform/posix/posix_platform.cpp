@@ -12,6 +12,7 @@
 
 #include "platform/ascii.h"
 #include "platform/platform.h"
+#include "platform/posix/interrupt_signals.h"
 #include "platform/posix/locale_formats.h"
 #include "platform/posix/oem_text.h"
 #include "platform/posix/path_resolver.h"
@@ -79,6 +80,18 @@ class PosixPlatform : public Platform {
     if (!resolver_.Resolve(path, posixPath)) return Failed(ENOENT);
     return unlink(posixPath.c_str()) == 0 || Failed(errno);
   }
+
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    std::string posixFrom;
+    std::string posixTo;
+    if (!resolver_.Resolve(from, posixFrom) || !resolver_.Resolve(to, posixTo)) {
+      return Failed(ENOENT);
+    }
+    return rename(posixFrom.c_str(), posixTo.c_str()) == 0 || Failed(errno);
+  }
+
+  void WatchInterrupts() override { posix::WatchInterruptSignals(); }
+  bool Interrupted() override { return posix::InterruptRequested(); }
 
   std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override {
     return OpenFile(name, O_WRONLY | O_CREAT | O_TRUNC);

@@ -6,6 +6,7 @@
 // the OEM code page for the script.
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,20 @@ char LocaleChar(LCTYPE type, char fallback) {
   return text.size() == 1 ? text[0] : fallback;
 }
 
+// Set by the console's control handler, which the system runs on a thread of its own, and read
+// by the program's thread. It carries no other data: relaxed ordering is enough.
+std::atomic<int> interruptRequests{0};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+  if (interruptRequests.fetch_add(1, std::memory_order_relaxed) > 0) ExitProcess(1);
+  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+    // The process ends when this returns: the run has until then (the system allows about five
+    // seconds) to stop and tidy up, and ends the process itself.
+    Sleep(4500);
+  }
+  return TRUE;
+}
+
 std::vector<std::string> ReadCommandLine() {
   std::vector<std::string> params = SplitCommandLine(FromWide(GetCommandLineW()));
   if (params.empty()) params.emplace_back("VeltrixDate.exe");
@@ -122,6 +137,16 @@ class Win32Platform : public Platform {
     std::wstring wide = LongPath(path);
     return !wide.empty() && DeleteFileW(wide.c_str()) != 0;
   }
+
+  bool RenameFile(const std::string& from, const std::string& to) override {
+    std::wstring wideFrom = LongPath(from);
+    std::wstring wideTo = LongPath(to);
+    return !wideFrom.empty() && !wideTo.empty() &&
+           MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  }
+
+  void WatchInterrupts() override { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+  bool Interrupted() override { return interruptRequests.load(std::memory_order_relaxed) > 0; }
 
   std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override {
     return OpenFile(name, GENERIC_WRITE, CREATE_ALWAYS);

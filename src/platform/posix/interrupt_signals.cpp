@@ -1,0 +1,37 @@
+#include "platform/posix/interrupt_signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace veltrix::posix {
+
+namespace {
+
+// Set by the handler, on whichever thread the signal reaches, and read by the program's thread.
+// It carries no other data, so relaxed ordering is enough; a lock-free atomic is safe to touch in
+// a signal handler.
+std::atomic<int> requests{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void OnInterrupt(int) {
+  if (requests.fetch_add(1, std::memory_order_relaxed) > 0) _exit(1);
+}
+
+}  // namespace
+
+void WatchInterruptSignals() {
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags =
+      SA_RESTART;  // a read or write under way goes on; the run stops at its next step
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+bool InterruptRequested() {
+  return requests.load(std::memory_order_relaxed) > 0;
+}
+
+}  // namespace veltrix::posix
