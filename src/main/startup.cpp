@@ -4,6 +4,7 @@
 #include "main/run.h"
 #include "main/runstate.h"
 #include "scan/exclude.h"
+#include "select/batchtext.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -48,6 +49,13 @@ void StartUp() {
   RunState.DestPath = GetParam(2);
   if (platform.DirectoryExists(RunState.DestPath)) {
     Console().WriteLn("Error: Destination Path Exists. (Should be created by this program)");
+    StopRun(1);
+  }
+
+  // A destination the script cannot name would make every file one it cannot copy.
+  if (std::string_view why = WhyScriptCannotNameDirectory(RunState.DestPath); !why.empty()) {
+    Console().WriteLn("Error: Destination Path cannot be used by VeltrixCopy.cmd: " +
+                      std::string(why) + ".");
     StopRun(1);
   }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/platform.h"
+#include "util/text.h"
 
 namespace veltrix {
 
@@ -38,6 +39,13 @@ bool AppendBatchText(std::string& line, std::string_view path) {
   }
   if (!written) line.resize(start);
   return written;
+}
+
+std::string_view WhyScriptCannotNameDirectory(std::string_view dir) {
+  std::string text;
+  if (!AppendBatchText(text, dir)) return kCannotReadBack;
+  if (Utf16Length(dir) > kMaxScriptDirectory) return kPathTooLong;
+  return {};
 }
 
 bool AppendBatchQuotedText(std::string& line, std::string_view path) {

@@ -13,6 +13,17 @@ namespace veltrix {
 inline constexpr size_t kMaxScriptPath = 259;
 inline constexpr size_t kMaxScriptDirectory = 247;
 
+// Why the script cannot copy a file, as its log line says.
+inline constexpr std::string_view kCannotReadBack =
+    "the command interpreter cannot read its path back";
+inline constexpr std::string_view kPathTooLong =
+    "its path is longer than the command interpreter takes";
+inline constexpr std::string_view kDestinationTooLong =
+    "its destination path is longer than the command interpreter takes";
+
+// Why the script cannot name dir as a directory it creates and copies into; empty when it can.
+std::string_view WhyScriptCannotNameDirectory(std::string_view dir);
+
 // Appends path (or a piece of one that starts a component) to line in the interpreter's code page,
 // with every % doubled: the interpreter expands %...% even between double quotes and reads %% back
 // as one %. The other characters it treats specially (& | < > ^ ( ) , ;) are plain text between

@@ -78,19 +78,16 @@ TSourceDirTexts& SourceDirTexts(TSourceDirs& dirs, std::vector<TSourceDirTexts*>
 // file, with the reason.
 std::string_view AppendCopyLine(std::string& line, const TListItem& item,
                                 const TSourceDirTexts& dirTexts) {
-  constexpr std::string_view kCannotRead = "the command interpreter cannot read its path back";
-  if (!dirTexts.Nameable) return kCannotRead;
+  if (!dirTexts.Nameable) return kCannotReadBack;
   size_t nameLength = Utf16Length(item.Name());
-  if (dirTexts.SourceLength + nameLength > kMaxScriptPath) {
-    return "its path is longer than the command interpreter takes";
-  }
+  if (dirTexts.SourceLength + nameLength > kMaxScriptPath) return kPathTooLong;
   if (dirTexts.DestLength > kMaxScriptDirectory ||
       dirTexts.DestLength + 1 + nameLength > kMaxScriptPath) {
-    return "its destination path is longer than the command interpreter takes";
+    return kDestinationTooLong;
   }
   line += item.HiddenOrSystem ? "xcopy \"" : "copy \"";
   line += dirTexts.Source;
-  if (!AppendBatchText(line, item.Name())) return kCannotRead;
+  if (!AppendBatchText(line, item.Name())) return kCannotReadBack;
   line += "\"    \"";
   line += dirTexts.Dest;
   // xcopy takes a destination that ends with a separator as a directory, and asks nothing; /h

@@ -204,6 +204,52 @@ TEST(Selection, NamesWithTheInterpretersSpecialCharacters) {
   EXPECT_NE(ReadFile(dir / "run/sizefile.txt").find("\\100%.txt\r\n"), std::string::npos);
 }
 
+TEST(Selection, TheConsoleCountsTheFilesTheScriptCannotCopy) {
+  const std::string kFinal =
+      "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it to perform the "
+      "copy operation\r\n";
+  const std::string kNothingFits =
+      "Error - not even one file was able to fit - check /S parameter\r\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    int exitCode;
+    std::string ending;  // the console's last lines
+  } cases[] = {
+      {"none", {"ok"}, 0, "\r\nSorting Files by size...\r\n" + kFinal},
+      {"one",
+       {"ok", "a|b"},
+       0,
+       "Warning: 1 file cannot be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in "
+       "logfile.txt\r\n" +
+           kFinal},
+      {"three",
+       {"ok", "a|b", "what?", "c<d"},
+       0,
+       "Warning: 3 files cannot be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in "
+       "logfile.txt\r\n" +
+           kFinal},
+      // When they are all there is, the warning comes before the refusal, which is no longer the
+      // only word on why nothing was taken.
+      {"every file",
+       {"a|b", "what?"},
+       1,
+       "Warning: 2 files cannot be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in "
+       "logfile.txt\r\n" +
+           kNothingFits},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<FileSpec> files;
+    for (const std::string& name : c.names) files.push_back({name, 1, "2007-03-02 10:30:00"});
+    RunResult r = RunSelection(dir, files, {});
+    EXPECT_EQ(r.ExitCode, c.exitCode);
+    ASSERT_GE(r.Out.size(), c.ending.size());
+    EXPECT_EQ(r.Out.substr(r.Out.size() - c.ending.size()), c.ending) << r.Out;
+  }
+}
+
 // The selection and the script on entries made by hand, for paths no POSIX tree can give: drive
 // roots, other drives, network and relative destinations.
 class ScriptTest : public ::testing::Test {

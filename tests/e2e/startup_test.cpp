@@ -69,6 +69,17 @@ TEST_F(StartUpTest, RefusalsWithTheirMessages) {
       {{source_, "z:" + existing.substr(2) + "\\"},
        "Error: Destination Path Exists. (Should be created by this program)\r\n"},
       {{WinPath(dir_ / "src/a.txt"), dest_}, "Error: Source Path does not exist.\r\n"},
+      // A destination the script cannot name, refused before the exclude list is read (it is
+      // missing here, and would be refused too).
+      {{source_, dest_ + "\" & echo X & \"", "missing.txt"},
+       "Error: Destination Path cannot be used by VeltrixCopy.cmd: the command interpreter "
+       "cannot read its path back.\r\n"},
+      {{source_, dest_ + "\\\xe2\x80\x93"},  // a dash code page 437 lacks
+       "Error: Destination Path cannot be used by VeltrixCopy.cmd: the command interpreter "
+       "cannot read its path back.\r\n"},
+      {{source_, dest_ + "\\" + std::string(247 - dest_.size(), 'd')},
+       "Error: Destination Path cannot be used by VeltrixCopy.cmd: its path is longer than the "
+       "command interpreter takes.\r\n"},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);

@@ -47,7 +47,12 @@ class FaultPlatform : public Platform {
   std::string ModuleName() override { return "VeltrixDate"; }
   std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) override;
   bool DirectoryExists(const std::string& path) override { return target_.DirectoryExists(path); }
-  bool RemoveFile(const std::string& path) override { return target_.RemoveFile(path); }
+  // Removing a file of that name fails, as it does on Windows while another program holds it.
+  void FailRemovalOf(const std::string& name) { failRemoval_ = name; }
+  bool RemoveFile(const std::string& path) override {
+    injected_ = path == failRemoval_;
+    return !injected_ && target_.RemoveFile(path);
+  }
   bool RenameFile(const std::string& from, const std::string& to) override {
     return target_.RenameFile(from, to);
   }
@@ -98,6 +103,7 @@ class FaultPlatform : public Platform {
   std::map<std::pair<FaultPoint, std::string>, int> counts_;
   std::map<std::pair<FaultPoint, std::string>, int> interruptFrom_;
   bool interrupted_ = false;
+  std::string failRemoval_;
   std::map<std::string, uint32_t> attributes_;
   std::vector<std::string> unlistable_;
   struct ListingAction {

@@ -171,8 +171,11 @@ std::map<std::string, std::string> FilesACopyReads(const std::string& root) {
   return files;
 }
 
-RunResult RunExecutable(const std::vector<std::string>& args, const std::string& cwd,
-                        const std::vector<std::string>& env) {
+namespace {
+
+// Starts args in cwd with env, standard output and error to pipes; standard input is empty.
+pid_t Start(const std::vector<std::string>& args, const std::string& cwd,
+            const std::vector<std::string>& env, int& outFd, int& errFd) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) Fail("pipe");
   pid_t pid = fork();
@@ -194,14 +197,53 @@ RunResult RunExecutable(const std::vector<std::string>& args, const std::string&
   }
   close(out[1]);
   close(err[1]);
+  outFd = out[0];
+  errFd = err[0];
+  return pid;
+}
+
+// Reads what the child still writes, waits for it to end and closes the pipes.
+RunResult Finish(pid_t pid, int outFd, int errFd, std::string out) {
   RunResult result;
-  ReadBoth(out[0], result.Out, err[0], result.Err);
-  close(out[0]);
-  close(err[0]);
+  result.Out = std::move(out);
+  ReadBoth(outFd, result.Out, errFd, result.Err);
+  close(outFd);
+  close(errFd);
   int status = 0;
   waitpid(pid, &status, 0);
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+}  // namespace
+
+RunResult RunExecutable(const std::vector<std::string>& args, const std::string& cwd,
+                        const std::vector<std::string>& env) {
+  int outFd, errFd;
+  pid_t pid = Start(args, cwd, env, outFd, errFd);
+  return Finish(pid, outFd, errFd, {});
+}
+
+RunResult RunAndSignal(const std::vector<std::string>& args, const std::string& cwd,
+                       const std::vector<std::string>& env, const std::vector<int>& signals) {
+  int outFd, errFd;
+  pid_t pid = Start(args, cwd, env, outFd, errFd);
+  char first[4096];
+  ssize_t n = read(outFd, first, sizeof first);
+  for (int signal : signals) kill(pid, signal);
+  return Finish(pid, outFd, errFd, std::string(first, n > 0 ? static_cast<size_t>(n) : 0));
+}
+
+void MakeWideTree(const std::string& root, int directories, int filesEach) {
+  for (int d = 0; d < directories; ++d) {
+    std::string dir = root + "/d" + std::to_string(d);
+    fs::create_directories(dir);
+    for (int f = 0; f < filesEach; ++f) {
+      int fd = open((dir + "/f" + std::to_string(f)).c_str(), O_WRONLY | O_CREAT, 0644);
+      if (fd < 0) Fail("open");
+      close(fd);
+    }
+  }
 }
 
 }  // namespace veltrix::testing

@@ -59,6 +59,16 @@ struct RunResult {
 RunResult RunExecutable(const std::vector<std::string>& argv, const std::string& cwd,
                         const std::vector<std::string>& env);
 
+// Runs argv as RunExecutable does and sends it the signals once something shows on its standard
+// output (a pipe, which takes a console's output a buffer at a time): for a run, once its scan
+// has begun.
+RunResult RunAndSignal(const std::vector<std::string>& argv, const std::string& cwd,
+                       const std::vector<std::string>& env, const std::vector<int>& signals);
+
+// A tree at root of the given number of directories, each of the given number of empty files:
+// one that takes a while to scan.
+void MakeWideTree(const std::string& root, int directories, int filesEach);
+
 // Runs the built program in cwd with the arguments, TZ=UTC and the C locale.
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& cwd);
 

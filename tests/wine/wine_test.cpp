@@ -1,6 +1,7 @@
 // VeltrixDate.exe under Wine: the same outputs as the POSIX build, and a script that Wine's cmd
 // runs to recreate the selected files.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -221,6 +222,26 @@ TEST(WindowsBuild, RawCommandLineIsSplitByTheProgramsOwnRules) {
     ASSERT_TRUE(Exists(dir / "run/logfile.txt")) << r.Out << r.Err;
     EXPECT_EQ(CrLfLines(ReadFile(dir / "run/logfile.txt"))[0], c.header);
   }
+}
+
+TEST(WindowsBuild, CtrlCEndsTheRunWithExitCodeOneAndNoScript) {
+  // Wine hands a SIGINT to a console program as Ctrl-C, through its console control handler.
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  MakeWideTree(dir / "src", 300, 100);
+  MakeDir(dir / "run");
+  MakeFileWithText(dir / "run/VeltrixCopy.cmd", "an earlier run's script\r\n");
+  RunResult r =
+      RunAndSignal({VELTRIX_WINE, VELTRIX_WIN_EXE, WinPath(dir / "src"), WinPath(dir / "out")},
+                   dir / "run", kEnvironment, {SIGINT});
+  EXPECT_EQ(r.ExitCode, 1) << r.Out << r.Err;
+  EXPECT_NE(r.Err.find("Exception EControlC in module VeltrixDate.exe at "), std::string::npos)
+      << r.Err;
+  EXPECT_NE(r.Err.find("\r\nControl-C hit.\r\n"), std::string::npos) << r.Err;
+  EXPECT_TRUE(Exists(dir / "run/logfile.txt"));
+  EXPECT_FALSE(Exists(dir / "run/VeltrixCopy.cmd"));
+  EXPECT_FALSE(Exists(dir / "run/VeltrixCopy.cmd.partial"));
+  EXPECT_FALSE(Exists(dir / "run/copyfiles.cmd"));
 }
 
 }  // namespace
