@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "platform/platform.h"
 #include "scan/exclude.h"
 #include "util/textfile.h"

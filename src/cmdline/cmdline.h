@@ -11,9 +11,6 @@
 
 namespace veltrix {
 
-// Splits a raw command line as the platform does; the program's own name comes first.
-std::vector<std::string> SplitCommandLine(std::string_view line);
-
 // The signed 32-bit value of text by the platform's integer rules; false when text is none.
 bool StrToInt32(std::string_view text, int32_t& value);
 

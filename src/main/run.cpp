@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "scan/scan.h"
 #include "select/script.h"
 #include "select/selection.h"

@@ -2,7 +2,7 @@
 
 #include "cmdline/cmdline.h"
 #include "main/run.h"
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "scan/exclude.h"
 #include "select/batchtext.h"
 #include "util/text.h"

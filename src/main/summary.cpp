@@ -1,7 +1,7 @@
 #include <string>
 
 #include "main/run.h"
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "select/script.h"
 #include "select/selection.h"
 #include "util/checked.h"

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/locale_settings.h"
+
 namespace veltrix {
 
 // Attribute bits of a directory entry, as the file system reports them.
@@ -61,26 +63,6 @@ class PlatformFile {
   virtual bool Read(char* buf, size_t size, size_t& got) = 0;
   // Releases the handle; false when the system reports a failure. Called once at most.
   virtual bool Close() = 0;
-};
-
-// The user's date and time settings, read once when the program starts.
-struct TLocaleSettings {
-  std::string ShortDateFormat = "M/d/yyyy";  // Windows picture letters: d M y, '...' literal
-  char DateSeparator = '/';
-  char TimeSeparator = ':';
-  bool HourLeadingZero = false;
-  bool TwelveHourClock = true;
-  bool AmPmBeforeTime = false;
-  std::string TimeAMString = "AM";
-  std::string TimePMString = "PM";
-  std::vector<std::string> ShortMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  std::vector<std::string> LongMonthNames{"January",   "February", "March",    "April",
-                                          "May",       "June",     "July",     "August",
-                                          "September", "October",  "November", "December"};
-  std::vector<std::string> ShortDayNames{"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  std::vector<std::string> LongDayNames{"Sunday",   "Monday", "Tuesday", "Wednesday",
-                                        "Thursday", "Friday", "Saturday"};
 };
 
 class Platform {

@@ -1,6 +1,6 @@
 #include "scan/exclude.h"
 
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "util/find.h"
 #include "util/text.h"
 

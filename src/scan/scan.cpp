@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "scan/exclude.h"
 #include "util/checked.h"
 #include "util/datetime.h"

@@ -1,6 +1,6 @@
 #include "select/script.h"
 
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "select/batchtext.h"
 #include "select/selection.h"
 #include "util/failure.h"

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "select/batchtext.h"
 #include "select/script.h"
 #include "util/checked.h"

@@ -1,6 +1,6 @@
 #include "select/sizereport.h"
 
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "util/checked.h"
 #include "util/interrupt.h"
 #include "util/text.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "select/script.h"
 #include "select/selection.h"
 #include "select/sizereport.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "main/run.h"
-#include "main/runstate.h"
+#include "util/runstate.h"
 
 namespace veltrix::testing {
 

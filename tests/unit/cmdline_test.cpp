@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cmdline/cmdline.h"
+#include "platform/command_line.h"
 
 namespace veltrix {
 namespace {

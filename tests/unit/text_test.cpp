@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/runstate.h"
+#include "util/runstate.h"
 #include "select/batchtext.h"
 #include "select/selection.h"
 #include "util/text.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cmdline/cmdline.h"
 #include "platform/ascii.h"
+#include "platform/command_line.h"
 #include "platform/platform.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_text.h"

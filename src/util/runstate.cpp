@@ -1,4 +1,4 @@
-#include "main/runstate.h"
+#include "util/runstate.h"
 
 #include <memory>
 
