@@ -83,6 +83,23 @@ TEST(PosixPaths, ANameFoundIgnoringCaseIsFoundAgainAsItIsNow) {
   EXPECT_TRUE(p.DirectoryExists(win + "\\GONE\\PICS"));
 }
 
+TEST(PosixPaths, TheSamePathResolvedTwiceAroundACaseOnlyRenameIsFoundBothTimes) {
+  // The components of the path resolved last are used again for the next: they must still be
+  // there, spelled as they were found.
+  TempDir dir;
+  MakeDir(dir / "Data/Pics");
+  Platform& p = Platform::Current();
+  const std::string path = WinPath(dir.Path()) + "\\DATA\\PICS";
+  std::string current = "Data";
+  for (const char* spelling : {"DATA", "dAtA", "Data"}) {
+    SCOPED_TRACE(spelling);
+    EXPECT_TRUE(p.DirectoryExists(path));
+    std::filesystem::rename(dir / current, dir / spelling);
+    current = spelling;
+    EXPECT_TRUE(p.DirectoryExists(path));
+  }
+}
+
 TEST(PosixPaths, RelativeToTheCurrentDirectory) {
   TempDir dir;
   MakeDir(dir / "Sub");

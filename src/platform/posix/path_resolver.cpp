@@ -100,8 +100,16 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
   lastChain_.resize(reused);
   lastAbsolute_ = absolute;
 
-  std::string path = absolute ? "/" : "";
+  const std::string root = absolute ? "/" : "";
+  std::string path = root;
   for (size_t i = 0; i < reused; ++i) path = Join(absolute, path, lastChain_[i].second);
+  // The components are used again only while the disk still has them as they were found: their
+  // deepest path exists exactly when every one of them does.
+  if (reused > 0 && !Exists(path)) {
+    lastChain_.clear();
+    reused = 0;
+    path = root;
+  }
 
   bool resolving = true;
   for (size_t i = reused; i < parts.size(); ++i) {

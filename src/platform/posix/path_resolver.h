@@ -23,7 +23,8 @@ class PathResolver {
                   std::string& name);
 
   // The components of the last resolution, as asked for and as found. A scan resolves one
-  // directory after another below the same parent, so most components are found here.
+  // directory after another below the same parent, so most components are found here; they are
+  // used only after the path they make is seen to exist still.
   std::vector<std::pair<std::string, std::string>> lastChain_;
   bool lastAbsolute_ = false;
   // Components found only by listing their directory, by the path as asked for: a run resolves
