@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "util/runstate.h"
 #include "platform/platform.h"
 #include "scan/exclude.h"
+#include "util/runstate.h"
 #include "util/textfile.h"
 
 namespace {
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   close(fd);
 
   veltrix::TTextFile file(FilePath());
-  file.OpenRead();
+  if (!file.TryOpenRead()) abort();
   size_t lineBytes = 0;
   size_t lines = 0;
   while (!file.Eof()) {

@@ -1,5 +1,6 @@
 #include "cmdline/cmdline.h"
 
+#include "platform/ascii.h"
 #include "platform/platform.h"
 
 namespace veltrix {
@@ -11,10 +12,6 @@ constexpr size_t kMaxValueLength = 255;
 
 bool IsSwitch(const std::string& param) {
   return !param.empty() && kSwitchChars.find(param[0]) != std::string_view::npos;
-}
-
-char FoldLetter(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 int HexDigit(char c) {
@@ -64,10 +61,10 @@ bool StrToInt32(std::string_view text, int32_t& value) {
 }
 
 int32_t FindSwitch(const std::vector<std::string>& params, char letter) {
-  char folded = FoldLetter(letter);
+  char folded = UpperAz(letter);
   for (size_t n = 1; n < params.size(); ++n) {
     const std::string& p = params[n];
-    if (IsSwitch(p) && p.size() >= 2 && FoldLetter(p[1]) == folded) return static_cast<int32_t>(n);
+    if (IsSwitch(p) && p.size() >= 2 && UpperAz(p[1]) == folded) return static_cast<int32_t>(n);
   }
   return 0;
 }
@@ -106,7 +103,7 @@ int32_t FindSwitch(char letter) {
   return FindSwitch(Platform::Current().CommandLineParams(), letter);
 }
 bool IsSwitchSet(char letter) {
-  return IsSwitchSet(Platform::Current().CommandLineParams(), letter);
+  return FindSwitch(letter) != 0;
 }
 int32_t GetSwitchValue(char letter) {
   return GetSwitchValue(Platform::Current().CommandLineParams(), letter);

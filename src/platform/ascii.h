@@ -1,17 +1,45 @@
-// Text that is the same in every character set the program meets.
+// Rules of the ASCII range that every part of the program shares: what a to z are in either case,
+// and what separates the components of a path. ASCII is the same in UTF-8 and in every Windows
+// code page, so these rules hold for text in any of them.
 #pragma once
 
 #include <string_view>
 
 namespace veltrix {
 
-// Whether every byte of text is below 128: ASCII, which UTF-8 and every Windows code page share,
-// so that no conversion changes it.
+// Whether every byte of text is below 128, so that no conversion changes it.
 inline bool IsAscii(std::string_view text) {
   for (char c : text) {
     if (static_cast<unsigned char>(c) >= 0x80) return false;
   }
   return true;
+}
+
+// c with the letters a to z upper-cased, or with A to Z lower-cased; every other byte as it is.
+// Letter case means no more than that anywhere the program folds it itself.
+inline char UpperAz(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+inline char LowerAz(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// a and b compared byte by byte, unsigned, after Fold: negative, zero or positive; a text that is
+// the start of the other comes first.
+template <char (*Fold)(char)>
+int CompareFolded(std::string_view a, std::string_view b) {
+  size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    int ca = static_cast<unsigned char>(Fold(a[i]));
+    int cb = static_cast<unsigned char>(Fold(b[i]));
+    if (ca != cb) return ca - cb;
+  }
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+// The separators of a path's components: the backslash, and the slash Windows takes for one.
+inline bool IsPathSeparator(char c) {
+  return c == '\\' || c == '/';
 }
 
 }  // namespace veltrix

@@ -4,7 +4,8 @@ namespace veltrix {
 
 namespace {
 
-bool IsSeparator(char c) {
+// What ends a parameter outside double quotes: a blank or a control character.
+bool IsBreak(char c) {
   return c >= 1 && c <= 32;
 }
 
@@ -17,7 +18,7 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
   for (;;) {
     // Separators, and empty quoted pairs where a parameter would begin.
     for (;;) {
-      while (IsSeparator(at(i))) ++i;
+      while (IsBreak(at(i))) ++i;
       if (at(i) == '"' && at(i + 1) == '"') {
         i += 2;
         continue;
@@ -26,7 +27,7 @@ std::vector<std::string> SplitCommandLine(std::string_view line) {
     }
     std::string param;
     bool quoted = false;
-    while (at(i) != '\0' && (quoted || !IsSeparator(at(i)))) {
+    while (at(i) != '\0' && (quoted || !IsBreak(at(i)))) {
       if (at(i) == '"') {
         quoted = !quoted;
       } else {

@@ -27,10 +27,8 @@ class EFailure : public std::runtime_error {
 
 VELTRIX_FAILURE_KIND(EInOutError);    // a console write or a text-file operation failed
 VELTRIX_FAILURE_KIND(EIntOverflow);   // a count or size left its integer range
-VELTRIX_FAILURE_KIND(ERangeError);    // a value outside the range its use allows
 VELTRIX_FAILURE_KIND(EConvertError);  // a packed date-time that is no calendar date-time
 VELTRIX_FAILURE_KIND(EOutOfMemory);   // memory exhausted
-VELTRIX_FAILURE_KIND(EListError);     // a list index out of bounds
 VELTRIX_FAILURE_KIND(EControlC);      // the user asked the run to stop
 
 #undef VELTRIX_FAILURE_KIND

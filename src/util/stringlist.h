@@ -13,12 +13,7 @@ class TStringList {
   // Adds s unless an entry compares equal to it; the entry keeps the spelling first added.
   // Returns whether s was added.
   bool Add(std::string s);
-  bool Contains(std::string_view s) const { return entries_.find(s) != entries_.end(); }
   size_t Count() const { return entries_.size(); }
-  void Clear() {
-    spellings_.clear();
-    entries_.clear();
-  }
 
   // The entries in ascending order.
   auto begin() const { return entries_.begin(); }

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/ascii.h"
+
 namespace veltrix {
 
 std::string AddBackslash(const std::string& s) {
@@ -96,7 +98,7 @@ std::string_view DirectoryPart(std::string_view path) {
 std::string UpperCase(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = UpperAz(c);
   }
   return out;
 }

@@ -66,10 +66,6 @@ bool TTextFile::TryOpenRead() {
   return StartReading(&Platform::OpenForReading);
 }
 
-void TTextFile::OpenRead() {
-  if (!TryOpenRead()) RaiseFailure("Cannot open");
-}
-
 void TTextFile::OpenReadOnce() {
   if (!StartReading(&Platform::OpenForReadingOnce)) RaiseFailure("Cannot open");
 }

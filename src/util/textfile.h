@@ -35,7 +35,6 @@ class TTextFile {
   // Opens the file for reading; false when it cannot be opened. Nothing is raised: a later Eof or
   // ReadLn raises instead, as on a file that was never opened.
   bool TryOpenRead();
-  void OpenRead();
   // Opens the file for one reading, front to back, before it is deleted: what has been read may
   // be freed on the way and is then gone from the file.
   void OpenReadOnce();

@@ -16,8 +16,9 @@ TEST(SortedStringList, IgnoresCaseAndKeepsTheFirstSpelling) {
   EXPECT_FALSE(list.Add("c:\\data\\pics\\"));
   EXPECT_TRUE(list.Add("C:\\DATA\\"));
   EXPECT_EQ(Entries(list), (std::vector<std::string>{"C:\\DATA\\", "C:\\Data\\Pics\\"}));
-  EXPECT_TRUE(list.Contains("c:\\data\\"));
-  EXPECT_FALSE(list.Contains("C:\\DAT"));
+  EXPECT_FALSE(list.Add("c:\\data\\"));
+  EXPECT_TRUE(list.Add("C:\\DAT"));  // a beginning of an entry is another entry
+  EXPECT_EQ(Entries(list), (std::vector<std::string>{"C:\\DAT", "C:\\DATA\\", "C:\\Data\\Pics\\"}));
 }
 
 TEST(SortedStringList, OrderOfTheCLocale) {

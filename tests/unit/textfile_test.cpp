@@ -37,7 +37,7 @@ class TextFileTest : public ::testing::Test {
   std::vector<std::string> ReadLines(const std::string& content) {
     testing::MakeFileWithText("in.txt", content);
     TTextFile file("in.txt");
-    file.OpenRead();
+    EXPECT_TRUE(file.TryOpenRead());
     std::vector<std::string> lines;
     while (!file.Eof()) lines.push_back(file.ReadLn());
     file.Close();
@@ -125,7 +125,6 @@ TEST_F(TextFileTest, MisuseRaisesInputOutputFailures) {
   EXPECT_FALSE(missing.TryOpenRead());
   EXPECT_THROW(missing.Eof(), EInOutError);  // never opened: not open for input
   EXPECT_THROW(missing.ReadLn(), EInOutError);
-  EXPECT_THROW(missing.OpenRead(), EInOutError);
   EXPECT_THROW(missing.Write("x"), EInOutError);
   EXPECT_THROW(missing.Close(), EInOutError);
 

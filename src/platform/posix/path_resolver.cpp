@@ -7,15 +7,11 @@ namespace veltrix::posix {
 
 namespace {
 
-bool IsSeparator(char c) {
-  return c == '\\' || c == '/';
-}
-
 std::vector<std::string> SplitComponents(const std::string& path, size_t from) {
   std::vector<std::string> parts;
   std::string part;
   for (size_t i = from; i < path.size(); ++i) {
-    if (IsSeparator(path[i])) {
+    if (IsPathSeparator(path[i])) {
       if (!part.empty()) parts.push_back(std::move(part));
       part.clear();
     } else {
@@ -55,11 +51,7 @@ bool FindIgnoringCase(const std::string& dir, const std::string& name, std::stri
 }  // namespace
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (UpperAz(a[i]) != UpperAz(b[i])) return false;
-  }
-  return true;
+  return CompareFolded<UpperAz>(a, b) == 0;
 }
 
 bool PathResolver::FindListed(bool absolute, const std::string& dir, const std::string& part,
@@ -85,7 +77,7 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
     if (UpperAz(winPath[0]) != 'Z') return false;
     from = 2;
     absolute = true;  // Z: alone, or Z:name, is the root too: Z: has no other current directory
-  } else if (!winPath.empty() && IsSeparator(winPath[0])) {
+  } else if (!winPath.empty() && IsPathSeparator(winPath[0])) {
     absolute = true;
   }
   std::vector<std::string> parts = SplitComponents(winPath, from);

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace veltrix::posix {
 
 class PathResolver {
@@ -34,10 +36,5 @@ class PathResolver {
 
 // Whether a and b are the same name ignoring the case of a to z.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
-
-// c upper-cased when it is one of the letters a to z.
-inline char UpperAz(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 }  // namespace veltrix::posix

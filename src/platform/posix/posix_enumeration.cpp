@@ -18,13 +18,8 @@ namespace {
 
 // The order NTFS lists a directory in: names compared with a to z upper-cased, byte by byte.
 bool ListingOrder(const std::string& a, const std::string& b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    auto ca = static_cast<unsigned char>(UpperAz(a[i]));
-    auto cb = static_cast<unsigned char>(UpperAz(b[i]));
-    if (ca != cb) return ca < cb;
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
+  int folded = CompareFolded<UpperAz>(a, b);
+  if (folded != 0) return folded < 0;
   return a < b;  // names that differ in case only: a fixed order all the same
 }
 

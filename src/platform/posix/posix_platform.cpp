@@ -137,19 +137,11 @@ class PosixPlatform : public Platform {
   }
 
   int CompareTextIgnoreCase(std::string_view a, std::string_view b) override {
-    if (cCollation_) {
-      size_t n = std::min(a.size(), b.size());
-      for (size_t i = 0; i < n; ++i) {
-        int ca = static_cast<unsigned char>(FoldLower(a[i]));
-        int cb = static_cast<unsigned char>(FoldLower(b[i]));
-        if (ca != cb) return ca - cb;
-      }
-      return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-    }
+    if (cCollation_) return CompareFolded<LowerAz>(a, b);
     std::string fa(a);
     std::string fb(b);
-    for (char& c : fa) c = FoldLower(c);
-    for (char& c : fb) c = FoldLower(c);
+    for (char& c : fa) c = LowerAz(c);
+    for (char& c : fb) c = LowerAz(c);
     return strcoll(fa.c_str(), fb.c_str());
   }
 
@@ -183,10 +175,6 @@ class PosixPlatform : public Platform {
     if (charset == "ANSI_X3.4-1968" || charset == "ASCII") charset = "UTF-8";
     setlocale(LC_CTYPE, "C");
     return std::make_unique<posix::OemText>(posix::OemCodePageOf(localeName), charset);
-  }
-
-  static char FoldLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
 
   std::unique_ptr<PosixFile> OpenFile(const std::string& name, int flags) {
