@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 
-#include "util/runstate.h"
 #include "scan/scan.h"
 #include "select/script.h"
 #include "select/selection.h"
@@ -13,6 +12,7 @@
 #include "util/datetime.h"
 #include "util/failure.h"
 #include "util/interrupt.h"
+#include "util/runstate.h"
 
 namespace veltrix {
 
@@ -39,6 +39,7 @@ void RunPhases() {
     RunState.Level = 0;
     ScanDirectory(RunState.SourcePath, "");
     SelectNewest();
+    SelectFurtherMedia();
   } catch (...) {
     try {
       RunCleanUpSection();
@@ -55,22 +56,6 @@ std::string AddressText(const void* address) {
   std::snprintf(text, sizeof text, "%0*llX", static_cast<int>(2 * sizeof(void*)),
                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
   return text;
-}
-
-// The script the summary did not get to publish. Once the script assembly has written it whole,
-// it is published. Otherwise it was cut short, or never written, and a script that stops early
-// still looks whole: it is removed. When the user stopped the run, nothing of the script is left,
-// and no copy commands either.
-void SettleUnclosedScript(bool interrupted) {
-  if (RunState.ScriptFile.IsOpenForWriting() && RunState.ScriptWhole && !interrupted) {
-    try {
-      PublishScript();
-      return;
-    } catch (const EFailure&) {
-      // Not whole on disk after all: removed below.
-    }
-  }
-  DiscardScript(interrupted);
 }
 
 [[noreturn]] void ReportUnhandledFailure(std::exception_ptr failure) {
@@ -99,7 +84,7 @@ void SettleUnclosedScript(bool interrupted) {
   }
   if (message.empty() || message.back() != '.') message += '.';
 
-  SettleUnclosedScript(interrupted || Platform::Current().Interrupted());
+  SettleScripts(interrupted || Platform::Current().Interrupted());
   Platform& platform = Platform::Current();
   try {
     Console().Flush();

@@ -2,9 +2,9 @@
 
 #include "cmdline/cmdline.h"
 #include "main/run.h"
-#include "util/runstate.h"
 #include "scan/exclude.h"
 #include "select/batchtext.h"
+#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -39,6 +39,10 @@ void StartUp() {
     RunState.CapacityBlocks = DEFAULT_CAPACITY_BLOCKS;
   }
 
+  // Media: k from 2 to 99; any other value, or none, is the one medium of every run.
+  int32_t media = IsSwitchSet('N') ? GetSwitchValue('N') : 0;
+  RunState.MediaWanted = media >= 2 && media <= kMaxMedia ? media : 1;
+
   Platform& platform = Platform::Current();
   RunState.SourcePath = UpperCase(GetParam(1));
   if (!platform.DirectoryExists(RunState.SourcePath)) {
@@ -54,8 +58,8 @@ void StartUp() {
 
   // A destination the script cannot name would make every file one it cannot copy.
   if (std::string_view why = WhyScriptCannotNameDirectory(RunState.DestPath); !why.empty()) {
-    Console().WriteLn("Error: Destination Path cannot be used by VeltrixCopy.cmd: " +
-                      std::string(why) + ".");
+    Console().WriteLn(
+        "Error: Destination Path cannot be used by VeltrixCopy.cmd: " + std::string(why) + ".");
     StopRun(1);
   }
 

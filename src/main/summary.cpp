@@ -1,13 +1,31 @@
 #include <string>
 
 #include "main/run.h"
-#include "util/runstate.h"
 #include "select/script.h"
 #include "select/selection.h"
 #include "util/checked.h"
+#include "util/datetime.h"
+#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {
+
+namespace {
+
+// The console's line of a medium: its script, its files, its size and the times it spans.
+void WriteMediumLine(TMediumView medium) {
+  std::string line = MediumFileName(kScriptName, medium.Number) + ": " +
+                     std::to_string(medium.SelectedFiles) +
+                     (medium.SelectedFiles == 1 ? " file, " : " files, ");
+  AppendCommaized(line, CheckedMul<int64_t>(medium.SelectedBlocks, 2));
+  line += "K, newest ";
+  AppendDateTimeText(line, medium.NewestTaken);
+  line += ", oldest ";
+  AppendDateTimeText(line, medium.OldestTaken);
+  Console().WriteLn(line);
+}
+
+}  // namespace
 
 void WriteSummary() {
   RunState.SelectedKbytes = CheckedMul<int64_t>(RunState.SelectedBlocks, 2);
@@ -18,13 +36,25 @@ void WriteSummary() {
                            "  Total Blocks: " + std::to_string(RunState.SelectedBlocks) +
                            "   Total Kbytes: " + selectedKbytes +
                            "K  Available Kbytes: " + availableKbytes + "K");
+  for (auto& medium : RunState.FurtherMedia) {
+    RunState.LogFile.WriteLn(
+        "Medium " + std::to_string(medium->Number) +
+        ": Files: " + std::to_string(medium->SelectedFiles) +
+        "  Total Blocks: " + std::to_string(medium->SelectedBlocks) +
+        "   Total Kbytes: " + Commaize(CheckedMul<int64_t>(medium->SelectedBlocks, 2)) +
+        "K  Available Kbytes: " + availableKbytes + "K");
+  }
+  if (RunState.MediaWanted > 1) {
+    WriteMediumLine(FirstMedium());
+    for (auto& medium : RunState.FurtherMedia) WriteMediumLine(ViewOf(*medium));
+  }
   WarnOfUncopyableFiles();
   Console().WriteLn(
       "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it to perform the "
       "copy operation");
   RunState.LogFile.Close();
   RunState.ListFile.Close();
-  PublishScript();
+  PublishScripts();
 }
 
 }  // namespace veltrix

@@ -1,11 +1,11 @@
 #include "select/script.h"
 
-#include "util/runstate.h"
 #include "select/batchtext.h"
 #include "select/selection.h"
 #include "util/failure.h"
 #include "util/find.h"
 #include "util/interrupt.h"
+#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -17,64 +17,131 @@ constexpr std::string_view kSeparator = "\\";
 // The commands' file is read once and may be freed as it is read, so that the script's pages
 // take its memory. What has been read is then gone from it: after a failure the file, no longer
 // whole, is removed rather than left behind.
-void CopyCommandsToScript() {
-  RunState.CopyCmdFile.OpenReadOnce();
+void CopyCommandsToScript(TMediumView medium) {
+  medium.CopyCmdFile.OpenReadOnce();
   try {
     std::string line;
-    while (!RunState.CopyCmdFile.Eof()) {
+    while (!medium.CopyCmdFile.Eof()) {
       CheckInterrupt();
-      RunState.CopyCmdFile.ReadLn(line);
-      RunState.ScriptFile.WriteLn(line);
+      medium.CopyCmdFile.ReadLn(line);
+      medium.ScriptFile.WriteLn(line);
     }
-    RunState.CopyCmdFile.Close();
+    medium.CopyCmdFile.Close();
   } catch (const EFailure&) {
-    RunState.CopyCmdFile.Abandon();
-    Platform::Current().RemoveFile(RunState.CopyCmdFile.Name());
+    medium.CopyCmdFile.Abandon();
+    Platform::Current().RemoveFile(medium.CopyCmdFile.Name());
     throw;
   }
 }
 
-void WriteScript() {
-  BuildMakeDirList();
+void WriteScript(TMediumView medium) {
+  BuildMakeDirList(*medium.SourceDirList);
   for (const std::string& dir : *RunState.MakeDirList) {
+    CheckInterrupt();
     // A directory the script cannot name holds no file the selection took: each of those was
     // logged and left out.
-    CheckInterrupt();
     std::string line = "MD  ";
-    if (AppendBatchQuotedText(line, dir)) RunState.ScriptFile.WriteLn(line);
+    if (AppendBatchQuotedText(line, dir)) medium.ScriptFile.WriteLn(line);
   }
-  CopyCommandsToScript();
+  CopyCommandsToScript(medium);
+}
+
+void AssembleScriptOf(TMediumView medium) {
+  // Both hold on the normal path. After a failure in the scan there is no script to write, and
+  // after one during the selection the copy commands are incomplete: a script made from them
+  // would look whole, so the partial commands are dropped instead.
+  if (medium.ScriptFile.IsOpenForWriting() && !medium.CopyCmdFile.IsOpen()) {
+    WriteScript(medium);
+    medium.ScriptWhole = true;
+    Platform::Current().RemoveFile(medium.CopyCmdFile.Name());
+  } else if (medium.CopyCmdFile.IsOpen()) {
+    medium.CopyCmdFile.Abandon();
+    Platform::Current().RemoveFile(medium.CopyCmdFile.Name());
+  }
+}
+
+void RenameScriptOf(TMediumView medium) {
+  Platform& platform = Platform::Current();
+  std::string name = MediumFileName(kScriptName, medium.Number);
+  if (!platform.RenameFile(medium.ScriptFile.Name(), name)) {
+    throw EInOutError("Cannot rename " + medium.ScriptFile.Name() + " to " + name + ": " +
+                      platform.LastErrorText());
+  }
+}
+
+// Whatever the disk still allows: the run is ending with a failure of its own.
+void DiscardScriptOf(TMediumView medium, bool withCopyCommands) {
+  Platform& platform = Platform::Current();
+  medium.ScriptFile.Abandon();
+  platform.RemoveFile(medium.ScriptFile.Name());
+  if (withCopyCommands) {
+    medium.CopyCmdFile.Abandon();
+    platform.RemoveFile(medium.CopyCmdFile.Name());
+  }
+}
+
+// Whether name is that of a script of this program: VeltrixCopy.cmd, or VeltrixCopy2.cmd up to
+// VeltrixCopy99.cmd, in any case of a to z.
+bool IsScriptName(const std::string& name) {
+  for (int32_t m = 1; m <= kMaxMedia; ++m) {
+    if (UpperCase(name) == UpperCase(MediumFileName(kScriptName, m))) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 void RemoveEarlierScript() {
   Platform& platform = Platform::Current();
-  if (FileExists(kScriptName) && !platform.RemoveFile(kScriptName)) {
-    throw EInOutError(std::string("Cannot remove ") + kScriptName + ": " +
-                      platform.LastErrorText());
+  TFindHandle find;
+  TSearchRec rec;
+  std::vector<std::string> earlier;
+  for (bool found = FindFirst("VeltrixCopy*.cmd", faAnyFile & ~faDirectory, rec, find); found;
+       found = FindNext(find, rec)) {
+    if (IsScriptName(rec.Name)) earlier.push_back(rec.Name);
+  }
+  FindClose(find);
+  for (const std::string& name : earlier) {
+    if (!platform.RemoveFile(name)) {
+      throw EInOutError("Cannot remove " + name + ": " + platform.LastErrorText());
+    }
   }
 }
 
 void PublishScript() {
   RunState.ScriptFile.Close();
   CheckInterrupt();
-  Platform& platform = Platform::Current();
-  if (!platform.RenameFile(RunState.ScriptFile.Name(), kScriptName)) {
-    throw EInOutError("Cannot rename " + RunState.ScriptFile.Name() + " to " + kScriptName + ": " +
-                      platform.LastErrorText());
-  }
+  RenameScriptOf(FirstMedium());
 }
 
-void DiscardScript(bool withCopyCommands) {
-  Platform& platform = Platform::Current();
-  // Whatever the disk still allows: the run is ending with a failure of its own.
-  RunState.ScriptFile.Abandon();
-  platform.RemoveFile(RunState.ScriptFile.Name());
-  if (withCopyCommands) {
-    RunState.CopyCmdFile.Abandon();
-    platform.RemoveFile(RunState.CopyCmdFile.Name());
-  }
+void PublishScripts() {
+  // Every script is closed before any takes its name: a stop asked for meanwhile leaves none.
+  RunState.ScriptFile.Close();
+  for (auto& medium : RunState.FurtherMedia) medium->ScriptFile.Close();
+  CheckInterrupt();
+  RenameScriptOf(FirstMedium());
+  for (auto& medium : RunState.FurtherMedia) RenameScriptOf(ViewOf(*medium));
+}
+
+void SettleScripts(bool interrupted) {
+  auto settle = [interrupted](TMediumView medium) {
+    if (medium.ScriptFile.IsOpenForWriting() && medium.ScriptWhole && !interrupted) {
+      try {
+        medium.ScriptFile.Close();
+        RenameScriptOf(medium);
+        return;
+      } catch (const EFailure&) {
+        // Not whole on disk after all: removed below.
+      }
+    }
+    DiscardScriptOf(medium, interrupted);
+  };
+  settle(FirstMedium());
+  for (auto& medium : RunState.FurtherMedia) settle(ViewOf(*medium));
+}
+
+void DiscardMedium(TMedium& medium) {
+  DiscardScriptOf(ViewOf(medium), true);
 }
 
 void AddWithAncestors(const std::string& p) {
@@ -89,27 +156,19 @@ void AddWithAncestors(const std::string& p) {
   }
 }
 
-void BuildMakeDirList() {
+void BuildMakeDirList(const TStringList& sourceDirList) {
   RunState.MakeDirList = std::make_unique<TStringList>();
   AddWithAncestors(RunState.DestPath);
-  for (const std::string& dir : *RunState.SourceDirList) AddWithAncestors(MapToDestDir(dir));
+  for (const std::string& dir : sourceDirList) AddWithAncestors(MapToDestDir(dir));
 }
 
 void AssembleScript() {
-  // Both hold on the normal path. After a failure in the scan there is no script to write, and
-  // after one during the selection the copy commands are incomplete: a script made from them
-  // would look whole, so the partial commands are dropped instead.
-  if (RunState.ScriptFile.IsOpenForWriting() && !RunState.CopyCmdFile.IsOpen()) {
-    WriteScript();
-    RunState.ScriptWhole = true;
-    Platform::Current().RemoveFile(RunState.CopyCmdFile.Name());
-  } else if (RunState.CopyCmdFile.IsOpen()) {
-    RunState.CopyCmdFile.Abandon();
-    Platform::Current().RemoveFile(RunState.CopyCmdFile.Name());
-  }
+  AssembleScriptOf(FirstMedium());
+  for (auto& medium : RunState.FurtherMedia) AssembleScriptOf(ViewOf(*medium));
   RunState.FileList.reset();
   RunState.SourceDirList.reset();
   RunState.MakeDirList.reset();
+  for (auto& medium : RunState.FurtherMedia) medium->SourceDirList.reset();
   if (RunState.HaveExcludeList) RunState.ExcludeList.reset();
 }
 

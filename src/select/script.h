@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "util/runstate.h"
+
 namespace veltrix {
 
 // The script is written under a name of its own (RunState.ScriptFile) and takes its name only
@@ -10,20 +12,28 @@ namespace veltrix {
 // VeltrixCopy.cmd is part of a script.
 inline constexpr const char* kScriptName = "VeltrixCopy.cmd";
 
-// Removes the script of an earlier run, before this run's files are created: a run that ends
-// early must not leave it beside its own logs, where it would be taken for this run's. Raises
-// EInOutError when it is there and cannot be removed (another program holds it open).
+// Removes the scripts of an earlier run (VeltrixCopy.cmd, VeltrixCopy2.cmd, ...), before this
+// run's files are created: a run that ends early must not leave them beside its own logs, where
+// they would be taken for this run's. Raises EInOutError when one is there and cannot be removed
+// (another program holds it open).
 void RemoveEarlierScript();
-// Closes RunState.ScriptFile and gives it the script's name, unless the user has asked the run to
-// stop meanwhile (EControlC).
+// Closes the first medium's script and gives it the script's name, unless the user has asked the
+// run to stop meanwhile (EControlC).
 void PublishScript();
-// Drops the script being written; with the copy commands too, when the user stopped the run.
-void DiscardScript(bool withCopyCommands);
+// The same for every medium's script.
+void PublishScripts();
+// The scripts the run did not get to publish, after a failure: each one written whole is
+// published, unless the user stopped the run; every other is removed, and when the user stopped
+// the run, the copy commands too.
+void SettleScripts(bool interrupted);
+// Removes what a medium that took no file has made.
+void DiscardMedium(TMedium& medium);
 
-// Writes the script, removes copyfiles.cmd and releases the run's lists.
+// Writes every medium's script, removes the copy commands and releases the run's lists.
 void AssembleScript();
-// Fills MakeDirList with DestPath, every destination directory and their ancestors.
-void BuildMakeDirList();
+// Fills MakeDirList with DestPath, the destination directory of each of sourceDirList and their
+// ancestors.
+void BuildMakeDirList(const TStringList& sourceDirList);
 void AddWithAncestors(const std::string& p);
 
 }  // namespace veltrix

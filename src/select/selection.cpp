@@ -3,12 +3,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "util/runstate.h"
 #include "select/batchtext.h"
 #include "select/script.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
+#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -18,7 +18,8 @@ namespace {
 constexpr const char* kNothingFits =
     "Error - not even one file was able to fit - check /S parameter";
 
-void AppendAddingLine(std::string& line, const TListItem& item, std::string_view path) {
+void AppendAddingLine(std::string& line, const TListItem& item, std::string_view path,
+                      int64_t totalKbytes) {
   line += "adding: (";
   AppendDateTimeText(line, item.FileTime);
   line += ") \"";
@@ -28,7 +29,7 @@ void AppendAddingLine(std::string& line, const TListItem& item, std::string_view
   line += " blocks (";
   AppendCommaized(line, CheckedMul<int64_t>(item.Blocks, 2));
   line += "Kbytes)  ";
-  AppendCommaized(line, RunState.SelectedKbytes);
+  AppendCommaized(line, totalKbytes);
   line += "K total";
 }
 
@@ -41,7 +42,7 @@ struct TSourceDirTexts {
   std::string Dest;    // its destination directory, as the script writes it
   size_t SourceLength = 0;
   size_t DestLength = 0;
-  bool Listed = false;
+  int32_t ListedIn = 0;  // the medium whose SourceDirList has it last
 };
 
 struct TextHash {
@@ -96,15 +97,87 @@ std::string_view AppendCopyLine(std::string& line, const TListItem& item,
   return {};
 }
 
-std::string CouldNotIncludeLine(const TListItem& item, std::string_view path) {
+// The line of the first file that does not fit; of one that fits no medium at all with
+// neverFits.
+std::string CouldNotIncludeLine(const TListItem& item, std::string_view path,
+                                bool neverFits = false) {
   // 64-bit kilobytes, so that a file of any size is reported as it is.
-  std::string line = "Couldn't include file \"";
+  std::string line =
+      neverFits ? "Larger than a medium, left out: file \"" : "Couldn't include file \"";
   line += path;
   line += "\", size: ";
   AppendCommaized(line, CheckedMul<int64_t>(item.Blocks, 2));
   line += "Kbytes";
   return line;
 }
+
+// What the media share as their selections go on: the scripts' texts of each source directory.
+struct TSelectionTexts {
+  TSourceDirs Dirs;
+  std::vector<TSourceDirTexts*> ByNumber;
+};
+
+// Takes entries from index from on into medium while they fit its capacity, and returns the index
+// of the first that does not, or the list's size. A medium ends at the first file that does not
+// fit; a later medium, which that file begins, passes over it when it fits no medium at all.
+size_t SelectMedium(TMediumView medium, size_t from, TSelectionTexts& texts) {
+  // Each line and path is built here, so that it needs no allocation of its own.
+  std::string line;
+  std::string path;
+  int64_t totalKbytes = 0;
+  const TList& list = *RunState.FileList;
+  for (size_t i = from; i < list.size(); ++i) {
+    CheckInterrupt();
+    list.Prefetch(i);
+    TListItem* item = list[i];
+    path.clear();
+    list.AppendPathName(path, *item);
+    medium.SelectedBlocks = CheckedAdd(medium.SelectedBlocks, item->Blocks);
+    if (RunState.CapacityBlocks < medium.SelectedBlocks) {
+      medium.SelectedBlocks = CheckedSub(medium.SelectedBlocks, item->Blocks);
+      // A file too large for any medium can begin none: the next file begins this one.
+      bool neverFits =
+          medium.Number > 1 && medium.SelectedFiles == 0 && item->Blocks > RunState.CapacityBlocks;
+      RunState.LogFile.WriteLn(CouldNotIncludeLine(*item, path, neverFits));
+      if (neverFits) continue;
+      return i;
+    }
+    std::string_view dir = list.DirectoryOf(*item);
+    TSourceDirTexts& dirTexts = SourceDirTexts(texts.Dirs, texts.ByNumber, item->DirNumber, dir);
+    line.clear();
+    if (std::string_view reason = AppendCopyLine(line, *item, dirTexts); !reason.empty()) {
+      // A command that names another file, or none, or fails, would not copy this one: the file
+      // is left out, takes no room, and the log says so.
+      medium.SelectedBlocks = CheckedSub(medium.SelectedBlocks, item->Blocks);
+      RunState.UncopyableFiles = CheckedAdd(RunState.UncopyableFiles, int64_t{1});
+      line = "Script cannot copy file \"";
+      line += path;
+      line += "\": ";
+      line += reason;
+      RunState.LogFile.WriteLn(line);
+      continue;
+    }
+    medium.CopyCmdFile.WriteLn(line);
+    totalKbytes = CheckedMul<int64_t>(medium.SelectedBlocks, 2);
+    if (medium.Number == 1) RunState.SelectedKbytes = totalKbytes;
+    line.clear();
+    AppendAddingLine(line, *item, path, totalKbytes);
+    RunState.LogFile.WriteLn(line);
+    // The list keeps the spelling added first, so adding the same text again would change nothing.
+    if (dirTexts.ListedIn != medium.Number) {
+      medium.SourceDirList->Add(std::string(dir));
+      dirTexts.ListedIn = medium.Number;
+    }
+    item->Included = true;
+    item->Medium = static_cast<uint8_t>(medium.Number);
+    if (medium.SelectedFiles++ == 0) medium.NewestTaken = item->FileTime;
+    medium.OldestTaken = item->FileTime;
+  }
+  return list.size();
+}
+
+// Made by the first medium's selection, used by the further media's and released after them.
+std::unique_ptr<TSelectionTexts> selectionTexts;
 
 [[noreturn]] void RefuseRun() {
   WarnOfUncopyableFiles();
@@ -156,62 +229,41 @@ void SelectNewest() {
   RunState.LogFile.WriteLn(
       "\r\n-------------Processing Sorted List newest to oldest-----------\r\n");
 
-  const TListItem* lastTaken = nullptr;
-  TSourceDirs sourceDirs;
-  std::vector<TSourceDirTexts*> sourceDirsByNumber(RunState.FileList->DirCount());
-  // Each line and path is built here, so that it needs no allocation of its own.
-  std::string line;
-  std::string path;
-  const TList& list = *RunState.FileList;
-  for (size_t i = 0; i < list.size(); ++i) {
-    CheckInterrupt();
-    list.Prefetch(i);
-    TListItem* item = list[i];
-    path.clear();
-    list.AppendPathName(path, *item);
-    RunState.SelectedBlocks = CheckedAdd(RunState.SelectedBlocks, item->Blocks);
-    if (RunState.CapacityBlocks < RunState.SelectedBlocks) {
-      RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);
-      RunState.LogFile.WriteLn(CouldNotIncludeLine(*item, path));
-      break;
-    }
-    std::string_view dir = list.DirectoryOf(*item);
-    TSourceDirTexts& dirTexts =
-        SourceDirTexts(sourceDirs, sourceDirsByNumber, item->DirNumber, dir);
-    line.clear();
-    if (std::string_view reason = AppendCopyLine(line, *item, dirTexts); !reason.empty()) {
-      // A command that names another file, or none, or fails, would not copy this one: the file
-      // is left out, takes no room, and the log says so.
-      RunState.SelectedBlocks = CheckedSub(RunState.SelectedBlocks, item->Blocks);
-      RunState.UncopyableFiles = CheckedAdd(RunState.UncopyableFiles, int64_t{1});
-      line = "Script cannot copy file \"";
-      line += path;
-      line += "\": ";
-      line += reason;
-      RunState.LogFile.WriteLn(line);
-      continue;
-    }
-    RunState.CopyCmdFile.WriteLn(line);
-    RunState.SelectedKbytes = CheckedMul<int64_t>(RunState.SelectedBlocks, 2);
-    line.clear();
-    AppendAddingLine(line, *item, path);
-    RunState.LogFile.WriteLn(line);
-    // The list keeps the spelling added first, so adding the same text again would change nothing.
-    if (!dirTexts.Listed) {
-      RunState.SourceDirList->Add(std::string(dir));
-      dirTexts.Listed = true;
-    }
-    item->Included = true;
-    lastTaken = item;
-  }
+  selectionTexts = std::make_unique<TSelectionTexts>();
+  selectionTexts->ByNumber.resize(RunState.FileList->DirCount());
+  RunState.SelectionEnd = SelectMedium(FirstMedium(), 0, *selectionTexts);
   RunState.CopyCmdFile.Close();
 
-  if (lastTaken == nullptr) RefuseRun();
+  if (RunState.SelectedFiles == 0) RefuseRun();
 
-  RunState.OldestText = DateTimeText(lastTaken->FileTime);
+  RunState.OldestText = DateTimeText(RunState.OldestTaken);
   std::string oldest = "Oldest Date/Time included in Sort File: " + RunState.OldestText;
   RunState.LogFile.WriteLn(oldest);
   Console().WriteLn(oldest);
+}
+
+void SelectFurtherMedia() {
+  const size_t count = RunState.FileList->size();
+  for (int32_t m = 2; m <= RunState.MediaWanted && RunState.SelectionEnd < count; ++m) {
+    auto& medium = *RunState.FurtherMedia.emplace_back(std::make_unique<TMedium>(m));
+    medium.SourceDirList = std::make_unique<TStringList>();
+    medium.CopyCmdFile.Create();
+    medium.ScriptFile.Create();
+    RunState.LogFile.WriteLn("\r\n-------------Medium " + std::to_string(m) +
+                             ": Processing Sorted List newest to oldest-----------\r\n");
+    RunState.SelectionEnd = SelectMedium(ViewOf(medium), RunState.SelectionEnd, *selectionTexts);
+    medium.CopyCmdFile.Close();
+    if (medium.SelectedFiles == 0) {
+      // What was left fits no medium, or cannot be copied: no medium for it.
+      RunState.LogFile.WriteLn("Medium " + std::to_string(m) + ": no file was able to fit");
+      DiscardMedium(medium);
+      RunState.FurtherMedia.pop_back();
+      break;
+    }
+    RunState.LogFile.WriteLn("Oldest Date/Time included in medium " + std::to_string(m) + ": " +
+                             DateTimeText(medium.OldestTaken));
+  }
+  selectionTexts.reset();
 }
 
 }  // namespace veltrix

@@ -12,6 +12,9 @@ namespace veltrix {
 // Sorts FileList newest first, takes entries while they fit and writes their copy commands;
 // refuses the run when not even one fits.
 void SelectNewest();
+// The media after the first, up to MediaWanted: each begins with the file the one before could
+// not take and takes the files after it, newest first, while they fit a capacity of its own.
+void SelectFurtherMedia();
 int CompareByTimeDesc(const TListItem& a, const TListItem& b);
 // The key of the same order: the newest entry has the lowest.
 int64_t NewestFirstKey(const TListItem& item);

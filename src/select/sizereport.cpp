@@ -1,8 +1,10 @@
 #include "select/sizereport.h"
 
-#include "util/runstate.h"
+#include <vector>
+
 #include "util/checked.h"
 #include "util/interrupt.h"
+#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -24,7 +26,10 @@ int64_t LargestFirstKey(const TListItem& item) {
 
 void WriteSizeReport() {
   Console().WriteLn("\r\nSorting Files by size...");
-  RunState.SizeFile.Create();
+  // The report of each medium, by its number.
+  std::vector<TTextFile*> reports{nullptr, &RunState.SizeFile};
+  for (auto& medium : RunState.FurtherMedia) reports.push_back(&medium->SizeFile);
+  for (size_t m = 1; m < reports.size(); ++m) reports[m]->Create();
   TList& list = *RunState.FileList;
   SortFileListByKey(list, LargestFirstKey);
   std::string bytes;
@@ -33,18 +38,18 @@ void WriteSizeReport() {
     CheckInterrupt();
     list.Prefetch(i);
     const TListItem* item = list[i];
-    if (item->Included) {
+    if (item->Medium != 0) {
       bytes.clear();
       AppendCommaized(bytes, CheckedMul<int64_t>(item->Blocks, BLOCK_SIZE));
       line.clear();
       AppendRightAligned(line, bytes, kSizeWidth);
       line += ' ';
       list.AppendPathName(line, *item);
-      RunState.SizeFile.WriteLn(line);
+      reports[item->Medium]->WriteLn(line);
     }
   }
   list.ReleaseEntries();  // all at once: they share their blocks
-  RunState.SizeFile.Close();
+  for (size_t m = 1; m < reports.size(); ++m) reports[m]->Close();
 }
 
 }  // namespace veltrix

@@ -25,6 +25,7 @@ struct TListItem {
   bool Included = false;
   // Hidden or system: the command interpreter's copy does not see such a file.
   bool HiddenOrSystem = false;
+  uint8_t Medium = 0;  // the medium that takes it, from 1; 0 while none does
 };
 
 // The entries in list order. A list owns its entries and their texts, kept together in large

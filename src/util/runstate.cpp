@@ -8,6 +8,39 @@ namespace veltrix {
 
 TRunState RunState;
 
+std::string MediumFileName(std::string_view name, int32_t number) {
+  if (number == 1) return std::string(name);
+  size_t dot = name.find('.');
+  return std::string(name.substr(0, dot)) + std::to_string(number) + std::string(name.substr(dot));
+}
+
+TMedium::TMedium(int32_t number)
+    : Number(number),
+      CopyCmdFile(MediumFileName(RunState.CopyCmdFile.Name(), number), kRunFileBufferSize,
+                  TTextForm::kBytes),
+      ScriptFile(MediumFileName(RunState.ScriptFile.Name(), number), kRunFileBufferSize,
+                 TTextForm::kBytes),
+      SizeFile(MediumFileName(RunState.SizeFile.Name(), number), kRunFileBufferSize) {}
+
+TMediumView FirstMedium() {
+  TRunState& s = RunState;
+  return {1,
+          s.SelectedBlocks,
+          s.SelectedFiles,
+          s.NewestTaken,
+          s.OldestTaken,
+          s.SourceDirList,
+          s.ScriptWhole,
+          s.CopyCmdFile,
+          s.ScriptFile,
+          s.SizeFile};
+}
+
+TMediumView ViewOf(TMedium& m) {
+  return {m.Number,        m.SelectedBlocks, m.SelectedFiles, m.NewestTaken, m.OldestTaken,
+          m.SourceDirList, m.ScriptWhole,    m.CopyCmdFile,   m.ScriptFile,  m.SizeFile};
+}
+
 void ResetRunState() {
   std::destroy_at(&RunState);
   std::construct_at(&RunState);

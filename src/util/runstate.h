@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "util/filelist.h"
@@ -16,6 +18,25 @@ inline constexpr int64_t BLOCK_SIZE = 2048;
 inline constexpr int64_t DEFAULT_CAPACITY_BLOCKS = 2285479;
 inline constexpr int64_t BLOCKS_PER_MEGABYTE = 512;
 inline constexpr size_t kRunFileBufferSize = 64 * 1024;
+// How many media a run may make (/N): the first, and up to 98 more.
+inline constexpr int32_t kMaxMedia = 99;
+
+// A medium after the first: its own copy commands, script and size report (copyfiles<m>.cmd,
+// VeltrixCopy<m>.cmd, sizefile<m>.txt), filled like the first medium's.
+struct TMedium {
+  explicit TMedium(int32_t number);
+
+  int32_t Number;
+  int64_t SelectedBlocks = 0;
+  int64_t SelectedFiles = 0;
+  int32_t NewestTaken = 0;  // the packed times of its first and last file
+  int32_t OldestTaken = 0;
+  std::unique_ptr<TStringList> SourceDirList;
+  bool ScriptWhole = false;
+  TTextFile CopyCmdFile;
+  TTextFile ScriptFile;
+  TTextFile SizeFile;
+};
 
 struct TRunState {
   std::string SourcePath;  // first positional parameter, upper-cased
@@ -36,8 +57,16 @@ struct TRunState {
 
   int64_t SelectedBlocks = 0;
   int64_t SelectedKbytes = 0;
+  int64_t SelectedFiles = 0;
+  int32_t NewestTaken = 0;  // the packed times of the first and the last file taken
+  int32_t OldestTaken = 0;
   int64_t UncopyableFiles = 0;  // left out because the script cannot copy them
   bool ScriptWhole = false;     // the script holds its MD lines and every copy command
+
+  // Media the user asked for (/N), 1 without it; the media after the first, as they are made.
+  int32_t MediaWanted = 1;
+  size_t SelectionEnd = 0;  // the entry the last medium made could not take, or the list's end
+  std::vector<std::unique_ptr<TMedium>> FurtherMedia;
 
   TSearchRec SearchRec;  // the one search record the whole scan shares
   std::string CurrentDir;
@@ -55,6 +84,26 @@ struct TRunState {
 };
 
 extern TRunState RunState;
+
+// One medium's part of the run, wherever it is kept: the first medium's in the fields of RunState
+// that every run has, a further one's in its TMedium.
+struct TMediumView {
+  int32_t Number;
+  int64_t& SelectedBlocks;
+  int64_t& SelectedFiles;
+  int32_t& NewestTaken;
+  int32_t& OldestTaken;
+  std::unique_ptr<TStringList>& SourceDirList;
+  bool& ScriptWhole;
+  TTextFile& CopyCmdFile;
+  TTextFile& ScriptFile;
+  TTextFile& SizeFile;
+};
+TMediumView FirstMedium();
+TMediumView ViewOf(TMedium& medium);
+// The name medium number gives a run file: name for the first, name with the number before its
+// extension for the others (VeltrixCopy.cmd, VeltrixCopy2.cmd).
+std::string MediumFileName(std::string_view name, int32_t number);
 
 // Gives every field its starting value again, closing nothing (a finished run's files are closed).
 void ResetRunState();

@@ -46,12 +46,16 @@ class FaultSweepTest : public ::testing::Test {
     MakeFile(dir_ / "src/readme.txt", 100, "2006-12-24 18:45:10");
     MakeFile(dir_ / "src/PICS/a.jpg", 5000, "2007-03-02 10:30:00");
     MakeFile(dir_ / "src/PICS/2007/b.jpg", 4096, "2007-01-15 09:00:00");
-    MakeFile(dir_ / "src/PICS/2007/c.jpg", 3000000, "2006-01-15 09:00:00");  // does not fit
+    // Two media at /S1: the first takes d1 and the files before it; d2 begins the second, which
+    // c does not fit, and c fits no medium.
+    MakeFile(dir_ / "src/PICS/d1.jpg", 600000, "2006-06-01 09:00:00");
+    MakeFile(dir_ / "src/PICS/d2.jpg", 600000, "2006-05-01 09:00:00");
+    MakeFile(dir_ / "src/PICS/2007/c.jpg", 3000000, "2006-01-15 09:00:00");
     MakeFile(dir_ / "src/skip/x", 1, "2007-03-02 10:30:00");
   }
   FaultPlatform MakePlatform() {
     FaultPlatform platform(Platform::Current(), {"VeltrixDate", WinPath(dir_ / "src"),
-                                                 WinPath(dir_ / "out"), "excl.txt", "/S2"});
+                                                 WinPath(dir_ / "out"), "excl.txt", "/S1", "/N3"});
     platform.SetInteractiveConsole(true);
     return platform;
   }
@@ -72,7 +76,9 @@ TEST_F(FaultSweepTest, EveryOperationThatFailsEndsTheRunAsFailureHandlingSays) {
               ::testing::ExitedWithCode(0), "");
   const std::string cleanLog = ReadFile(dir_ / "clean/logfile.txt");
   const std::string cleanScript = ReadFile(dir_ / "clean/VeltrixCopy.cmd");
+  const std::string cleanScript2 = ReadFile(dir_ / "clean/VeltrixCopy2.cmd");
   ASSERT_NE(cleanLog.find("Couldn't include"), std::string::npos);
+  ASSERT_FALSE(Exists(dir_ / "clean/VeltrixCopy3.cmd"));
   std::vector<Operation> ops = ReadTrace(dir_ / "trace.txt");
   ASSERT_GT(ops.size(), 40u);
 
@@ -94,6 +100,11 @@ TEST_F(FaultSweepTest, EveryOperationThatFailsEndsTheRunAsFailureHandlingSays) {
       std::string script = ReadFile(run + "/VeltrixCopy.cmd");
       EXPECT_TRUE(script.empty() || script == cleanScript) << script;
     }
+    if (Exists(run + "/VeltrixCopy2.cmd")) {
+      EXPECT_EQ(ReadFile(run + "/VeltrixCopy2.cmd"), cleanScript2);
+    }
+    EXPECT_FALSE(Exists(run + "/VeltrixCopy.cmd.partial"));
+    EXPECT_FALSE(Exists(run + "/VeltrixCopy2.cmd.partial"));
     if (Exists(run + "/copyfiles.cmd")) {
       std::string commands = ReadFile(run + "/copyfiles.cmd");
       EXPECT_TRUE(commands.empty() || commands == CopyLines(cleanScript)) << commands;
@@ -149,8 +160,10 @@ TEST_F(FaultSweepTest, AStopAskedForAtAnyOperationLeavesNoScriptAndNoCopyCommand
       EXPECT_EQ(op.phase, 0);
       EXPECT_EQ(ReadFile(run + "/VeltrixCopy.cmd"), "an earlier run's script\r\n");
     }
-    EXPECT_FALSE(Exists(run + "/VeltrixCopy.cmd.partial"));
-    EXPECT_FALSE(Exists(run + "/copyfiles.cmd"));
+    for (const char* name : {"VeltrixCopy.cmd.partial", "copyfiles.cmd", "VeltrixCopy2.cmd",
+                             "VeltrixCopy2.cmd.partial", "copyfiles2.cmd"}) {
+      EXPECT_FALSE(Exists(run + "/" + name)) << name;
+    }
   }
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "util/runstate.h"
 #include "select/batchtext.h"
 #include "select/selection.h"
+#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
+#include <tuple>
 
 #include "support/fixture_tree.h"
 
@@ -222,6 +224,54 @@ TEST(WindowsBuild, RawCommandLineIsSplitByTheProgramsOwnRules) {
     ASSERT_TRUE(Exists(dir / "run/logfile.txt")) << r.Out << r.Err;
     EXPECT_EQ(CrLfLines(ReadFile(dir / "run/logfile.txt"))[0], c.header);
   }
+}
+
+TEST(WindowsBuild, EachMediumsScriptCopiesExactlyItsFilesIntoAFreshDestination) {
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  // At /S1 (512 blocks): three media, a tie of times at a boundary, an empty file, and one that
+  // fits no medium.
+  const std::vector<std::tuple<std::string, int64_t, std::string>> files = {
+      {"n1", 700000, "2007-03-09 10:00:00"},     {"sub/n2", 300000, "2007-03-08 10:00:00"},
+      {"tie-a", 500000, "2007-03-07 10:00:00"},  {"sub/tie-b", 500000, "2007-03-07 10:00:00"},
+      {"empty", 0, "2007-03-06 10:00:00"},       {"big", 3000000, "2007-03-05 10:00:00"},
+      {".hidden", 600000, "2007-03-04 10:00:00"}};
+  MakeDir(dir / "src/sub");
+  for (const auto& [name, size, time] : files) {
+    MakeFileWithContent(dir / ("src/" + name), std::string(static_cast<size_t>(size), 'x') + name,
+                        time);
+  }
+  MakeDir(dir / "run");
+  RunResult run =
+      RunWindows({WinPath(dir / "src"), WinPath(dir / "out"), "/S1", "/N3"}, dir / "run");
+  ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+  const std::string prefix = Upper(dir.Path().substr(1) + "/src/");
+  std::set<std::string> seen;
+  for (const char* script : {"VeltrixCopy.cmd", "VeltrixCopy2.cmd", "VeltrixCopy3.cmd"}) {
+    SCOPED_TRACE(script);
+    std::filesystem::remove_all(dir / "out");
+    RunResult r = RunBatch(script, dir / "run");
+    EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    std::vector<std::string> named;  // what the script's copy lines name, in order
+    for (const std::string& line : CrLfLines(ReadFile(dir / ("run/" + std::string(script))))) {
+      size_t end = line.find("\"    \"");
+      if (end != std::string::npos)
+        named.push_back(line.substr(line.find('"') + 1, end - line.find('"') - 1));
+    }
+    ASSERT_FALSE(named.empty());
+    std::map<std::string, std::string> copied = FilesACopyReads(dir / "out");
+    EXPECT_EQ(copied.size(), named.size());
+    for (const auto& [path, content] : copied) {
+      ASSERT_EQ(path.rfind(prefix, 0), 0u) << path;
+      std::string name = path.substr(prefix.size());
+      EXPECT_EQ(content, ReadFile(dir / ("src/" + name))) << name;
+      EXPECT_TRUE(seen.insert(name).second) << name << " is on two media";
+    }
+  }
+  // Every file on exactly one medium, but big, which fits none.
+  EXPECT_EQ(seen,
+            (std::set<std::string>{"n1", "sub/n2", "tie-a", "sub/tie-b", "empty", ".hidden"}));
+  EXPECT_EQ(CountOf(ReadFile(dir / "run/logfile.txt"), "Larger than a medium, left out"), 1u);
 }
 
 TEST(WindowsBuild, CtrlCEndsTheRunWithExitCodeOneAndNoScript) {

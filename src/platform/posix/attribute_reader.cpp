@@ -12,9 +12,9 @@
 #include <thread>
 #include <utility>
 
+#include "platform/dos_datetime.h"
 #include "platform/platform.h"
 #include "platform/posix/process_helper.h"
-#include "platform/dos_datetime.h"
 
 namespace veltrix::posix {
 

@@ -1,0 +1,132 @@
+// Several media in one run (/N): each medium begins where the one before stopped, and every file
+// is taken by exactly one medium or logged as fitting none.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "support/fixture_tree.h"
+
+namespace veltrix::testing {
+namespace {
+
+// The names a script copies, in its order; xcopy lines too.
+std::vector<std::string> CopiedNames(const std::string& script) {
+  std::vector<std::string> names;
+  for (const std::string& line : CrLfLines(script)) {
+    if (line.rfind("copy ", 0) != 0 && line.rfind("xcopy ", 0) != 0) continue;
+    size_t end = line.find("\"    \"");
+    size_t start = line.rfind('\\', end) + 1;
+    names.push_back(line.substr(start, end - start));
+  }
+  return names;
+}
+
+class MediaTest : public ::testing::Test {
+ protected:
+  // At /S1 (512 blocks, 1 MiB): n1 to n3 fill the first medium to the block; tie-a and tie-b, of
+  // one time, stand at the boundary of the second; big fits no medium; empty takes no room.
+  void SetUp() override {
+    const std::vector<std::tuple<std::string, int64_t, std::string>> files = {
+        {"n1", 400000, "2007-03-09 10:00:00"},    {"n2", 300000, "2007-03-08 10:00:00"},
+        {"n3", 346000, "2007-03-07 10:00:00"},    {"tie-a", 600000, "2007-03-06 10:00:00"},
+        {"tie-b", 600000, "2007-03-06 10:00:00"}, {"big", 2000000, "2007-03-05 10:00:00"},
+        {"empty", 0, "2007-03-04 10:00:00"},      {"o1", 500000, "2007-03-03 10:00:00"},
+        {"o2", 500000, "2007-03-02 10:00:00"},    {"o3", 100000, "2007-03-01 10:00:00"},
+    };
+    MakeDir(dir_ / "src/sub");
+    for (const auto& [name, size, time] : files) {
+      MakeFile(dir_ / ("src/" + std::string(name[0] == 'o' ? "sub/" : "") + name), size, time);
+    }
+  }
+  RunResult Run(const std::string& run, const std::vector<std::string>& switches) {
+    MakeDir(dir_ / run);
+    std::vector<std::string> args{WinPath(dir_ / "src"), WinPath(dir_ / "out"), "/S1"};
+    args.insert(args.end(), switches.begin(), switches.end());
+    return RunProgram(args, dir_ / run);
+  }
+  std::string File(const std::string& run, const std::string& name) {
+    return ReadFile(dir_ / (run + "/" + name));
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(MediaTest, EveryFileIsTakenByOneMediumInNewestFirstOrderOrFitsNone) {
+  RunResult r = Run("run", {"/N9"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  // Of the tie, the file the second medium cannot take begins the third; big ends the third, can
+  // begin no medium, and empty begins the fourth.
+  const std::vector<std::vector<std::string>> media = {
+      {"n1", "n2", "n3"}, {"tie-a"}, {"tie-b"}, {"empty", "o1", "o2"}, {"o3"}};
+  for (size_t m = 0; m < media.size(); ++m) {
+    std::string suffix = m == 0 ? "" : std::to_string(m + 1);
+    SCOPED_TRACE("medium " + std::to_string(m + 1));
+    EXPECT_EQ(CopiedNames(File("run", "VeltrixCopy" + suffix + ".cmd")), media[m]);
+    EXPECT_EQ(CrLfLines(File("run", "sizefile" + suffix + ".txt")).size(), media[m].size());
+  }
+  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy6.cmd"));  // every file is taken: no sixth medium
+  std::string log = File("run", "logfile.txt");
+  EXPECT_EQ(CountOf(log, "Larger than a medium, left out: file \""), 1u);
+  const std::string big = Upper(WinPath(dir_ / "src")) + "\\big\", size: 1,954Kbytes\r\n";
+  EXPECT_NE(log.find("Couldn't include file \"" + big + "Oldest Date/Time included in medium 3: "),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("Medium 4: Processing Sorted List newest to oldest-----------\r\n\r\n"
+                     "Larger than a medium, left out: file \"" +
+                     big),
+            std::string::npos);
+  for (const char* heading : {"Medium 2: Files: 1  Total Blocks: 293 ", "Medium 5: Files: 1  "}) {
+    EXPECT_NE(log.find(heading), std::string::npos) << heading;
+  }
+  EXPECT_NE(r.Out.find("VeltrixCopy4.cmd: 3 files, 980K, newest 3/4/2007 10:00:00 AM, oldest "
+                       "3/2/2007 10:00:00 AM\r\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_EQ(CountOf(r.Out, ".cmd: "), 5u);
+  // No script leaves out a directory its files need, nor creates one it does not.
+  EXPECT_NE(File("run", "VeltrixCopy4.cmd").find("\\sub\"\r\n"), std::string::npos);
+  EXPECT_EQ(File("run", "VeltrixCopy2.cmd").find("\\sub\"\r\n"), std::string::npos);
+}
+
+TEST_F(MediaTest, TheFirstMediumIsTheRunWithoutTheSwitch) {
+  ASSERT_EQ(Run("plain", {}).ExitCode, 0);
+  struct Case {
+    const char* switchText;
+    bool several;
+  } cases[] = {{"/N1", false}, {"/N100", false}, {"/N0", false}, {"/Nx", false},
+               {"/N", false},  {"/N2", true},    {"-n99", true}};
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.switchText);
+    std::string run = "run" + std::to_string(index++);
+    RunResult r = Run(run, {c.switchText});
+    ASSERT_EQ(r.ExitCode, 0);
+    for (const char* name : {"VeltrixCopy.cmd", "sizefile.txt", "listfile.txt"}) {
+      EXPECT_EQ(File(run, name), File("plain", name)) << name;
+    }
+    EXPECT_EQ(Exists(dir_ / (run + "/VeltrixCopy2.cmd")), c.several);
+    std::string log = File(run, "logfile.txt");
+    std::string plainLog = File("plain", "logfile.txt");
+    if (c.several) {
+      // The same lines up to the first medium's oldest time, then the further media's blocks.
+      size_t end = plainLog.find("Alloc:");
+      EXPECT_EQ(log.substr(0, end), plainLog.substr(0, end));
+    } else {
+      EXPECT_EQ(log, plainLog);
+    }
+  }
+}
+
+TEST_F(MediaTest, EarlierScriptsOfEveryMediumAreRemoved) {
+  MakeDir(dir_ / "run");
+  for (const char* name : {"VeltrixCopy7.cmd", "veltrixcopy2.CMD", "VeltrixCopy100.cmd"}) {
+    MakeFileWithText(dir_ / ("run/" + std::string(name)), "old\r\n");
+  }
+  ASSERT_EQ(Run("run", {}).ExitCode, 0);
+  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy7.cmd"));
+  EXPECT_FALSE(Exists(dir_ / "run/veltrixcopy2.CMD"));
+  EXPECT_TRUE(Exists(dir_ / "run/VeltrixCopy100.cmd"));  // no script of this program
+}
+
+}  // namespace
+}  // namespace veltrix::testing
