@@ -46,19 +46,8 @@ class DirEnumeration {
 class PlatformFile {
  public:
   virtual ~PlatformFile() = default;
-  // Writes all of data, after whatever was handed over before; false on failure.
+  // Writes all of data; false on failure.
   virtual bool Write(std::string_view data) = 0;
-  // Hands data over to be written, in order with the file's other writes, and leaves it empty to
-  // take the next output. The platform may still be writing it when this returns: its failure is
-  // then reported by a later WriteBehind, or by the next Write, Settle or Close, as the last
-  // error. This one writes before it returns.
-  virtual bool WriteBehind(std::string& data) {
-    if (!Write(data)) return false;
-    data.clear();
-    return true;
-  }
-  // Returns once everything handed over has been written; false when some of it failed.
-  virtual bool Settle() { return true; }
   // Reads up to size bytes into buf; false on failure, got == 0 at the end of the file.
   virtual bool Read(char* buf, size_t size, size_t& got) = 0;
   // Releases the handle; false when the system reports a failure. Called once at most.

@@ -202,10 +202,6 @@ void WarnOfUncopyableFiles() {
       " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
 }
 
-int64_t NewestFirstKey(const TListItem& item) {
-  return ~int64_t{item.FileTime};  // the order reversed
-}
-
 int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
   if (a.FileTime > b.FileTime) return -1;
   return a.FileTime == b.FileTime ? 0 : 1;
@@ -221,7 +217,7 @@ std::string MapToDestDir(std::string_view dir) {
 
 void SelectNewest() {
   Console().WriteLn("\r\nSorting Files by time...");
-  SortFileListByKey(*RunState.FileList, NewestFirstKey);
+  SortFileList(*RunState.FileList, CompareByTimeDesc);
 
   RunState.SelectedBlocks = 0;
   RunState.CopyCmdFile.Create();

@@ -20,10 +20,6 @@ int CompareByBlocksDesc(const TListItem& a, const TListItem& b) {
   return a.Blocks == b.Blocks ? 0 : 1;
 }
 
-int64_t LargestFirstKey(const TListItem& item) {
-  return ~item.Blocks;  // -Blocks - 1: the order reversed, with no value that overflows
-}
-
 void WriteSizeReport() {
   Console().WriteLn("\r\nSorting Files by size...");
   // The report of each medium, by its number.
@@ -31,7 +27,7 @@ void WriteSizeReport() {
   for (auto& medium : RunState.FurtherMedia) reports.push_back(&medium->SizeFile);
   for (size_t m = 1; m < reports.size(); ++m) reports[m]->Create();
   TList& list = *RunState.FileList;
-  SortFileListByKey(list, LargestFirstKey);
+  SortFileList(list, CompareByBlocksDesc);
   std::string bytes;
   std::string line;
   for (size_t i = 0; i < list.size(); ++i) {

@@ -8,7 +8,5 @@ namespace veltrix {
 // Writes sizefile.txt and releases every entry of FileList.
 void WriteSizeReport();
 int CompareByBlocksDesc(const TListItem& a, const TListItem& b);
-// The key of the same order: the largest entry has the lowest.
-int64_t LargestFirstKey(const TListItem& item);
 
 }  // namespace veltrix

@@ -142,22 +142,4 @@ void SortFileList(TList& list, TListSortCompare compare) {
       [compare](TListItem* a, TListItem* b) { return compare(*a, *b) > 0; });
 }
 
-void SortFileListByKey(TList& list, TListSortKey key) {
-  struct Keyed {
-    int64_t key;
-    TListItem* item;
-  };
-  std::vector<TListItem*>& items = list.Items();
-  std::vector<Keyed> keyed;
-  keyed.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    list.PrefetchEntry(i);  // a sorted list's entries lie anywhere in memory
-    keyed.push_back({key(*items[i]), items[i]});
-  }
-  QuickSort(
-      keyed, [](const Keyed& a, const Keyed& b) { return a.key < b.key; },
-      [](const Keyed& a, const Keyed& b) { return a.key > b.key; });
-  for (size_t i = 0; i < keyed.size(); ++i) items[i] = keyed[i].item;
-}
-
 }  // namespace veltrix

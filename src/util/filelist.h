@@ -67,18 +67,13 @@ class TList {
   // work done on it. Always inlined: the compiler takes a function holding nothing but prefetches
   // for one without effect and drops its calls.
   [[gnu::always_inline]] void Prefetch(size_t i) const {
-    PrefetchEntry(i);
+    if (i + kPrefetchEntry < items_.size()) __builtin_prefetch(items_[i + kPrefetchEntry]);
     if (i + kPrefetchPath < items_.size()) {
       const TListItem* ahead = items_[i + kPrefetchPath];
       const char* name = ahead->Name().data();
       for (size_t at = 0; at < ahead->NameLength; at += 64) __builtin_prefetch(name + at);
       __builtin_prefetch(dirTexts_.data() + dirs_[ahead->DirNumber].Start);
     }
-  }
-
-  // The same for a pass that reads the entries but not their paths.
-  [[gnu::always_inline]] void PrefetchEntry(size_t i) const {
-    if (i + kPrefetchEntry < items_.size()) __builtin_prefetch(items_[i + kPrefetchEntry]);
   }
 
   size_t size() const { return items_.size(); }
@@ -123,12 +118,5 @@ using TListSortCompare = int (*)(const TListItem& a, const TListItem& b);
 // Sorts in place with the run's quicksort. It is not stable: the order it leaves equal entries in
 // decides which of equally old files are taken, so it must not be exchanged for another sort.
 void SortFileList(TList& list, TListSortCompare compare);
-
-// An integer that orders entries as a comparison does: a before b exactly when its key is lower.
-using TListSortKey = int64_t (*)(const TListItem& item);
-
-// The same quicksort, leaving the list exactly as SortFileList does with the comparison the key
-// stands for. It compares keys copied next to the pointers, so it reads no entry while sorting.
-void SortFileListByKey(TList& list, TListSortKey key);
 
 }  // namespace veltrix

@@ -82,14 +82,8 @@ void TTextFile::AttachStandardOutput(bool flushEachWrite) {
 }
 
 void TTextFile::WriteOutBuffer() {
-  bool written = buffer_.empty() ? file_->Settle() : file_->Write(buffer_);
-  if (!written) RaiseFailure("Cannot write");
+  if (!buffer_.empty() && !file_->Write(buffer_)) RaiseFailure("Cannot write");
   buffer_.clear();
-}
-
-void TTextFile::HandOverBuffer() {
-  if (!file_->WriteBehind(buffer_)) RaiseFailure("Cannot write");
-  buffer_.reserve(bufferSize_);
 }
 
 void TTextFile::Append(std::string_view text) {
@@ -108,7 +102,7 @@ void TTextFile::Append(std::string_view text) {
     size_t n = std::min(bufferSize_ - buffer_.size(), text.size());
     buffer_.append(text.substr(0, n));
     text.remove_prefix(n);
-    if (buffer_.size() == bufferSize_) HandOverBuffer();
+    if (buffer_.size() == bufferSize_) WriteOutBuffer();
   }
 }
 

@@ -67,8 +67,6 @@ class TTextFile {
   void Append(std::string_view text);
   // Writes out what the buffer holds, and returns once the file has received all its output.
   void WriteOutBuffer();
-  // A full buffer: the platform may write it while the next one fills.
-  void HandOverBuffer();
   // The next byte of input without consuming it; -1 at the end of the file.
   int PeekByte();
   // Whether text written or read is converted: text, on a platform whose form differs.

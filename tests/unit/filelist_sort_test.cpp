@@ -99,34 +99,6 @@ TEST(SortFileList, LeavesEveryInputAsTheRecursiveQuicksortDoes) {
   }
 }
 
-// The run sorts by keys; each key must leave every list exactly as its comparison does, ties and
-// the extreme values included.
-TEST(SortFileList, KeysOrderAsTheirComparisons) {
-  struct Order {
-    TListSortCompare compare;
-    TListSortKey key;
-  } orders[] = {{CompareByTimeDesc, NewestFirstKey}, {CompareByBlocksDesc, LargestFirstKey}};
-  const int64_t extremes[] = {INT64_MIN, INT64_MIN + 1, -1, 0, 1, INT64_MAX - 1, INT64_MAX};
-  std::mt19937 random(19800101);
-  for (int round = 0; round < 200; ++round) {
-    size_t n = random() % 80;
-    TList byCompare;
-    TList byKey;
-    for (size_t i = 0; i < n; ++i) {
-      std::string name = std::to_string(i) + ",";
-      auto time = static_cast<int32_t>(round % 2 ? random() % 5 : random());
-      int64_t blocks = random() % 3 ? extremes[random() % 7] : static_cast<int64_t>(random() % 4);
-      byCompare.Add(name, "", time, blocks);
-      byKey.Add(name, "", time, blocks);
-    }
-    for (const Order& order : orders) {
-      SortFileList(byCompare, order.compare);
-      SortFileListByKey(byKey, order.key);
-      ASSERT_EQ(Names(byKey), Names(byCompare)) << "round " << round;
-    }
-  }
-}
-
 // Entries keep their paths and fields wherever the list's storage puts them.
 TEST(TList, EntriesHoldTheirJoinedPathsAcrossStorageBlocks) {
   TList list;

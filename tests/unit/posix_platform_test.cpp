@@ -262,84 +262,12 @@ TEST_F(PosixReadAheadTest, AForkedProcessListsWithAHelperOfItsOwn) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-// A helper moved off a processor must still be free to run on every processor afterwards.
-TEST(PosixHelperThreads, LeavingAProcessorMovesTheThreadAndKeepsWhereItMayRun) {
-  cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  if (CPU_COUNT(&before) < 2) GTEST_SKIP() << "a single processor to run on";
-  bool moved = false;
-  // The scheduler may move the thread back at any time; one move seen is enough.
-  for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
-    int cpu = sched_getcpu();
-    posix::LeaveProcessor(cpu);
-    moved = sched_getcpu() != cpu;
-  }
-  EXPECT_TRUE(moved);
-  cpu_set_t after;
-  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
-  EXPECT_TRUE(CPU_EQUAL(&before, &after));
-
-  posix::LeaveProcessor(-1);  // no processor known: nothing changes
-  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
-  EXPECT_TRUE(CPU_EQUAL(&before, &after));
-}
-
-// The run's files are written on a helper thread while the program makes their next output.
-TEST(PosixWriteBehind, EveryFileGetsItsOutputInOrder) {
-  TempDir dir;
-  std::unique_ptr<PlatformFile> files[2];
-  std::string expected[2];
-  for (int f = 0; f < 2; ++f) {
-    files[f] = Platform::Current().CreateForWriting(WinPath(dir / ("out" + std::to_string(f))));
-    ASSERT_NE(files[f], nullptr);
-  }
-  for (int i = 0; i < 300; ++i) {
-    for (int f = 0; f < 2; ++f) {
-      // Pieces of every length up to 64 KiB, handed over or written at once.
-      std::string piece(static_cast<size_t>(i * 7919 % 65536), static_cast<char>('a' + i % 26));
-      piece += std::to_string(f) + ":" + std::to_string(i) + "\n";
-      expected[f] += piece;
-      if (i % 5 == 4) {
-        ASSERT_TRUE(files[f]->Write(piece));
-      } else {
-        ASSERT_TRUE(files[f]->WriteBehind(piece));
-        EXPECT_TRUE(piece.empty());  // left to take the next output
-      }
-    }
-  }
-  for (int f = 0; f < 2; ++f) {
-    EXPECT_TRUE(files[f]->Close());
-    EXPECT_TRUE(ReadFile(dir / ("out" + std::to_string(f))) == expected[f]) << f;
-  }
-}
-
-TEST(PosixWriteBehind, AFailedWriteIsReportedAndTheFileTakesNothingMore) {
+TEST(PosixFile, AFailedWriteIsReportedWithItsReason) {
   std::unique_ptr<PlatformFile> full = Platform::Current().CreateForWriting(WinPath("/dev/full"));
   ASSERT_NE(full, nullptr);
-  std::string data(64 * 1024, 'x');
-  // Reported by the hand-over itself or, once the write has been tried, by the next call.
-  bool handedOver = full->WriteBehind(data);
-  EXPECT_FALSE(handedOver && full->Settle());
+  EXPECT_FALSE(full->Write(std::string(64 * 1024, 'x')));
   EXPECT_EQ(Platform::Current().LastErrorText(), std::strerror(ENOSPC));
-  // Output after a lost piece would leave a file that looks whole: every later call fails.
-  std::string more = "more";
-  EXPECT_FALSE(full->WriteBehind(more));
-  EXPECT_FALSE(full->Write("more"));
-  EXPECT_FALSE(full->Settle());
-  EXPECT_FALSE(full->Close());
-  EXPECT_EQ(Platform::Current().LastErrorText(), std::strerror(ENOSPC));
-}
-
-TEST(PosixWriteBehind, ADroppedFileWaitsForItsLastBuffer) {
-  TempDir dir;
-  for (size_t size : {size_t{1} << 20, size_t{32} << 20}) {
-    std::unique_ptr<PlatformFile> file = Platform::Current().CreateForWriting(WinPath(dir / "out"));
-    ASSERT_NE(file, nullptr);
-    std::string data(size, 'x');
-    ASSERT_TRUE(file->WriteBehind(data));
-    file.reset();  // not closed: dropped, as after a failure
-    EXPECT_EQ(ReadFile(dir / "out").size(), size);
-  }
+  EXPECT_TRUE(full->Close());
 }
 
 // A file read once before it is deleted is freed behind the reading, never ahead of it.

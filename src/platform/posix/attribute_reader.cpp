@@ -1,15 +1,12 @@
 #include "platform/posix/attribute_reader.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "platform/dos_datetime.h"
@@ -53,12 +50,9 @@ EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffse
   return entry;
 }
 
-// A scan lists directory after directory, tens to hundreds of microseconds apart. A helper that
-// sleeps in between is woken late, often after its directory is done, and may be put on the
-// scanning thread's processor; so after each directory it stays up this long for the next one.
-constexpr auto kStayUp = std::chrono::microseconds(300);
-
-// The helper thread and the reader it works for, one at a time.
+// The helper thread and the reader it works for, one at a time. next_ is handed from the
+// listing's thread to the helper under mutex_, which orders everything the listing did before
+// (the reader's names and open directory) before the helper's use of it.
 class Helper {
  public:
   // A reader handed over before and not yet begun gives way to the newer one: its listing reads
@@ -69,31 +63,18 @@ class Helper {
     {
       std::lock_guard lock(helper->mutex_);
       std::swap(helper->next_, reader);
-      helper->handedOver_ = true;
-      helper->listerCpu_ = sched_getcpu();
     }
     helper->changed_.notify_one();
   }  // the reader given way drops here, outside the lock: it may close its directory
 
   void Run() {
     for (;;) {
-      // Up for the next directory a while, giving way to any other thread meanwhile.
-      auto until = std::chrono::steady_clock::now() + kStayUp;
-      while (!handedOver_.load() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::yield();
-      }
       std::shared_ptr<AttributeReader> reader;
-      int listerCpu;
       {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return next_ != nullptr; });
         reader = std::move(next_);
-        handedOver_ = false;
-        listerCpu = listerCpu_;
       }
-      // Woken while its own processor was busy, the helper may have been put on the listing's,
-      // where it would read only when the listing lets it, however idle the others.
-      LeaveProcessor(listerCpu);
       reader->ReadAhead();
     }
   }
@@ -102,8 +83,6 @@ class Helper {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::shared_ptr<AttributeReader> next_;
-  std::atomic<bool> handedOver_{false};  // next_ is set; written under the lock
-  int listerCpu_ = -1;                   // the processor next_ was handed over from
 };
 
 }  // namespace

@@ -27,6 +27,14 @@ struct EntryAttributes {
 // The listing never waits for the helper: a helper held up on a busy machine would hold up the
 // listing too. The helper therefore shares the reader, with the directory and the names, and
 // the last of the two to leave closes the directory.
+//
+// Memory ordering: claimed_ hands each entry to one thread (its read-modify-writes need only be
+// atomic). A slot's Value is written by the thread that claimed it and then published by a
+// release store of Ready; the listing reads Value only after an acquire load has seen Ready, so
+// the write happens before the read. An entry the listing reads a second time, while the helper
+// still holds it, goes to own_, which only the listing touches. closing_ only tells the helper
+// to stop early; nothing is ordered by it. The reader itself reaches the helper under the
+// helper's lock.
 class AttributeReader : public std::enable_shared_from_this<AttributeReader> {
  public:
   // Takes over the open directory dirFd, which the reader closes.

@@ -8,42 +8,18 @@
 
 namespace veltrix::posix {
 
-PosixFile::PosixFile(int fd, bool owned) : fd_(fd), owned_(owned) {
-  for (WriteJob& job : behind_) job.Fd = fd;
-}
-
 PosixFile::~PosixFile() {
-  for (WriteJob& job : behind_) WaitForWrite(job);
   if (owned_ && fd_ >= 0) close(fd_);
 }
 
-bool PosixFile::Finish(WriteJob& job) {
-  WaitForWrite(job);
-  if (failure_ == 0) failure_ = job.Error;
-  if (failure_ == 0) return true;
-  errno = failure_;  // the reason stays the file's last error
-  return false;
-}
-
 bool PosixFile::Write(std::string_view data) {
-  return Settle() && WriteAll(fd_, data);
-}
-
-bool PosixFile::WriteBehind(std::string& data) {
-  if (!owned_) return PlatformFile::WriteBehind(data);
-  WriteJob& job = behind_[nextJob_];
-  if (!Finish(job)) return false;
-  nextJob_ = (nextJob_ + 1) % kInFlight;
-  std::swap(job.Data, data);  // the room of a buffer already written takes the next output
-  data.clear();
-  StartWrite(job);
+  while (!data.empty()) {
+    ssize_t n = write(fd_, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
   return true;
-}
-
-bool PosixFile::Settle() {
-  bool written = true;
-  for (WriteJob& job : behind_) written = Finish(job) && written;
-  return written;
 }
 
 bool PosixFile::Read(char* buf, size_t size, size_t& got) {
@@ -76,7 +52,6 @@ void PosixFile::ReleaseRead() {
 }
 
 bool PosixFile::Close() {
-  if (!Settle()) return false;
   if (!owned_) return true;
   int fd = fd_;
   fd_ = -1;

@@ -2,27 +2,12 @@
 #pragma once
 
 #include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <system_error>
 #include <thread>
 
 namespace veltrix::posix {
-
-// Moves the calling thread off processor cpu when it runs there and may run on another.
-// Narrowing the thread's set of processors moves it at once; widening the set again leaves it
-// where it went.
-inline void LeaveProcessor(int cpu) {
-  if (cpu < 0 || sched_getcpu() != cpu) return;
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
-  cpu_set_t others = allowed;
-  CPU_CLR(cpu, &others);
-  if (sched_setaffinity(0, sizeof others, &others) == 0) {
-    sched_setaffinity(0, sizeof allowed, &allowed);
-  }
-}
 
 // The process's one T, whose Run() works on a thread of its own; null when no thread can be
 // started, and the caller then does the work itself. Made on first use and never destroyed: the
@@ -42,17 +27,7 @@ T* ProcessHelper() {
     owner = getpid();
     current = new T;
     try {
-      std::thread([helper = current, creatorCpu = sched_getcpu()] {
-        // A batch thread woken by the program's thread does not take that thread's processor
-        // from it: it runs on a free one, or waits its turn. Otherwise the program's thread sits
-        // waiting while the helper does, on its processor, the work handed over to run beside it.
-        sched_param none{};
-        pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
-        // A new thread is often put on its creator's processor, and left there for ten
-        // milliseconds and more while another processor idles.
-        LeaveProcessor(creatorCpu);
-        helper->Run();
-      }).detach();
+      std::thread([helper = current] { helper->Run(); }).detach();
     } catch (const std::system_error&) {
       current = nullptr;
     }
