@@ -82,11 +82,6 @@ class Platform {
   virtual std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) = 0;
   // nullptr on failure.
   virtual std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) = 0;
-  // Opens a file that is read once, front to back, and deleted afterwards. The platform may free
-  // what has been read, which then reads as zeros. nullptr on failure.
-  virtual std::unique_ptr<PlatformFile> OpenForReadingOnce(const std::string& name) {
-    return OpenForReading(name);
-  }
   virtual PlatformFile& StandardOutput() = 0;
   virtual PlatformFile& StandardError() = 0;
   virtual bool StandardOutputIsConsole() = 0;
@@ -129,13 +124,5 @@ class Platform {
 
 // The backend of the system the program was built for.
 std::unique_ptr<Platform> CreateOsPlatform(int argc, char** argv);
-
-// Blocks of memory for large data read in no particular order, such as the file list. Where the
-// system allows, a block is one large page, which spares the processor a translation miss on
-// nearly every access. kLargeBlockSize bytes, aligned to their size; nullptr when no memory is
-// left. Plain functions rather than members: a block may outlive the platform object in use.
-inline constexpr size_t kLargeBlockSize = size_t{2} << 20;
-void* AllocateLargeBlock();
-void ReleaseLargeBlock(void* block);
 
 }  // namespace veltrix

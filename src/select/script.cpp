@@ -14,24 +14,15 @@ namespace {
 
 constexpr std::string_view kSeparator = "\\";
 
-// The commands' file is read once and may be freed as it is read, so that the script's pages
-// take its memory. What has been read is then gone from it: after a failure the file, no longer
-// whole, is removed rather than left behind.
 void CopyCommandsToScript(TMediumView medium) {
-  medium.CopyCmdFile.OpenReadOnce();
-  try {
-    std::string line;
-    while (!medium.CopyCmdFile.Eof()) {
-      CheckInterrupt();
-      medium.CopyCmdFile.ReadLn(line);
-      medium.ScriptFile.WriteLn(line);
-    }
-    medium.CopyCmdFile.Close();
-  } catch (const EFailure&) {
-    medium.CopyCmdFile.Abandon();
-    Platform::Current().RemoveFile(medium.CopyCmdFile.Name());
-    throw;
+  medium.CopyCmdFile.OpenRead();
+  std::string line;
+  while (!medium.CopyCmdFile.Eof()) {
+    CheckInterrupt();
+    medium.CopyCmdFile.ReadLn(line);
+    medium.ScriptFile.WriteLn(line);
   }
+  medium.CopyCmdFile.Close();
 }
 
 void WriteScript(TMediumView medium) {

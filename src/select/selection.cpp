@@ -128,7 +128,6 @@ size_t SelectMedium(TMediumView medium, size_t from, TSelectionTexts& texts) {
   const TList& list = *RunState.FileList;
   for (size_t i = from; i < list.size(); ++i) {
     CheckInterrupt();
-    list.Prefetch(i);
     TListItem* item = list[i];
     path.clear();
     list.AppendPathName(path, *item);

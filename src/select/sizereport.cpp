@@ -32,7 +32,6 @@ void WriteSizeReport() {
   std::string line;
   for (size_t i = 0; i < list.size(); ++i) {
     CheckInterrupt();
-    list.Prefetch(i);
     const TListItem* item = list[i];
     if (item->Medium != 0) {
       bytes.clear();

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/platform.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -60,29 +59,11 @@ void QuickSort(std::vector<T>& list, Less less, Greater greater) {
 
 TList::~TList() = default;
 
-void TList::TBlockRelease::operator()(std::byte* block) const {
-  if (Large)
-    ReleaseLargeBlock(block);
-  else
-    delete[] block;
-}
-
 void TList::NewBlock(size_t atLeast) {
-  bool large = !blocks_.empty() && atLeast <= kLargeBlockSize;
-  size_t size = std::max(atLeast, kLargeBlockSize);
-  // The place in the list first, so that a block is owned from the moment it exists.
-  TBlock& block = blocks_.emplace_back(nullptr, TBlockRelease{large});
-  if (large) {
-    block.reset(static_cast<std::byte*>(AllocateLargeBlock()));
-  } else {
-    block.reset(new (std::nothrow) std::byte[size]);
-  }
-  if (block == nullptr) {
-    blocks_.pop_back();
-    freeSize_ = 0;
-    throw std::bad_alloc();
-  }
-  free_ = block.get();
+  size_t size = std::max(atLeast, kBlockSize);
+  TBlock block(new std::byte[size]);
+  blocks_.push_back(std::move(block));
+  free_ = blocks_.back().get();
   freeSize_ = size;
 }
 

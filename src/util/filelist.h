@@ -28,11 +28,10 @@ struct TListItem {
   uint8_t Medium = 0;  // the medium that takes it, from 1; 0 while none does
 };
 
-// The entries in list order. A list owns its entries and their texts, kept together in large
-// blocks: a million small allocations would cost more time and memory than the entries
-// themselves, and passes in sorted order reach all over the blocks, which large pages make
-// cheaper. A path is mostly its directory part, which the entries of a directory share. Sorting
-// moves the pointers, never the entries.
+// The entries in list order. A list owns its entries and their texts, kept together in blocks of
+// 2 MiB: a million small allocations would cost more time and memory than the entries
+// themselves. A path is mostly its directory part, which the entries of a directory share.
+// Sorting moves the pointers, never the entries.
 class TList {
  public:
   TList() = default;
@@ -62,20 +61,6 @@ class TList {
   // Releases every entry; the list keeps its length, each place empty.
   void ReleaseEntries();
 
-  // Asks the processor to fetch what a pass in list order reads a few steps after entry i: once
-  // sorted, consecutive entries lie anywhere in memory, and waiting for each costs more than the
-  // work done on it. Always inlined: the compiler takes a function holding nothing but prefetches
-  // for one without effect and drops its calls.
-  [[gnu::always_inline]] void Prefetch(size_t i) const {
-    if (i + kPrefetchEntry < items_.size()) __builtin_prefetch(items_[i + kPrefetchEntry]);
-    if (i + kPrefetchPath < items_.size()) {
-      const TListItem* ahead = items_[i + kPrefetchPath];
-      const char* name = ahead->Name().data();
-      for (size_t at = 0; at < ahead->NameLength; at += 64) __builtin_prefetch(name + at);
-      __builtin_prefetch(dirTexts_.data() + dirs_[ahead->DirNumber].Start);
-    }
-  }
-
   size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   TListItem* operator[](size_t i) const { return items_[i]; }
@@ -84,17 +69,9 @@ class TList {
   auto end() const { return items_.end(); }
 
  private:
-  static constexpr size_t kPrefetchEntry = 16;
-  static constexpr size_t kPrefetchPath = 8;  // its entry was fetched eight steps before
-
-  // A large block from the platform, or an ordinary allocation: the first block, so that a small
-  // list does not make the system clear a whole large page, and a block of its own for an entry
-  // too long for a block.
-  struct TBlockRelease {
-    bool Large = true;
-    void operator()(std::byte* block) const;
-  };
-  using TBlock = std::unique_ptr<std::byte[], TBlockRelease>;
+  // A block of kBlockSize bytes, or of its own size for an entry too long for one.
+  static constexpr size_t kBlockSize = size_t{2} << 20;
+  using TBlock = std::unique_ptr<std::byte[]>;
 
   void NewBlock(size_t atLeast);
 

@@ -50,9 +50,9 @@ void TTextFile::Create() {
   buffer_.reserve(bufferSize_);
 }
 
-bool TTextFile::StartReading(std::unique_ptr<PlatformFile> (Platform::*open)(const std::string&)) {
+bool TTextFile::TryOpenRead() {
   if (IsOpen()) Close();
-  owned_ = (Platform::Current().*open)(name_);
+  owned_ = Platform::Current().OpenForReading(name_);
   if (!owned_) return false;
   file_ = owned_.get();
   mode_ = Mode::kInput;
@@ -62,12 +62,8 @@ bool TTextFile::StartReading(std::unique_ptr<PlatformFile> (Platform::*open)(con
   return true;
 }
 
-bool TTextFile::TryOpenRead() {
-  return StartReading(&Platform::OpenForReading);
-}
-
-void TTextFile::OpenReadOnce() {
-  if (!StartReading(&Platform::OpenForReadingOnce)) RaiseFailure("Cannot open");
+void TTextFile::OpenRead() {
+  if (!TryOpenRead()) RaiseFailure("Cannot open");
 }
 
 void TTextFile::AttachStandardOutput(bool flushEachWrite) {

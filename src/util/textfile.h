@@ -35,9 +35,7 @@ class TTextFile {
   // Opens the file for reading; false when it cannot be opened. Nothing is raised: a later Eof or
   // ReadLn raises instead, as on a file that was never opened.
   bool TryOpenRead();
-  // Opens the file for one reading, front to back, before it is deleted: what has been read may
-  // be freed on the way and is then gone from the file.
-  void OpenReadOnce();
+  void OpenRead();
   // Binds the file to standard output; with flushEachWrite every write shows at once.
   void AttachStandardOutput(bool flushEachWrite);
 
@@ -62,8 +60,6 @@ class TTextFile {
   enum class Mode { kClosed, kOutput, kInput };
 
   [[noreturn]] void RaiseFailure(const char* what) const;
-  // Opens the file for reading with open; false when it cannot be opened.
-  bool StartReading(std::unique_ptr<PlatformFile> (Platform::*open)(const std::string&));
   void Append(std::string_view text);
   // Writes out what the buffer holds, and returns once the file has received all its output.
   void WriteOutBuffer();

@@ -65,13 +65,13 @@ TEST_F(FailureTest, EachFaultPointEndsTheRunAsItShould) {
        "Cannot create VeltrixCopy.cmd.partial: injected failure", true, false, false},
       {"the console, during the scan", FaultPoint::kConsoleWrite, "", 1,
        "Cannot write standard output: injected failure", false, false, false},
-      // Once the read-back has begun, a failure removes copyfiles.cmd: what was read may be gone.
+      // A failure once the read-back has begun leaves copyfiles.cmd whole, as it was written.
       {"reading the copy commands back", FaultPoint::kRead, "copyfiles.cmd", 1,
-       "Cannot read copyfiles.cmd: injected failure", true, false, false},
+       "Cannot read copyfiles.cmd: injected failure", true, false, true},
       {"writing the script as the copy commands go over", FaultPoint::kWrite, kPartialScript, 1,
-       "Cannot write VeltrixCopy.cmd.partial: injected failure", true, false, false},
+       "Cannot write VeltrixCopy.cmd.partial: injected failure", true, false, true},
       {"closing the copy commands read back", FaultPoint::kClose, "copyfiles.cmd", 2,
-       "Cannot close copyfiles.cmd: injected failure", true, false, false},
+       "Cannot close copyfiles.cmd: injected failure", true, false, true},
       {"closing the size report", FaultPoint::kClose, "sizefile.txt", 1,
        "Cannot close sizefile.txt: injected failure", true, false, true},
       // A script whose close failed may not be whole on disk: it never takes the script's name.

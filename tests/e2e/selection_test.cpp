@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "util/runstate.h"
 #include "select/script.h"
 #include "select/selection.h"
 #include "select/sizereport.h"
 #include "support/fixture_tree.h"
 #include "util/datetime.h"
+#include "util/runstate.h"
 
 namespace veltrix::testing {
 namespace {

@@ -157,11 +157,6 @@ std::unique_ptr<PlatformFile> FaultPlatform::OpenForReading(const std::string& n
   return Wrap(name, target_.OpenForReading(name));
 }
 
-std::unique_ptr<PlatformFile> FaultPlatform::OpenForReadingOnce(const std::string& name) {
-  if (ShouldFail(FaultPoint::kOpenRead, name)) return nullptr;
-  return Wrap(name, target_.OpenForReadingOnce(name));
-}
-
 PlatformFile& FaultPlatform::StandardOutput() {
   if (!stdout_) {
     stdout_ = std::make_unique<FaultFile>(*this, "", target_.StandardOutput(), nullptr, true);

@@ -64,7 +64,6 @@ class FaultPlatform : public Platform {
   bool Interrupted() override { return interrupted_ || target_.Interrupted(); }
   std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override;
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override;
-  std::unique_ptr<PlatformFile> OpenForReadingOnce(const std::string& name) override;
   PlatformFile& StandardOutput() override;
   PlatformFile& StandardError() override { return target_.StandardError(); }
   bool StandardOutputIsConsole() override {

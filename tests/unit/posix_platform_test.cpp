@@ -270,62 +270,6 @@ TEST(PosixFile, AFailedWriteIsReportedWithItsReason) {
   EXPECT_TRUE(full->Close());
 }
 
-// A file read once before it is deleted is freed behind the reading, never ahead of it.
-TEST(PosixReadOnce, WhatHasBeenReadIsFreedAndEveryByteReadIsAsWritten) {
-  TempDir dir;
-  std::string written(5 * 1024 * 1024 + 12345, '\0');
-  for (size_t i = 0; i < written.size(); ++i) written[i] = static_cast<char>(1 + i * 31 % 251);
-  testing::MakeFileWithText(dir / "once", written);
-  struct stat st;
-  ASSERT_EQ(stat((dir / "once").c_str(), &st), 0);
-  const off_t whole = st.st_blocks * 512;
-  // Whether this file system can free part of a file at all.
-  testing::MakeFileWithText(dir / "probe", std::string(1 << 16, 'p'));
-  int probe = open((dir / "probe").c_str(), O_RDWR);
-  ASSERT_GE(probe, 0);
-  bool canFree = fallocate(probe, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, 4096) == 0;
-  close(probe);
-
-  std::unique_ptr<PlatformFile> file =
-      Platform::Current().OpenForReadingOnce(WinPath(dir / "once"));
-  ASSERT_NE(file, nullptr);
-  std::string read;
-  std::vector<char> buf(100003);  // reads that end anywhere within a block
-  size_t got = 0;
-  bool checkedHalfway = false;
-  while (file->Read(buf.data(), buf.size(), got) && got > 0) {
-    read.append(buf.data(), got);
-    if (canFree && !checkedHalfway && read.size() >= 3 * 1024 * 1024) {
-      ASSERT_EQ(stat((dir / "once").c_str(), &st), 0);
-      EXPECT_LE(st.st_blocks * 512, whole - 2 * 1024 * 1024);
-      EXPECT_EQ(st.st_size, static_cast<off_t>(written.size()));
-      checkedHalfway = true;
-    }
-  }
-  EXPECT_EQ(got, 0u);
-  EXPECT_TRUE(read == written);
-  EXPECT_EQ(checkedHalfway, canFree);
-  EXPECT_TRUE(file->Close());
-}
-
-TEST(PosixMemory, LargeBlocksAreWholeAndAlignedToTheirSize) {
-  std::vector<void*> blocks;
-  for (int i = 0; i < 4; ++i) {
-    void* block = AllocateLargeBlock();
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kLargeBlockSize, 0u);
-    std::memset(block, i, kLargeBlockSize);  // every byte is there to be written
-    blocks.push_back(block);
-  }
-  for (int i = 0; i < 4; ++i) {
-    auto* bytes = static_cast<unsigned char*>(blocks[i]);
-    EXPECT_EQ(bytes[0], i);
-    EXPECT_EQ(bytes[kLargeBlockSize - 1], i);  // no block overlaps another
-    ReleaseLargeBlock(blocks[i]);
-  }
-  ReleaseLargeBlock(nullptr);
-}
-
 TEST(PosixCommandLine, EmptyArgumentsAreDropped) {
   char a0[] = "/usr/bin/VeltrixDate", a1[] = "src", a2[] = "", a3[] = "/S700";
   char* argv[] = {a0, a1, a2, a3, nullptr};

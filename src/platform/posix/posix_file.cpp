@@ -29,26 +29,7 @@ bool PosixFile::Read(char* buf, size_t size, size_t& got) {
   } while (n < 0 && errno == EINTR);
   if (n < 0) return false;
   got = static_cast<size_t>(n);
-  if (releaseRead_) {
-    readEnd_ += n;
-    ReleaseRead();
-  }
   return true;
-}
-
-void PosixFile::ReleaseRead() {
-  // A step of 1 MiB keeps the calls few; what lies behind the last step waits for the next one.
-  constexpr off_t kStep = off_t{1} << 20;
-  off_t end = readEnd_ - readEnd_ % kStep;
-  if (end <= released_) return;
-#ifdef FALLOC_FL_PUNCH_HOLE
-  // A hole frees the blocks and their cached pages; the file keeps its size.
-  if (fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, released_, end - released_) == 0) {
-    released_ = end;
-    return;
-  }
-#endif
-  releaseRead_ = false;
 }
 
 bool PosixFile::Close() {

@@ -21,20 +21,9 @@ class PosixFile : public PlatformFile {
   bool Read(char* buf, size_t size, size_t& got) override;
   bool Close() override;
 
-  // The file is read once, front to back, from its start, and deleted afterwards: what has been
-  // read is freed as reading goes on, so that output written meanwhile reuses its memory rather
-  // than taking as much again. Where the file system cannot, nothing is freed.
-  void ReleaseWhatIsRead() { releaseRead_ = true; }
-
  private:
-  // Frees the part read so far, in whole steps.
-  void ReleaseRead();
-
   int fd_;
   bool owned_;
-  bool releaseRead_ = false;
-  off_t readEnd_ = 0;   // bytes read so far
-  off_t released_ = 0;  // bytes freed from the start
 };
 
 }  // namespace veltrix::posix

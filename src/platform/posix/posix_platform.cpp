@@ -101,16 +101,6 @@ class PosixPlatform : public Platform {
     return OpenFile(name, O_RDONLY);
   }
 
-  std::unique_ptr<PlatformFile> OpenForReadingOnce(const std::string& name) override {
-    // Freeing what has been read takes write access; a file open for reading only is read as it is.
-    if (std::unique_ptr<PosixFile> file = OpenFile(name, O_RDWR)) {
-      file->ReleaseWhatIsRead();
-      return file;
-    }
-    if (errno != EACCES && errno != EPERM && errno != EROFS) return nullptr;
-    return OpenFile(name, O_RDONLY);
-  }
-
   PlatformFile& StandardOutput() override { return stdout_; }
   PlatformFile& StandardError() override { return stderr_; }
   bool StandardOutputIsConsole() override { return isatty(1) == 1; }

@@ -277,13 +277,4 @@ std::unique_ptr<Platform> CreateOsPlatform(int, char**) {
   return std::make_unique<Win32Platform>();
 }
 
-// Large pages need a privilege few users hold: the blocks are of small pages.
-void* AllocateLargeBlock() {
-  return VirtualAlloc(nullptr, kLargeBlockSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-}
-
-void ReleaseLargeBlock(void* block) {
-  if (block != nullptr) VirtualFree(block, 0, MEM_RELEASE);
-}
-
 }  // namespace veltrix
