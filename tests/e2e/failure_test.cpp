@@ -95,26 +95,19 @@ TEST_F(FailureTest, EachFaultPointEndsTheRunAsItShould) {
   }
 }
 
-TEST_F(FailureTest, AnEarlierScriptIsGoneBeforeTheLogIsMadeOrTheRunEndsThere) {
+TEST_F(FailureTest, AnEarlierScriptThatCannotBeRemovedEndsTheRunBeforeItsLog) {
   MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", "copy \"old\"    \"selection\"\r\n");
-  {
-    FaultPlatform platform = MakePlatform();
-    platform.FailRemovalOf("VeltrixCopy.cmd");
-    EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
-                ::testing::ExitedWithCode(1),
-                Report("EInOutError", "Cannot remove VeltrixCopy.cmd: injected failure"));
-    EXPECT_FALSE(Exists(dir_ / "run/logfile.txt"));
-  }
-  // A failure in the scan, before any script of this run exists, leaves none at all.
   FaultPlatform platform = MakePlatform();
-  platform.FailFrom(FaultPoint::kWrite, "listfile.txt", 1);
+  platform.FailRemovalOf("VeltrixCopy.cmd");
   EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
-              ::testing::ExitedWithCode(1), "listfile.txt");
-  EXPECT_TRUE(Exists(dir_ / "run/logfile.txt"));
-  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy.cmd"));
+              ::testing::ExitedWithCode(1),
+              Report("EInOutError", "Cannot remove VeltrixCopy.cmd: injected failure"));
+  EXPECT_FALSE(Exists(dir_ / "run/logfile.txt"));
 }
 
 TEST_F(FailureTest, AFailureInTheScanRunsTheCleanUpWithNothingSelected) {
+  // An earlier run's script is gone with the run's first file: it is no script of this run.
+  MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", "copy \"old\"    \"selection\"\r\n");
   FaultPlatform platform = MakePlatform();
   platform.FailFrom(FaultPoint::kWrite, "listfile.txt", 1);
   EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),

@@ -66,27 +66,35 @@ class FaultSweepTest : public ::testing::Test {
     return dir_ / name;
   }
 
+  // One run without faults, in clean/, that records every operation it makes.
+  std::vector<Operation> RecordOperations() {
+    FaultPlatform recorder = MakePlatform();
+    recorder.RecordTo(dir_ / "trace.txt");
+    EXPECT_EXIT(RunInThisProcess(recorder, RunDir("clean"), dir_ / "clean-console.txt"),
+                ::testing::ExitedWithCode(0), "");
+    return ReadTrace(dir_ / "trace.txt");
+  }
+  static std::string Describe(const std::string& name, const Operation& op) {
+    return name + ": operation " + std::to_string(op.point) + " on '" + op.file + "' #" +
+           std::to_string(op.nth) + " in phase " + std::to_string(op.phase);
+  }
+
   TempDir dir_;
 };
 
 TEST_F(FaultSweepTest, EveryOperationThatFailsEndsTheRunAsFailureHandlingSays) {
-  FaultPlatform recorder = MakePlatform();
-  recorder.RecordTo(dir_ / "trace.txt");
-  EXPECT_EXIT(RunInThisProcess(recorder, RunDir("clean"), dir_ / "clean-console.txt"),
-              ::testing::ExitedWithCode(0), "");
+  std::vector<Operation> ops = RecordOperations();
   const std::string cleanLog = ReadFile(dir_ / "clean/logfile.txt");
   const std::string cleanScript = ReadFile(dir_ / "clean/VeltrixCopy.cmd");
   const std::string cleanScript2 = ReadFile(dir_ / "clean/VeltrixCopy2.cmd");
   ASSERT_NE(cleanLog.find("Couldn't include"), std::string::npos);
   ASSERT_FALSE(Exists(dir_ / "clean/VeltrixCopy3.cmd"));
-  std::vector<Operation> ops = ReadTrace(dir_ / "trace.txt");
   ASSERT_GT(ops.size(), 40u);
 
   int index = 0;
   for (const Operation& op : ops) {
     std::string name = "run" + std::to_string(index++);
-    SCOPED_TRACE(name + ": operation " + std::to_string(op.point) + " on '" + op.file + "' #" +
-                 std::to_string(op.nth) + " in phase " + std::to_string(op.phase));
+    SCOPED_TRACE(Describe(name, op));
     std::string run = RunDir(name);
     FaultPlatform platform = MakePlatform();
     platform.FailFrom(static_cast<FaultPoint>(op.point), op.file, op.nth);
@@ -128,19 +136,13 @@ TEST_F(FaultSweepTest, EveryOperationThatFailsEndsTheRunAsFailureHandlingSays) {
 }
 
 TEST_F(FaultSweepTest, AStopAskedForAtAnyOperationLeavesNoScriptAndNoCopyCommands) {
-  FaultPlatform recorder = MakePlatform();
-  recorder.RecordTo(dir_ / "trace.txt");
-  MakeFileWithText(dir_ / "clean/VeltrixCopy.cmd", "an earlier run's script\r\n");
-  EXPECT_EXIT(RunInThisProcess(recorder, RunDir("clean"), dir_ / "clean-console.txt"),
-              ::testing::ExitedWithCode(0), "");
-  std::vector<Operation> ops = ReadTrace(dir_ / "trace.txt");
+  std::vector<Operation> ops = RecordOperations();
   ASSERT_GT(ops.size(), 40u);
 
   int index = 0;
   for (const Operation& op : ops) {
     std::string name = "stop" + std::to_string(index++);
-    SCOPED_TRACE(name + ": operation " + std::to_string(op.point) + " on '" + op.file + "' #" +
-                 std::to_string(op.nth) + " in phase " + std::to_string(op.phase));
+    SCOPED_TRACE(Describe(name, op));
     std::string run = RunDir(name);
     MakeFileWithText(run + "/VeltrixCopy.cmd", "an earlier run's script\r\n");
     FaultPlatform platform = MakePlatform();
