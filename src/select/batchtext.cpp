@@ -27,15 +27,17 @@ bool AppendBatchText(std::string& line, std::string_view path) {
   if (!IsWindowsPath(path)) return false;
   size_t start = line.size();
   bool written;
-  if (path.find('%') == std::string_view::npos) {
+  if (path.find_first_of("%/") == std::string_view::npos) {
     written = Platform::Current().ToBatchText(path, line);
   } else {
-    std::string doubled;
+    // A slash separates components as a backslash does, but the interpreter's commands take it
+    // for the start of a switch: the script writes the backslash.
+    std::string text;
     for (char c : path) {
-      doubled += c;
-      if (c == '%') doubled += '%';
+      text += c == '/' ? '\\' : c;
+      if (c == '%') text += '%';
     }
-    written = Platform::Current().ToBatchText(doubled, line);
+    written = Platform::Current().ToBatchText(text, line);
   }
   if (!written) line.resize(start);
   return written;

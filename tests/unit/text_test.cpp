@@ -132,6 +132,7 @@ TEST(BatchText, PercentSignsAreDoubledAndNamesWrittenInTheInterpretersCodePage) 
       {"C:\\a b\\(1) & ^x!, 'y';=.txt", "\"C:\\a b\\(1) & ^x!, 'y';=.txt\""},
       {"C:\\100%\\%PATH%.txt", "\"C:\\100%%\\%%PATH%%.txt\""},
       {"C:\\%~dp0", "\"C:\\%%~dp0\""},
+      {"Z:/tmp/out\\SUB/x", "\"Z:\\tmp\\out\\SUB\\x\""},  // the slashes a Linux path was typed with
       {"C:\\\xc3\xa9\xc3\xbc\xc3\x9f\xc3\xb1", "\"C:\\\x82\x81\xe1\xa4\""},  // é ü ß ñ
       // Characters code page 437 lacks, and look-alikes that must not stand for them.
       {"C:\\\xc5\x81\xc3\xb3"

@@ -63,9 +63,9 @@ TEST(OemText, ANameIsWrittenExactlyOrNotAtAll) {
   EXPECT_TRUE(cp437.Append("caf\xc3\xa9", out));
   EXPECT_EQ(out, "xcaf\x82");
   for (const char* lacking : {"\xef\xbd\x86", "\xe2\x82\xac", "\xc5\x81", "\xe8\xa1\xa8", "\xe9"}) {
-    out = "x";
-    EXPECT_FALSE(cp437.Append(lacking, out)) << lacking;
-    EXPECT_EQ(out, "x");  // nothing of it is left behind
+    std::string text(1, 'x');
+    EXPECT_FALSE(cp437.Append(lacking, text)) << lacking;
+    EXPECT_EQ(text, "x");  // nothing of it is left behind
   }
   out.clear();
   EXPECT_TRUE(cp932.Append("\xe8\xa1\xa8", out));  // 表, whose second byte is that of '\'
