@@ -45,8 +45,7 @@ void WriteSummary() {
         "K  Available Kbytes: " + availableKbytes + "K");
   }
   if (RunState.MediaWanted > 1) {
-    WriteMediumLine(FirstMedium());
-    for (auto& medium : RunState.FurtherMedia) WriteMediumLine(ViewOf(*medium));
+    for (TMediumView medium : MadeMedia()) WriteMediumLine(medium);
   }
   WarnOfUncopyableFiles();
   Console().WriteLn(

@@ -26,10 +26,11 @@ std::string_view WhyScriptCannotNameDirectory(std::string_view dir);
 
 // Appends path (or a piece of one that starts a component) to line in the interpreter's code page,
 // with every % doubled (the interpreter expands %...% even between double quotes and reads %% back
-// as one %) and every / written as \. The other characters it treats specially (& | < > ^ ( ) , ;) are plain text between
-// double quotes, and so is ! while delayed expansion is off, its default. False, with the line as
-// it was, when the text cannot be written so that the interpreter reads it back: a character a
-// Windows path may not hold (IsWindowsPath), or one the interpreter's code page lacks.
+// as one %) and every / written as \. The other characters it treats specially (& | < > ^ ( ) , ;)
+// are plain text between double quotes, and so is ! while delayed expansion is off, its default.
+// False, with the line as it was, when the text cannot be written so that the interpreter reads it
+// back: a character a Windows path may not hold (IsWindowsPath), or one the interpreter's code page
+// lacks.
 bool AppendBatchText(std::string& line, std::string_view path);
 
 // The same between double quotes.

@@ -74,8 +74,9 @@ void DiscardScriptOf(TMediumView medium, bool withCopyCommands) {
 // Whether name is that of a script of this program: VeltrixCopy.cmd, or VeltrixCopy2.cmd up to
 // VeltrixCopy99.cmd, in any case of a to z.
 bool IsScriptName(const std::string& name) {
+  std::string upper = UpperCase(name);
   for (int32_t m = 1; m <= kMaxMedia; ++m) {
-    if (UpperCase(name) == UpperCase(MediumFileName(kScriptName, m))) return true;
+    if (upper == UpperCase(MediumFileName(kScriptName, m))) return true;
   }
   return false;
 }
@@ -99,36 +100,27 @@ void RemoveEarlierScript() {
   }
 }
 
-void PublishScript() {
-  RunState.ScriptFile.Close();
-  CheckInterrupt();
-  RenameScriptOf(FirstMedium());
-}
-
 void PublishScripts() {
   // Every script is closed before any takes its name: a stop asked for meanwhile leaves none.
-  RunState.ScriptFile.Close();
-  for (auto& medium : RunState.FurtherMedia) medium->ScriptFile.Close();
+  std::vector<TMediumView> media = MadeMedia();
+  for (TMediumView medium : media) medium.ScriptFile.Close();
   CheckInterrupt();
-  RenameScriptOf(FirstMedium());
-  for (auto& medium : RunState.FurtherMedia) RenameScriptOf(ViewOf(*medium));
+  for (TMediumView medium : media) RenameScriptOf(medium);
 }
 
 void SettleScripts(bool interrupted) {
-  auto settle = [interrupted](TMediumView medium) {
+  for (TMediumView medium : MadeMedia()) {
     if (medium.ScriptFile.IsOpenForWriting() && medium.ScriptWhole && !interrupted) {
       try {
         medium.ScriptFile.Close();
         RenameScriptOf(medium);
-        return;
+        continue;
       } catch (const EFailure&) {
         // Not whole on disk after all: removed below.
       }
     }
     DiscardScriptOf(medium, interrupted);
-  };
-  settle(FirstMedium());
-  for (auto& medium : RunState.FurtherMedia) settle(ViewOf(*medium));
+  }
 }
 
 void DiscardMedium(TMedium& medium) {
@@ -154,12 +146,12 @@ void BuildMakeDirList(const TStringList& sourceDirList) {
 }
 
 void AssembleScript() {
-  AssembleScriptOf(FirstMedium());
-  for (auto& medium : RunState.FurtherMedia) AssembleScriptOf(ViewOf(*medium));
+  for (TMediumView medium : MadeMedia()) {
+    AssembleScriptOf(medium);
+    medium.SourceDirList.reset();
+  }
   RunState.FileList.reset();
-  RunState.SourceDirList.reset();
   RunState.MakeDirList.reset();
-  for (auto& medium : RunState.FurtherMedia) medium->SourceDirList.reset();
   if (RunState.HaveExcludeList) RunState.ExcludeList.reset();
 }
 

@@ -17,10 +17,8 @@ inline constexpr const char* kScriptName = "VeltrixCopy.cmd";
 // they would be taken for this run's. Raises EInOutError when one is there and cannot be removed
 // (another program holds it open).
 void RemoveEarlierScript();
-// Closes the first medium's script and gives it the script's name, unless the user has asked the
-// run to stop meanwhile (EControlC).
-void PublishScript();
-// The same for every medium's script.
+// Closes every medium's script and gives each its name, unless the user has asked the run to stop
+// meanwhile (EControlC).
 void PublishScripts();
 // The scripts the run did not get to publish, after a failure: each one written whole is
 // published, unless the user stopped the run; every other is removed, and when the user stopped

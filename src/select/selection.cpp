@@ -187,7 +187,7 @@ std::unique_ptr<TSelectionTexts> selectionTexts;
   if (RunState.HaveExcludeList) RunState.ExcludeList.reset();
   RunState.LogFile.Close();
   RunState.ListFile.Close();
-  PublishScript();  // empty
+  PublishScripts();  // the first medium's, empty
   StopRun(1);
 }
 

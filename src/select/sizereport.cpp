@@ -23,8 +23,8 @@ int CompareByBlocksDesc(const TListItem& a, const TListItem& b) {
 void WriteSizeReport() {
   Console().WriteLn("\r\nSorting Files by size...");
   // The report of each medium, by its number.
-  std::vector<TTextFile*> reports{nullptr, &RunState.SizeFile};
-  for (auto& medium : RunState.FurtherMedia) reports.push_back(&medium->SizeFile);
+  std::vector<TTextFile*> reports{nullptr};
+  for (TMediumView medium : MadeMedia()) reports.push_back(&medium.SizeFile);
   for (size_t m = 1; m < reports.size(); ++m) reports[m]->Create();
   TList& list = *RunState.FileList;
   SortFileList(list, CompareByBlocksDesc);

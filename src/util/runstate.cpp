@@ -41,6 +41,12 @@ TMediumView ViewOf(TMedium& m) {
           m.SourceDirList, m.ScriptWhole,    m.CopyCmdFile,   m.ScriptFile,  m.SizeFile};
 }
 
+std::vector<TMediumView> MadeMedia() {
+  std::vector<TMediumView> media{FirstMedium()};
+  for (auto& medium : RunState.FurtherMedia) media.push_back(ViewOf(*medium));
+  return media;
+}
+
 void ResetRunState() {
   std::destroy_at(&RunState);
   std::construct_at(&RunState);

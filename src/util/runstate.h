@@ -101,6 +101,8 @@ struct TMediumView {
 };
 TMediumView FirstMedium();
 TMediumView ViewOf(TMedium& medium);
+// Every medium made so far, the first one first.
+std::vector<TMediumView> MadeMedia();
 // The name medium number gives a run file: name for the first, name with the number before its
 // extension for the others (VeltrixCopy.cmd, VeltrixCopy2.cmd).
 std::string MediumFileName(std::string_view name, int32_t number);

@@ -280,7 +280,7 @@ class ScriptTest : public ::testing::Test {
     SelectNewest();
     WriteSizeReport();
     AssembleScript();
-    PublishScript();
+    PublishScripts();
     EXPECT_FALSE(Exists(dir_ / "copyfiles.cmd"));
     return CrLfLines(ReadFile(dir_ / "VeltrixCopy.cmd"));
   }
