@@ -1,9 +1,11 @@
 #include <string>
+#include <vector>
 
 #include "cmdline/cmdline.h"
 #include "main/run.h"
 #include "scan/exclude.h"
 #include "select/batchtext.h"
+#include "util/fullpath.h"
 #include "util/runstate.h"
 #include "util/text.h"
 
@@ -20,6 +22,28 @@ void WriteUsage() {
   console.WriteLn("Exclude list is a text file of paths on the source that are not to be included");
   console.WriteLn("/Snnnn - specify media capacity as nnnn Mbytes. Default is 4570");
   console.WriteLn("/H    -  This Help.");
+}
+
+// The scan reads the source as the program names it, the script as the command interpreter does:
+// they must be the same directory.
+void RefuseSourceTheScriptCannotName() {
+  // A file system that tells Data from data (Linux) may hold both; to Windows they are one name.
+  constexpr size_t kShown = 8;
+  std::vector<std::string> candidates =
+      Platform::Current().DirectoriesNamedIgnoringCase(RunState.SourcePath, kShown);
+  if (candidates.size() > 1) {
+    std::string line = "Error: Source Path names more than one directory when letter case is "
+                       "ignored, as it is by VeltrixCopy.cmd:";
+    for (const std::string& dir : candidates) line += " \"" + dir + "\"";
+    if (candidates.size() == kShown) line += " ...";
+    Console().WriteLn(line);
+    StopRun(1);
+  }
+  if (std::string_view why = WhyCannotAddressPath(RunState.SourcePath); !why.empty()) {
+    Console().WriteLn("Error: Source Path cannot be used by VeltrixCopy.cmd: " + std::string(why) +
+                      ".");
+    StopRun(1);
+  }
 }
 
 }  // namespace
@@ -44,13 +68,15 @@ void StartUp() {
   RunState.MediaWanted = media >= 2 && media <= kMaxMedia ? media : 1;
 
   Platform& platform = Platform::Current();
-  RunState.SourcePath = UpperCase(GetParam(1));
+  // Full paths, so that every line names the same place whatever directory the script runs from.
+  RunState.SourcePath = UpperCase(FullPathName(GetParam(1)));
   if (!platform.DirectoryExists(RunState.SourcePath)) {
     Console().WriteLn("Error: Source Path does not exist.");
     StopRun(1);
   }
+  RefuseSourceTheScriptCannotName();
 
-  RunState.DestPath = GetParam(2);
+  RunState.DestPath = FullPathName(GetParam(2));
   if (platform.DirectoryExists(RunState.DestPath)) {
     Console().WriteLn("Error: Destination Path Exists. (Should be created by this program)");
     StopRun(1);

@@ -73,6 +73,15 @@ class Platform {
   virtual std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) = 0;
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
+  // The current directory, a full path in the program's form (C:\DATA, \\SRV\SHARE\DIR); for
+  // drive, a letter, the one Windows keeps for that drive. Empty when the system cannot tell.
+  virtual std::string CurrentDirectory(char drive = 0) = 0;
+  // The existing directories that path, a full path, names when letter case is ignored as Windows'
+  // file systems ignore it, at most limit of them. A file system that ignores case itself has one
+  // at most; one that keeps Data beside data may have several, which a Windows program reading it
+  // (Wine's command interpreter) cannot tell apart.
+  virtual std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& path,
+                                                                size_t limit) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
   // Gives the file from the name to, replacing a file of that name in one step; false on failure.
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;

@@ -1,6 +1,10 @@
 #include "scan/scan.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
+
+#include "platform/case_fold.h"
 
 #include "util/runstate.h"
 #include "scan/exclude.h"
@@ -118,6 +122,13 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
   item.HiddenOrSystem = (rec.Attr & (faHidden | faSysFile)) != 0;
 }
 
+// Whether two of a directory's names, by their CaseFoldedHash, may be one name to Windows. Equal
+// hashes of different folds only make the selection look closer.
+bool AnyTwoEqual(std::vector<uint64_t>& hashes) {
+  std::sort(hashes.begin(), hashes.end());
+  return std::adjacent_find(hashes.begin(), hashes.end()) != hashes.end();
+}
+
 // Steps through one directory's entries: files are listed, subdirectories queued. The
 // enumeration is closed before the caller enters any subdirectory.
 int64_t ListDirectory(TDirQueue& queue) {
@@ -127,10 +138,14 @@ int64_t ListDirectory(TDirQueue& queue) {
   TSearchRec& rec = RunState.SearchRec;
   const std::string dir = AddBackslash(RunState.CurrentDir);
   std::string line;
+  // Kept from one directory to the next, so that its room is made once.
+  static std::vector<uint64_t> nameHashes;
+  nameHashes.clear();
   for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
        found = FindNext(find, rec)) {
     CheckInterrupt();
     if (rec.Name == "." || rec.Name == "..") continue;
+    nameHashes.push_back(CaseFoldedHash(rec.Name));
     if ((rec.Attr & faDirectory) != 0) {
       RunState.LogFile.WriteLn("DIR: " + dir + rec.Name);
       QueueSubdirectory(queue, rec.Name, ++subdirectories);
@@ -139,6 +154,9 @@ int64_t ListDirectory(TDirQueue& queue) {
     }
   }
   FindClose(find);
+  if (!RunState.NamesMayDifferOnlyInCase && AnyTwoEqual(nameHashes)) {
+    RunState.NamesMayDifferOnlyInCase = true;
+  }
   return latest;
 }
 

@@ -43,9 +43,47 @@ bool AppendBatchText(std::string& line, std::string_view path) {
   return written;
 }
 
+std::string_view WhyCannotAddressName(std::string_view name) {
+  if (name.empty()) return {};
+  if (name.back() == '.' || name.back() == ' ') return kNameEndsInDotOrBlank;
+  // The device is the part before the first dot, blanks after it ignored.
+  std::string_view base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  if (base.size() < 3 || base.size() > 7) return {};
+  std::string upper = UpperCase(base);
+  for (std::string_view device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
+    if (upper == device) return kDeviceName;
+  }
+  if (upper.size() > 3 && (upper.starts_with("COM") || upper.starts_with("LPT"))) {
+    std::string_view number = std::string_view(upper).substr(3);
+    // COM1 to COM9, and the superscript digits ¹ ² ³ Windows takes for 1, 2 and 3.
+    if ((number.size() == 1 && number[0] >= '1' && number[0] <= '9') || number == "\xc2\xb9" ||
+        number == "\xc2\xb2" || number == "\xc2\xb3") {
+      return kDeviceName;
+    }
+  }
+  return {};
+}
+
+std::string_view WhyCannotAddressPath(std::string_view path) {
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('\\', start);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view part = path.substr(start, end - start);
+    bool drive = start == 0 && part.size() == 2 && part[1] == ':';
+    if (!drive) {
+      if (std::string_view why = WhyCannotAddressName(part); !why.empty()) return why;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
 std::string_view WhyScriptCannotNameDirectory(std::string_view dir) {
   std::string text;
   if (!AppendBatchText(text, dir)) return kCannotReadBack;
+  if (std::string_view why = WhyCannotAddressPath(dir); !why.empty()) return why;
   if (Utf16Length(dir) > kMaxScriptDirectory) return kPathTooLong;
   return {};
 }

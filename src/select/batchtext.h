@@ -21,6 +21,18 @@ inline constexpr std::string_view kPathTooLong =
 inline constexpr std::string_view kDestinationTooLong =
     "its destination path is longer than the command interpreter takes";
 
+inline constexpr std::string_view kNameEndsInDotOrBlank =
+    "a name in its path ends in a dot or a blank, which the command interpreter drops";
+inline constexpr std::string_view kDeviceName =
+    "a name in its path is a device name to the command interpreter";
+
+// Why the command interpreter cannot reach a file or directory of this name, whatever its code
+// page: it drops a trailing dot or blank (notes. is notes to it), and takes a device name, with any
+// extension (nul.txt, com1), for the device. Empty when it can.
+std::string_view WhyCannotAddressName(std::string_view name);
+// The same for every component of a path; a drive (C:) is no name.
+std::string_view WhyCannotAddressPath(std::string_view path);
+
 // Why the script cannot name dir as a directory it creates and copies into; empty when it can.
 std::string_view WhyScriptCannotNameDirectory(std::string_view dir);
 

@@ -1,8 +1,10 @@
 #include "select/selection.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/case_fold.h"
 #include "select/batchtext.h"
 #include "select/script.h"
 #include "util/checked.h"
@@ -37,7 +39,8 @@ void AppendAddingLine(std::string& line, const TListItem& item, std::string_view
 // file: the script texts of the directory and of its destination (empty when the script cannot
 // name either), their lengths, and whether it has been added to SourceDirList.
 struct TSourceDirTexts {
-  bool Nameable = false;
+  // Why the script cannot copy a file of this directory, whatever its name; empty when it can.
+  std::string_view Unnameable;
   std::string Source;  // the directory part, as the script writes it
   std::string Dest;    // its destination directory, as the script writes it
   size_t SourceLength = 0;
@@ -55,7 +58,12 @@ using TSourceDirs = std::unordered_map<std::string, TSourceDirTexts, TextHash, s
 TSourceDirTexts MakeSourceDirTexts(std::string_view dir) {
   TSourceDirTexts texts;
   std::string dest = MapToDestDir(dir);
-  texts.Nameable = AppendBatchText(texts.Source, dir) && AppendBatchText(texts.Dest, dest);
+  if (!AppendBatchText(texts.Source, dir) || !AppendBatchText(texts.Dest, dest)) {
+    texts.Unnameable = kCannotReadBack;
+  } else {
+    // The destination's components below DestPath are those of the source below SourcePath.
+    texts.Unnameable = WhyCannotAddressPath(dir);
+  }
   texts.SourceLength = Utf16Length(dir);
   texts.DestLength = Utf16Length(dest);
   return texts;
@@ -79,7 +87,8 @@ TSourceDirTexts& SourceDirTexts(TSourceDirs& dirs, std::vector<TSourceDirTexts*>
 // file, with the reason.
 std::string_view AppendCopyLine(std::string& line, const TListItem& item,
                                 const TSourceDirTexts& dirTexts) {
-  if (!dirTexts.Nameable) return kCannotReadBack;
+  if (!dirTexts.Unnameable.empty()) return dirTexts.Unnameable;
+  if (std::string_view why = WhyCannotAddressName(item.Name()); !why.empty()) return why;
   size_t nameLength = Utf16Length(item.Name());
   if (dirTexts.SourceLength + nameLength > kMaxScriptPath) return kPathTooLong;
   if (dirTexts.DestLength > kMaxScriptDirectory ||
@@ -95,6 +104,49 @@ std::string_view AppendCopyLine(std::string& line, const TListItem& item,
   // copies hidden and system files, /k keeps the attributes, /y replaces without asking.
   line += item.HiddenOrSystem ? "\\\" /h /k /y" : "\"";
   return {};
+}
+
+// The names a medium has taken, folded as Windows' file systems fold them: its files' paths and
+// the directories above them. Kept only when the scan saw names that may be one.
+struct TTakenNames {
+  std::unordered_set<std::string> Files;
+  std::unordered_set<std::string> Dirs;
+};
+
+constexpr std::string_view kSameFileName =
+    "another file of the medium has the same name but for letter case";
+constexpr std::string_view kSameDirectoryName =
+    "a directory of the medium has the same name but for letter case";
+constexpr std::string_view kDirectorySameAsFile =
+    "a directory in its path has the same name as another file of the medium but for letter case";
+
+// Why a medium that took taken cannot also take the file dir + name: every medium Windows writes
+// keeps one of two names that differ only in letter case, so one copy would overwrite the other,
+// or land in a directory instead of beside it. Empty when it can, with folded the file's path
+// folded and foldedDir the length of its directory part there.
+std::string_view WhyNamesClash(const TTakenNames& taken, std::string_view dir,
+                               std::string_view name, std::string& folded, size_t& foldedDir) {
+  folded.clear();
+  AppendCaseFolded(folded, dir);
+  foldedDir = folded.size();
+  AppendCaseFolded(folded, name);
+  if (taken.Files.contains(folded)) return kSameFileName;
+  if (taken.Dirs.contains(folded)) return kSameDirectoryName;
+  for (size_t end = folded.find('\\'); end < foldedDir; end = folded.find('\\', end + 1)) {
+    if (taken.Files.contains(folded.substr(0, end))) return kDirectorySameAsFile;
+  }
+  return {};
+}
+
+void RecordTakenName(TTakenNames& taken, const std::string& folded, size_t foldedDir) {
+  taken.Files.insert(folded);
+  // From the deepest directory up; one already there has its ancestors there too.
+  for (size_t end = foldedDir; end > 0;) {
+    end = folded.rfind('\\', end - 1);
+    if (end == std::string::npos || end == 0 || !taken.Dirs.insert(folded.substr(0, end)).second) {
+      break;
+    }
+  }
 }
 
 // The line of the first file that does not fit; of one that fits no medium at all with
@@ -124,7 +176,11 @@ size_t SelectMedium(TMediumView medium, size_t from, TSelectionTexts& texts) {
   // Each line and path is built here, so that it needs no allocation of its own.
   std::string line;
   std::string path;
+  std::string folded;
+  size_t foldedDir = 0;
   int64_t totalKbytes = 0;
+  const bool namesMayClash = RunState.NamesMayDifferOnlyInCase;
+  TTakenNames taken;
   const TList& list = *RunState.FileList;
   for (size_t i = from; i < list.size(); ++i) {
     CheckInterrupt();
@@ -144,7 +200,11 @@ size_t SelectMedium(TMediumView medium, size_t from, TSelectionTexts& texts) {
     std::string_view dir = list.DirectoryOf(*item);
     TSourceDirTexts& dirTexts = SourceDirTexts(texts.Dirs, texts.ByNumber, item->DirNumber, dir);
     line.clear();
-    if (std::string_view reason = AppendCopyLine(line, *item, dirTexts); !reason.empty()) {
+    std::string_view reason = AppendCopyLine(line, *item, dirTexts);
+    if (reason.empty() && namesMayClash) {
+      reason = WhyNamesClash(taken, dir, item->Name(), folded, foldedDir);
+    }
+    if (!reason.empty()) {
       // A command that names another file, or none, or fails, would not copy this one: the file
       // is left out, takes no room, and the log says so.
       medium.SelectedBlocks = CheckedSub(medium.SelectedBlocks, item->Blocks);
@@ -157,6 +217,7 @@ size_t SelectMedium(TMediumView medium, size_t from, TSelectionTexts& texts) {
       continue;
     }
     medium.CopyCmdFile.WriteLn(line);
+    if (namesMayClash) RecordTakenName(taken, folded, foldedDir);
     totalKbytes = CheckedMul<int64_t>(medium.SelectedBlocks, 2);
     if (medium.Number == 1) RunState.SelectedKbytes = totalKbytes;
     line.clear();
@@ -209,7 +270,10 @@ int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
 std::string MapToDestDir(std::string_view dir) {
   std::string result = RunState.DestPath;
   if (result.empty() || result.back() != '\\') result += '\\';
-  if (dir.size() > 3) result.append(dir, 3);
+  // What goes is the drive (C:\), or the double separator of a UNC path, whose server and share
+  // stay as the first directories below the destination; counted in characters.
+  size_t prefix = dir.starts_with("\\\\") ? 2 : CharPrefix(dir, 3).size();
+  if (dir.size() > prefix) result.append(dir, prefix);
   if (!result.empty() && result.back() == '\\') result.pop_back();
   return result;
 }

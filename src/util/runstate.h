@@ -61,6 +61,10 @@ struct TRunState {
   int32_t NewestTaken = 0;  // the packed times of the first and the last file taken
   int32_t OldestTaken = 0;
   int64_t UncopyableFiles = 0;  // left out because the script cannot copy them
+  // Two entries of one source directory may be one name to Windows (Index.html and index.html):
+  // the only way two paths of the tree can be one, so the selection looks for such pairs only
+  // when the scan saw one.
+  bool NamesMayDifferOnlyInCase = false;
   bool ScriptWhole = false;     // the script holds its MD lines and every copy command
 
   // Media the user asked for (/N), 1 without it; the media after the first, as they are made.

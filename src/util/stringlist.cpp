@@ -1,17 +1,19 @@
 #include "util/stringlist.h"
 
+#include "platform/case_fold.h"
 #include "platform/platform.h"
 
 namespace veltrix {
 
-bool TStringList::LocaleLess::operator()(std::string_view a, std::string_view b) const {
-  return Platform::Current().CompareTextIgnoreCase(a, b) < 0;
+bool TStringList::FoldedLess::operator()(const std::string& a, const std::string& b) const {
+  int byLocale = Platform::Current().CompareTextIgnoreCase(a, b);
+  return byLocale != 0 ? byLocale < 0 : a < b;
 }
 
 bool TStringList::Add(std::string s) {
   if (spellings_.contains(s)) return false;
-  auto [entry, added] = entries_.insert(std::move(s));
-  if (added) spellings_.insert(*entry);
+  auto [entry, added] = entries_.try_emplace(CaseFolded(s), std::move(s));
+  if (added) spellings_.insert(entry->second);
   return added;
 }
 

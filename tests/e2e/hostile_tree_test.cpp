@@ -34,22 +34,27 @@ TEST(HostileTree, EveryPrintableCharacterAndLongNames) {
   files += 2;
 
   // Names of the most a file system takes: listed, and left out of the script, whose command
-  // interpreter takes paths of 259 characters at the most. The destination, relative and short,
-  // leaves the source path the longer one.
+  // interpreter takes paths of 259 characters at the most. The destination Z:\o makes each file's
+  // destination path two characters longer than its source path.
   const std::string S = Upper(WinPath(dir / "src"));
-  const std::string longest = S + "\\" + std::string(259 - S.size() - 1, 'M');
-  const std::string tooLong = S + "\\" + std::string(260 - S.size() - 1, 'N');
+  const std::string longest = S + "\\" + std::string(259 - 2 - S.size() - 1, 'M');
+  const std::string tooLong = S + "\\" + std::string(260 - 2 - S.size() - 1, 'N');
   MakeFile(dir / ("src/" + longest.substr(S.size() + 1)), 1, "2007-03-02 10:30:00");
   MakeFile(dir / ("src/" + tooLong.substr(S.size() + 1)), 1, "2007-03-02 10:30:00");
   files += 2;
 
-  RunResult r = RunProgram({WinPath(dir / "src"), "o"}, dir / "run");
+  RunResult r = RunProgram({WinPath(dir / "src"), "Z:\\o"}, dir / "run");
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_EQ(CrLfLines(ReadFile(dir / "run/listfile.txt")).size(), static_cast<size_t>(files));
   std::string log = ReadFile(dir / "run/logfile.txt");
   std::string script = ReadFile(dir / "run/VeltrixCopy.cmd");
-  EXPECT_EQ(CountOf(log, "Script cannot copy file"), forbidden.size() + 3);
-  EXPECT_EQ(CountOf(script, "\r\ncopy "), static_cast<size_t>(files) - forbidden.size() - 3);
+  // Of nAx and nax, which Windows takes for one name, one is copied and the other reported.
+  const size_t letterPairs = 26;
+  EXPECT_EQ(CountOf(log, "Script cannot copy file"), forbidden.size() + 3 + letterPairs);
+  EXPECT_EQ(CountOf(log, "another file of the medium has the same name but for letter case"),
+            letterPairs);
+  EXPECT_EQ(CountOf(script, "\r\ncopy "),
+            static_cast<size_t>(files) - forbidden.size() - 3 - letterPairs);
   for (char c : forbidden) {
     std::string shown = std::string("n") + (c == '\\' ? '?' : c) + "x";
     EXPECT_NE(log.find("Script cannot copy file \"" + S + "\\" + shown +
@@ -58,12 +63,15 @@ TEST(HostileTree, EveryPrintableCharacterAndLongNames) {
         << shown;
   }
   for (const std::string& path :
-       {tooLong, S + "\\" + std::string(255, 'L'),
+       {S + "\\" + std::string(255, 'L'),
         S + "\\" + std::string(255, 'D') + "\\" + std::string(255, 'F')}) {
     EXPECT_NE(log.find("Script cannot copy file \"" + path +
                        "\": its path is longer than the command interpreter takes"),
               std::string::npos);
   }
+  EXPECT_NE(log.find("Script cannot copy file \"" + tooLong +
+                     "\": its destination path is longer than the command interpreter takes"),
+            std::string::npos);
   EXPECT_NE(script.find("copy \"" + longest + "\""), std::string::npos);
 }
 

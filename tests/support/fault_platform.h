@@ -47,6 +47,11 @@ class FaultPlatform : public Platform {
   std::string ModuleName() override { return "VeltrixDate"; }
   std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) override;
   bool DirectoryExists(const std::string& path) override { return target_.DirectoryExists(path); }
+  std::string CurrentDirectory(char drive) override { return target_.CurrentDirectory(drive); }
+  std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& path,
+                                                        size_t limit) override {
+    return target_.DirectoriesNamedIgnoringCase(path, limit);
+  }
   // Removing a file of that name fails, as it does on Windows while another program holds it.
   void FailRemovalOf(const std::string& name) { failRemoval_ = name; }
   bool RemoveFile(const std::string& path) override {

@@ -3,6 +3,10 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
+#include "platform/case_fold.h"
+
 namespace veltrix::posix {
 
 namespace {
@@ -48,7 +52,44 @@ bool FindIgnoringCase(const std::string& dir, const std::string& name, std::stri
   return any;
 }
 
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The subdirectories of dir whose names fold to folded, in byte order.
+std::vector<std::string> SubdirectoriesFoldedAs(const std::string& dir, const std::string& folded) {
+  std::vector<std::string> found;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return found;
+  while (dirent* e = readdir(d)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (CaseFolded(name) == folded && IsDirectory(Join(true, dir, name))) found.push_back(name);
+  }
+  closedir(d);
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 }  // namespace
+
+std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& winPath, size_t limit) {
+  if (winPath.size() < 2 || winPath[1] != ':' || UpperAz(winPath[0]) != 'Z') return {};
+  std::vector<std::string> paths{"/"};
+  for (const std::string& part : SplitComponents(winPath, 2)) {
+    std::vector<std::string> deeper;
+    const std::string folded = CaseFolded(part);
+    for (const std::string& path : paths) {
+      for (const std::string& name : SubdirectoriesFoldedAs(path, folded)) {
+        if (deeper.size() == limit) break;
+        deeper.push_back(Join(true, path, name));
+      }
+    }
+    paths = std::move(deeper);
+  }
+  return paths;
+}
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   return CompareFolded<UpperAz>(a, b) == 0;

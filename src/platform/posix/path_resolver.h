@@ -37,4 +37,9 @@ class PathResolver {
 // Whether a and b are the same name ignoring the case of a to z.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 
+// The existing directories, as POSIX paths, that winPath (a full path on Z:) names when letter
+// case is ignored as Windows' file systems ignore it (CaseFolded); at most limit of them, in byte
+// order of their names at each level.
+std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& winPath, size_t limit);
+
 }  // namespace veltrix::posix

@@ -75,6 +75,29 @@ class PosixPlatform : public Platform {
            S_ISDIR(st.st_mode);
   }
 
+  std::string CurrentDirectory(char drive) override {
+    // Every other drive of the program's is empty: its root.
+    if (drive != 0 && UpperAz(drive) != 'Z') return std::string(1, drive) + ":\\";
+    std::string cwd(4096, '\0');
+    while (getcwd(cwd.data(), cwd.size()) == nullptr) {
+      if (errno != ERANGE) return {};
+      cwd.resize(cwd.size() * 2);
+    }
+    cwd.resize(std::strlen(cwd.c_str()));
+    std::replace(cwd.begin(), cwd.end(), '/', '\\');
+    return "Z:" + cwd;
+  }
+
+  std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& path,
+                                                        size_t limit) override {
+    std::vector<std::string> found = posix::DirectoriesNamedIgnoringCase(path, limit);
+    for (std::string& dir : found) {
+      std::replace(dir.begin(), dir.end(), '/', '\\');
+      dir.insert(0, "Z:");
+    }
+    return found;
+  }
+
   bool RemoveFile(const std::string& path) override {
     std::string posixPath;
     if (!resolver_.Resolve(path, posixPath)) return Failed(ENOENT);

@@ -133,6 +133,30 @@ class Win32Platform : public Platform {
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
 
+  std::string CurrentDirectory(char drive) override {
+    std::wstring dir(MAX_PATH, L'\0');
+    // A drive's own current directory is what its name alone stands for.
+    const wchar_t driveName[] = {static_cast<wchar_t>(drive), L':', L'\0'};
+    for (;;) {
+      DWORD n = drive == 0 ? GetCurrentDirectoryW(static_cast<DWORD>(dir.size()), dir.data())
+                           : GetFullPathNameW(driveName, static_cast<DWORD>(dir.size()),
+                                              dir.data(), nullptr);
+      if (n == 0) return {};
+      if (n < dir.size()) {
+        dir.resize(n);
+        return FromWide(dir);
+      }
+      dir.resize(n);
+    }
+  }
+
+  // The file system ignores case itself: a path names one directory at most.
+  std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& path,
+                                                        size_t limit) override {
+    if (limit == 0 || !DirectoryExists(path)) return {};
+    return {path};
+  }
+
   bool RemoveFile(const std::string& path) override {
     std::wstring wide = LongPath(path);
     return !wide.empty() && DeleteFileW(wide.c_str()) != 0;

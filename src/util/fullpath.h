@@ -1,0 +1,19 @@
+// Paths made full as Windows makes them, on every build alike.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veltrix {
+
+// The full path that typed names to Windows: a relative path (photos), a drive-relative one
+// (C:photos) and a rooted one (\photos) are taken from the current directory of the platform,
+// slashes become backslashes, doubled separators one, and . and .. components are resolved as text
+// (a link is never followed for them; .. stops at the root). A \\?\ or \\.\ prefix is dropped.
+// What it keeps: a trailing separator as typed, a drive alone as typed (C:, its root), and the
+// spelling of every component, with its trailing dots and blanks, which Windows would strip and the
+// command interpreter cannot read back; so a path typed in full stays as it is. UNC paths keep
+// their server and share as the root.
+std::string FullPathName(std::string_view typed);
+
+}  // namespace veltrix
