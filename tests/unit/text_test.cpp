@@ -115,6 +115,10 @@ TEST(Paths, MapToDestDir) {
       {"DATA\\", "E:\\OUT", "E:\\OUT\\A"},
       {"AB", "E:\\OUT", "E:\\OUT"},
       {"C:\\X\\", "", "\\X"},
+      // A UNC source keeps its server and share below the destination; a drive is three
+      // characters, whatever their bytes.
+      {"\\\\SRV\\SHARE\\DIR\\", "E:\\OUT", "E:\\OUT\\SRV\\SHARE\\DIR"},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9X\\", "E:\\OUT", "E:\\OUT\\X"},
   };
   for (const Case& c : cases) {
     RunState.DestPath = c.dest;

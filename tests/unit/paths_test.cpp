@@ -1,0 +1,144 @@
+// Names and paths as Windows' file systems and its command interpreter read them: letter case
+// folded unit by unit, paths made full as text, and the names the interpreter cannot reach.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/case_fold.h"
+#include "select/batchtext.h"
+#include "support/fault_platform.h"
+#include "util/fullpath.h"
+#include "util/stringlist.h"
+
+namespace veltrix {
+namespace {
+
+TEST(CaseFold, OneNameToWindowsFileSystems) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"index.html", "Index.HTML", true},
+      {"xt_MARK.h", "xt_mark.h", true},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", true},                        // été, ÉTÉ
+      {"\xc3\xbf", "\xc5\xb8", true},                                          // ÿ, Ÿ
+      {"\xce\xb1\xce\xb2", "\xce\x91\xce\x92", true},                          // αβ, ΑΒ
+      {"\xd0\xb4\xd0\xb0", "\xd0\x94\xd0\x90", true},                          // да, ДА
+      {"\xc5\x82\xc3\xb3" "d\xc5\xba", "\xc5\x81\xc3\x93" "D\xc5\xb9", true},  // łódź, ŁÓDŹ
+      {"\xef\xbd\x86ull", "\xef\xbc\xa6ULL", true},                            // ｆull, ＦULL
+      // One letter to a locale, two names to a file system: the simple mapping only.
+      {"strasse", "stra\xc3\x9f" "e", false},                                  // straße
+      {"ae", "\xc3\xa6", false},                                               // æ
+      {"\xef\xbd\x86ull", "full", false},                                      // fullwidth f
+      {"\xc4\xb1", "I", false},                                                // dotless ı
+      {"\xc5\xbf", "S", false},                                                // long ſ
+      // Beyond the Basic Multilingual Plane each UTF-16 unit is a surrogate, which no case has.
+      {"\xf0\x90\x90\xa8", "\xf0\x90\x90\x80", false},                         // 𐐨, 𐐀
+      {"pic \xf0\x9f\x98\x80.jpg", "PIC \xf0\x9f\x98\x80.JPG", true},          // an emoji
+      {"\xe9t\xe9", "\xc9T\xc9", false},  // bytes that are no UTF-8 stay as they are
+      {"a", "a ", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameIgnoringCase(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(CaseFoldedHash(c.a) == CaseFoldedHash(c.b), c.same) << c.a << " " << c.b;
+  }
+  EXPECT_EQ(CaseFolded("caf\xc3\xa9 \xc3\x9f"), "CAF\xc3\x89 \xc3\x9f");  // ß has no simple upper
+  EXPECT_EQ(UpperCaseUnit(U'\u01C6'), U'\u01C4');                          // ǆ to Ǆ
+  EXPECT_EQ(UpperCaseUnit(U'\u0101'), U'\u0100');                          // every other one of
+  EXPECT_EQ(UpperCaseUnit(U'\u0100'), U'\u0100');                          // a range of pairs
+}
+
+TEST(CaseFold, SortedListsKeepEveryNameAFileSystemKeeps) {
+  TStringList list;
+  EXPECT_TRUE(list.Add("E:\\OUT\\strasse"));
+  EXPECT_TRUE(list.Add("E:\\OUT\\stra\xc3\x9f" "e"));
+  EXPECT_TRUE(list.Add("E:\\OUT\\ae"));
+  EXPECT_TRUE(list.Add("E:\\OUT\\\xc3\xa6"));
+  EXPECT_TRUE(list.Add("E:\\OUT\\\xc3\xa9t\xc3\xa9"));
+  EXPECT_FALSE(list.Add("E:\\OUT\\\xc3\x89T\xc3\x89"));  // one directory: one MD line
+  EXPECT_FALSE(list.Add("e:\\out\\STRASSE"));
+  EXPECT_EQ(list.Count(), 5u);
+}
+
+// The platform with a current directory of the test's, for each drive.
+class CurrentDirectoryPlatform : public testing::FaultPlatform {
+ public:
+  CurrentDirectoryPlatform() : FaultPlatform(Platform::Current(), {"VeltrixDate"}) {}
+  std::string CurrentDirectory(char drive) override {
+    if (drive == 0) return current;
+    return drive == 'D' || drive == 'd' ? "D:\\Work\\Old" : std::string(1, drive) + ":\\";
+  }
+  std::string current = "C:\\Users\\me";
+};
+
+TEST(FullPath, MadeAsWindowsMakesItAndKeptWhenTypedInFull) {
+  CurrentDirectoryPlatform platform;
+  Platform* previous = Platform::Install(&platform);
+  struct Case {
+    const char* current;
+    const char* typed;
+    const char* full;
+  } cases[] = {
+      // Typed in full: as typed, a trailing separator and a lower-case drive included.
+      {"C:\\Users\\me", "E:\\OUT", "E:\\OUT"},
+      {"C:\\Users\\me", "e:\\Out\\", "e:\\Out\\"},
+      {"C:\\Users\\me", "C:\\", "C:\\"},
+      {"C:\\Users\\me", "C:", "C:"},  // a drive alone is its root, as the scan reads it
+      {"C:\\Users\\me", "\\\\SRV\\SHARE\\DIR", "\\\\SRV\\SHARE\\DIR"},
+      {"C:\\Users\\me", "C:\\notes.", "C:\\notes."},  // kept, for the start-up to refuse
+      // Relative, drive-relative and rooted.
+      {"C:\\Users\\me", "photos", "C:\\Users\\me\\photos"},
+      {"C:\\Users\\me", "ab", "C:\\Users\\me\\ab"},
+      {"C:\\Users\\me", ".", "C:\\Users\\me"},
+      {"C:\\Users\\me", ".\\", "C:\\Users\\me\\"},
+      {"C:\\Users\\me", "..\\you\\.\\x", "C:\\Users\\you\\x"},
+      {"C:\\Users\\me", "..\\..\\..\\..", "C:\\"},
+      {"C:\\Users\\me", "\\photos", "C:\\photos"},
+      {"C:\\Users\\me", "D:photos", "D:\\Work\\Old\\photos"},
+      {"C:\\Users\\me", "E:photos", "E:\\photos"},
+      {"\\\\SRV\\SHARE\\home", "..\\..\\x", "\\\\SRV\\SHARE\\x"},  // .. stops at the share
+      {"\\\\SRV\\SHARE\\home", "\\x", "\\\\SRV\\SHARE\\x"},
+      {"\\\\?\\C:\\Users\\me", "x", "C:\\Users\\me\\x"},
+      // Slashes, doubled separators, and a link's .. taken as text.
+      {"C:\\Users\\me", "Z:/tmp/x/out", "Z:\\tmp\\x\\out"},
+      {"C:\\Users\\me", "Z:\\tmp\\\\r\\link\\..", "Z:\\tmp\\r"},
+      {"C:\\Users\\me", "\\\\?\\UNC\\SRV\\SHARE\\a", "\\\\SRV\\SHARE\\a"},
+      {"C:\\Users\\me", "\\\\?\\C:\\a\\..\\b", "C:\\b"},
+  };
+  for (const Case& c : cases) {
+    platform.current = c.current;
+    EXPECT_EQ(FullPathName(c.typed), c.full) << c.typed << " in " << c.current;
+  }
+  Platform::Install(previous);
+}
+
+TEST(BatchText, NamesTheInterpreterCannotAddress) {
+  struct Case {
+    const char* name;
+    std::string_view why;
+  } cases[] = {
+      {"notes.", kNameEndsInDotOrBlank},  {"memo ", kNameEndsInDotOrBlank},
+      {"....", kNameEndsInDotOrBlank},    {"dir.", kNameEndsInDotOrBlank},
+      {"nul", kDeviceName},               {"NUL.txt", kDeviceName},
+      {"prn.log", kDeviceName},           {"Aux", kDeviceName},
+      {"con.tar.gz", kDeviceName},        {"com1", kDeviceName},
+      {"LPT9.doc", kDeviceName},          {"nul .txt", kDeviceName},
+      {"COM\xc2\xb9", kDeviceName},       {"lpt\xc2\xb3.txt", kDeviceName},  // COM¹, LPT³
+      {"CONIN$", kDeviceName},            {"conout$.x", kDeviceName},
+      {"com0", {}},                       {"com10", {}},
+      {"nullable.txt", {}},               {"console", {}},
+      {"auxiliary", {}},                  {".hidden", {}},
+      {"a.b", {}},                        {"x.nul", {}},
+      {" leading", {}},                   {"con-1", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WhyCannotAddressName(c.name), c.why) << c.name;
+  EXPECT_EQ(WhyCannotAddressPath("C:\\DATA\\aux\\file.txt"), kDeviceName);
+  EXPECT_EQ(WhyCannotAddressPath("C:\\DATA.\\file.txt"), kNameEndsInDotOrBlank);
+  EXPECT_EQ(WhyCannotAddressPath("C:\\DATA\\file.txt"), "");
+  EXPECT_EQ(WhyCannotAddressPath("\\\\SRV\\SHARE\\DIR\\"), "");
+}
+
+}  // namespace
+}  // namespace veltrix
