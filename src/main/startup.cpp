@@ -32,8 +32,9 @@ void RefuseSourceTheScriptCannotName() {
   std::vector<std::string> candidates =
       Platform::Current().DirectoriesNamedIgnoringCase(RunState.SourcePath, kShown);
   if (candidates.size() > 1) {
-    std::string line = "Error: Source Path names more than one directory when letter case is "
-                       "ignored, as it is by VeltrixCopy.cmd:";
+    std::string line =
+        "Error: Source Path names more than one directory when letter case is "
+        "ignored, as it is by VeltrixCopy.cmd:";
     for (const std::string& dir : candidates) line += " \"" + dir + "\"";
     if (candidates.size() == kShown) line += " ...";
     Console().WriteLn(line);

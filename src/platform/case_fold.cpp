@@ -34,7 +34,8 @@ char32_t DecodeAt(std::string_view text, size_t i, size_t& length) {
     c = (c << 6) | (byte(i + k) & 0x3F);
   }
   // Overlong forms and surrogates are not well-formed: their bytes stay as they are.
-  if ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) || (n == 4 && (c < 0x10000 || c > 0x10FFFF))) {
+  if ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+      (n == 4 && (c < 0x10000 || c > 0x10FFFF))) {
     return 0x110000 + b;
   }
   length = n;

@@ -6,12 +6,12 @@
 
 #include "platform/case_fold.h"
 
-#include "util/runstate.h"
 #include "scan/exclude.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/find.h"
 #include "util/interrupt.h"
+#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {

@@ -65,7 +65,7 @@ struct TRunState {
   // the only way two paths of the tree can be one, so the selection looks for such pairs only
   // when the scan saw one.
   bool NamesMayDifferOnlyInCase = false;
-  bool ScriptWhole = false;     // the script holds its MD lines and every copy command
+  bool ScriptWhole = false;  // the script holds its MD lines and every copy command
 
   // Media the user asked for (/N), 1 without it; the media after the first, as they are made.
   int32_t MediaWanted = 1;

@@ -37,7 +37,7 @@ TEST_F(PathsTest, OfNamesThatDifferOnlyInCaseTheNewerIsTakenAndTheOtherReported)
   MakeFile(dir_ / "src/docs/b.txt", 50, "2007-01-01 10:00:00");  // no other b.txt: taken
   MakeFile(dir_ / "src/notes", 60, "2007-01-04 10:00:00");       // a file, then a directory
   MakeFile(dir_ / "src/NOTES/x", 70, "2007-01-01 10:00:00");
-  MakeFile(dir_ / "src/Data/f", 80, "2007-01-05 10:00:00");      // a directory, then a file
+  MakeFile(dir_ / "src/Data/f", 80, "2007-01-05 10:00:00");  // a directory, then a file
   MakeFile(dir_ / "src/data", 90, "2007-01-01 10:00:00");
   MakeFile(dir_ / "src/\xc3\x89t\xc3\xa9/x", 1, "2007-01-06 10:00:00");  // Été and été
   MakeFile(dir_ / "src/\xc3\xa9t\xc3\xa9/x", 1, "2007-01-01 10:00:00");
@@ -46,8 +46,8 @@ TEST_F(PathsTest, OfNamesThatDifferOnlyInCaseTheNewerIsTakenAndTheOtherReported)
   const std::string S = Upper(WinPath(dir_ / "src"));
   const std::string log = RunFile("logfile.txt");
   const std::string script = RunFile("VeltrixCopy.cmd");
-  for (const char* taken : {"\\Index.html", "\\Docs\\a.txt", "\\docs\\b.txt", "\\notes",
-                            "\\Data\\f"}) {
+  for (const char* taken :
+       {"\\Index.html", "\\Docs\\a.txt", "\\docs\\b.txt", "\\notes", "\\Data\\f"}) {
     EXPECT_NE(script.find("copy \"" + S + taken + "\""), std::string::npos) << taken;
   }
   EXPECT_NE(log.find(") \"" + S + "\\\xc3\x89t\xc3\xa9\\x\"    1 blocks"), std::string::npos);
@@ -57,9 +57,11 @@ TEST_F(PathsTest, OfNamesThatDifferOnlyInCaseTheNewerIsTakenAndTheOtherReported)
   } left[] = {
       {"\\index.html", "another file of the medium has the same name but for letter case"},
       {"\\docs\\a.txt", "another file of the medium has the same name but for letter case"},
-      {"\\\xc3\xa9t\xc3\xa9\\x", "another file of the medium has the same name but for letter case"},
-      {"\\NOTES\\x", "a directory in its path has the same name as another file of the medium "
-                     "but for letter case"},
+      {"\\\xc3\xa9t\xc3\xa9\\x",
+       "another file of the medium has the same name but for letter case"},
+      {"\\NOTES\\x",
+       "a directory in its path has the same name as another file of the medium "
+       "but for letter case"},
       {"\\data", "a directory of the medium has the same name but for letter case"},
   };
   for (const Left& l : left) {
@@ -91,9 +93,9 @@ TEST_F(PathsTest, EachMediumTakesOneOfNamesThatDifferOnlyInCase) {
 }
 
 TEST_F(PathsTest, NamesTheInterpreterCannotAddressAreReportedNotCopied) {
-  const std::vector<std::string> unreachable = {
-      "notes.", "memo ", "dir./f.txt", "..../hidden", "nul.txt", "prn.log", "aux/file.txt",
-      "com1",   "sub/LPT3.doc"};
+  const std::vector<std::string> unreachable = {"notes.",       "memo ",   "dir./f.txt",
+                                                "..../hidden",  "nul.txt", "prn.log",
+                                                "aux/file.txt", "com1",    "sub/LPT3.doc"};
   for (const std::string& name : unreachable) {
     MakeFile(dir_ / ("src/" + name), 1, "2007-01-02 10:00:00");
   }

@@ -22,21 +22,28 @@ TEST(CaseFold, OneNameToWindowsFileSystems) {
   } cases[] = {
       {"index.html", "Index.HTML", true},
       {"xt_MARK.h", "xt_mark.h", true},
-      {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", true},                        // été, ÉTÉ
-      {"\xc3\xbf", "\xc5\xb8", true},                                          // ÿ, Ÿ
-      {"\xce\xb1\xce\xb2", "\xce\x91\xce\x92", true},                          // αβ, ΑΒ
-      {"\xd0\xb4\xd0\xb0", "\xd0\x94\xd0\x90", true},                          // да, ДА
-      {"\xc5\x82\xc3\xb3" "d\xc5\xba", "\xc5\x81\xc3\x93" "D\xc5\xb9", true},  // łódź, ŁÓDŹ
-      {"\xef\xbd\x86ull", "\xef\xbc\xa6ULL", true},                            // ｆull, ＦULL
+      {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", true},  // été, ÉTÉ
+      {"\xc3\xbf", "\xc5\xb8", true},                    // ÿ, Ÿ
+      {"\xce\xb1\xce\xb2", "\xce\x91\xce\x92", true},    // αβ, ΑΒ
+      {"\xd0\xb4\xd0\xb0", "\xd0\x94\xd0\x90", true},    // да, ДА
+      {"\xc5\x82\xc3\xb3"
+       "d\xc5\xba",
+       "\xc5\x81\xc3\x93"
+       "D\xc5\xb9",
+       true},                                        // łódź, ŁÓDŹ
+      {"\xef\xbd\x86ull", "\xef\xbc\xa6ULL", true},  // ｆull, ＦULL
       // One letter to a locale, two names to a file system: the simple mapping only.
-      {"strasse", "stra\xc3\x9f" "e", false},                                  // straße
-      {"ae", "\xc3\xa6", false},                                               // æ
-      {"\xef\xbd\x86ull", "full", false},                                      // fullwidth f
-      {"\xc4\xb1", "I", false},                                                // dotless ı
-      {"\xc5\xbf", "S", false},                                                // long ſ
+      {"strasse",
+       "stra\xc3\x9f"
+       "e",
+       false},                             // straße
+      {"ae", "\xc3\xa6", false},           // æ
+      {"\xef\xbd\x86ull", "full", false},  // fullwidth f
+      {"\xc4\xb1", "I", false},            // dotless ı
+      {"\xc5\xbf", "S", false},            // long ſ
       // Beyond the Basic Multilingual Plane each UTF-16 unit is a surrogate, which no case has.
-      {"\xf0\x90\x90\xa8", "\xf0\x90\x90\x80", false},                         // 𐐨, 𐐀
-      {"pic \xf0\x9f\x98\x80.jpg", "PIC \xf0\x9f\x98\x80.JPG", true},          // an emoji
+      {"\xf0\x90\x90\xa8", "\xf0\x90\x90\x80", false},                 // 𐐨, 𐐀
+      {"pic \xf0\x9f\x98\x80.jpg", "PIC \xf0\x9f\x98\x80.JPG", true},  // an emoji
       {"\xe9t\xe9", "\xc9T\xc9", false},  // bytes that are no UTF-8 stay as they are
       {"a", "a ", false},
   };
@@ -45,15 +52,17 @@ TEST(CaseFold, OneNameToWindowsFileSystems) {
     EXPECT_EQ(CaseFoldedHash(c.a) == CaseFoldedHash(c.b), c.same) << c.a << " " << c.b;
   }
   EXPECT_EQ(CaseFolded("caf\xc3\xa9 \xc3\x9f"), "CAF\xc3\x89 \xc3\x9f");  // ß has no simple upper
-  EXPECT_EQ(UpperCaseUnit(U'\u01C6'), U'\u01C4');                          // ǆ to Ǆ
-  EXPECT_EQ(UpperCaseUnit(U'\u0101'), U'\u0100');                          // every other one of
-  EXPECT_EQ(UpperCaseUnit(U'\u0100'), U'\u0100');                          // a range of pairs
+  EXPECT_EQ(UpperCaseUnit(U'\u01C6'), U'\u01C4');                         // ǆ to Ǆ
+  EXPECT_EQ(UpperCaseUnit(U'\u0101'), U'\u0100');                         // every other one of
+  EXPECT_EQ(UpperCaseUnit(U'\u0100'), U'\u0100');                         // a range of pairs
 }
 
 TEST(CaseFold, SortedListsKeepEveryNameAFileSystemKeeps) {
   TStringList list;
   EXPECT_TRUE(list.Add("E:\\OUT\\strasse"));
-  EXPECT_TRUE(list.Add("E:\\OUT\\stra\xc3\x9f" "e"));
+  EXPECT_TRUE(
+      list.Add("E:\\OUT\\stra\xc3\x9f"
+               "e"));
   EXPECT_TRUE(list.Add("E:\\OUT\\ae"));
   EXPECT_TRUE(list.Add("E:\\OUT\\\xc3\xa6"));
   EXPECT_TRUE(list.Add("E:\\OUT\\\xc3\xa9t\xc3\xa9"));
@@ -119,19 +128,32 @@ TEST(BatchText, NamesTheInterpreterCannotAddress) {
     const char* name;
     std::string_view why;
   } cases[] = {
-      {"notes.", kNameEndsInDotOrBlank},  {"memo ", kNameEndsInDotOrBlank},
-      {"....", kNameEndsInDotOrBlank},    {"dir.", kNameEndsInDotOrBlank},
-      {"nul", kDeviceName},               {"NUL.txt", kDeviceName},
-      {"prn.log", kDeviceName},           {"Aux", kDeviceName},
-      {"con.tar.gz", kDeviceName},        {"com1", kDeviceName},
-      {"LPT9.doc", kDeviceName},          {"nul .txt", kDeviceName},
-      {"COM\xc2\xb9", kDeviceName},       {"lpt\xc2\xb3.txt", kDeviceName},  // COM¹, LPT³
-      {"CONIN$", kDeviceName},            {"conout$.x", kDeviceName},
-      {"com0", {}},                       {"com10", {}},
-      {"nullable.txt", {}},               {"console", {}},
-      {"auxiliary", {}},                  {".hidden", {}},
-      {"a.b", {}},                        {"x.nul", {}},
-      {" leading", {}},                   {"con-1", {}},
+      {"notes.", kNameEndsInDotOrBlank},
+      {"memo ", kNameEndsInDotOrBlank},
+      {"....", kNameEndsInDotOrBlank},
+      {"dir.", kNameEndsInDotOrBlank},
+      {"nul", kDeviceName},
+      {"NUL.txt", kDeviceName},
+      {"prn.log", kDeviceName},
+      {"Aux", kDeviceName},
+      {"con.tar.gz", kDeviceName},
+      {"com1", kDeviceName},
+      {"LPT9.doc", kDeviceName},
+      {"nul .txt", kDeviceName},
+      {"COM\xc2\xb9", kDeviceName},
+      {"lpt\xc2\xb3.txt", kDeviceName},  // COM¹, LPT³
+      {"CONIN$", kDeviceName},
+      {"conout$.x", kDeviceName},
+      {"com0", {}},
+      {"com10", {}},
+      {"nullable.txt", {}},
+      {"console", {}},
+      {"auxiliary", {}},
+      {".hidden", {}},
+      {"a.b", {}},
+      {"x.nul", {}},
+      {" leading", {}},
+      {"con-1", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(WhyCannotAddressName(c.name), c.why) << c.name;
   EXPECT_EQ(WhyCannotAddressPath("C:\\DATA\\aux\\file.txt"), kDeviceName);

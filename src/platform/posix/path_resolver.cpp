@@ -92,7 +92,7 @@ std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& winPath
 }
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return CompareFolded<UpperAz>(a, b) == 0;
+  return SameIgnoringCase(a, b);
 }
 
 bool PathResolver::FindListed(bool absolute, const std::string& dir, const std::string& part,

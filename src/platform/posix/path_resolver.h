@@ -1,6 +1,6 @@
 // Windows-form paths on a POSIX file system, as Wine shows it: the drive Z: is the root, both
-// separators work, and a component missing in its exact spelling is found ignoring the case of
-// a to z.
+// separators work, and a component missing in its exact spelling is found ignoring letter case
+// as Windows' file systems ignore it (CaseFolded), as Wine finds it.
 #pragma once
 
 #include <map>
@@ -34,7 +34,7 @@ class PathResolver {
   std::map<std::string, std::string> foundByListing_;
 };
 
-// Whether a and b are the same name ignoring the case of a to z.
+// Whether a and b are the same name ignoring letter case as Windows' file systems do.
 bool SameNameIgnoringCase(const std::string& a, const std::string& b);
 
 // The existing directories, as POSIX paths, that winPath (a full path on Z:) names when letter

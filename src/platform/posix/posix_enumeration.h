@@ -9,9 +9,9 @@
 namespace veltrix::posix {
 
 // Lists the entries of posixDir whose names match namePattern: with * and ?, as Windows matches
-// them; without, the name itself, its case of a to z ignored. Entries come sorted by name with a
-// to z upper-cased, as NTFS lists them; times are local with the UTC offset given. nullptr (and
-// errno set) when the directory cannot be opened.
+// them; without, the name itself, its letter case ignored as Windows ignores it. Entries come
+// sorted by name with a to z upper-cased, as NTFS lists them; times are local with the UTC offset
+// given. nullptr (and errno set) when the directory cannot be opened.
 std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
                                               const std::string& namePattern, long utcOffset);
 

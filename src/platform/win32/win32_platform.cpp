@@ -139,8 +139,8 @@ class Win32Platform : public Platform {
     const wchar_t driveName[] = {static_cast<wchar_t>(drive), L':', L'\0'};
     for (;;) {
       DWORD n = drive == 0 ? GetCurrentDirectoryW(static_cast<DWORD>(dir.size()), dir.data())
-                           : GetFullPathNameW(driveName, static_cast<DWORD>(dir.size()),
-                                              dir.data(), nullptr);
+                           : GetFullPathNameW(driveName, static_cast<DWORD>(dir.size()), dir.data(),
+                                              nullptr);
       if (n == 0) return {};
       if (n < dir.size()) {
         dir.resize(n);
