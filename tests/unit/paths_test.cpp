@@ -22,25 +22,18 @@ TEST(CaseFold, OneNameToWindowsFileSystems) {
   } cases[] = {
       {"index.html", "Index.HTML", true},
       {"xt_MARK.h", "xt_mark.h", true},
-      {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", true},  // été, ÉTÉ
-      {"\xc3\xbf", "\xc5\xb8", true},                    // ÿ, Ÿ
-      {"\xce\xb1\xce\xb2", "\xce\x91\xce\x92", true},    // αβ, ΑΒ
-      {"\xd0\xb4\xd0\xb0", "\xd0\x94\xd0\x90", true},    // да, ДА
-      {"\xc5\x82\xc3\xb3"
-       "d\xc5\xba",
-       "\xc5\x81\xc3\x93"
-       "D\xc5\xb9",
-       true},                                        // łódź, ŁÓDŹ
-      {"\xef\xbd\x86ull", "\xef\xbc\xa6ULL", true},  // ｆull, ＦULL
+      {"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", true},                        // été, ÉTÉ
+      {"\xc3\xbf", "\xc5\xb8", true},                                          // ÿ, Ÿ
+      {"\xce\xb1\xce\xb2", "\xce\x91\xce\x92", true},                          // αβ, ΑΒ
+      {"\xd0\xb4\xd0\xb0", "\xd0\x94\xd0\x90", true},                          // да, ДА
+      {"\xc5\x82\xc3\xb3\x64\xc5\xba", "\xc5\x81\xc3\x93\x44\xc5\xb9", true},  // łódź, ŁÓDŹ
+      {"\xef\xbd\x86ull", "\xef\xbc\xa6ULL", true},                            // ｆull, ＦULL
       // One letter to a locale, two names to a file system: the simple mapping only.
-      {"strasse",
-       "stra\xc3\x9f"
-       "e",
-       false},                             // straße
-      {"ae", "\xc3\xa6", false},           // æ
-      {"\xef\xbd\x86ull", "full", false},  // fullwidth f
-      {"\xc4\xb1", "I", false},            // dotless ı
-      {"\xc5\xbf", "S", false},            // long ſ
+      {"strasse", "stra\xc3\x9f\x65", false},  // straße
+      {"ae", "\xc3\xa6", false},               // æ
+      {"\xef\xbd\x86ull", "full", false},      // fullwidth f
+      {"\xc4\xb1", "I", false},                // dotless ı
+      {"\xc5\xbf", "S", false},                // long ſ
       // Beyond the Basic Multilingual Plane each UTF-16 unit is a surrogate, which no case has.
       {"\xf0\x90\x90\xa8", "\xf0\x90\x90\x80", false},                 // 𐐨, 𐐀
       {"pic \xf0\x9f\x98\x80.jpg", "PIC \xf0\x9f\x98\x80.JPG", true},  // an emoji
@@ -60,9 +53,7 @@ TEST(CaseFold, OneNameToWindowsFileSystems) {
 TEST(CaseFold, SortedListsKeepEveryNameAFileSystemKeeps) {
   TStringList list;
   EXPECT_TRUE(list.Add("E:\\OUT\\strasse"));
-  EXPECT_TRUE(
-      list.Add("E:\\OUT\\stra\xc3\x9f"
-               "e"));
+  EXPECT_TRUE(list.Add("E:\\OUT\\stra\xc3\x9f\x65"));
   EXPECT_TRUE(list.Add("E:\\OUT\\ae"));
   EXPECT_TRUE(list.Add("E:\\OUT\\\xc3\xa6"));
   EXPECT_TRUE(list.Add("E:\\OUT\\\xc3\xa9t\xc3\xa9"));

@@ -109,12 +109,8 @@ void MakeCaseAndNameTree(const std::string& src) {
       {"docs/a.txt", "2007-01-01 10:00:00"},
       {"docs/b.txt", "2007-01-01 10:00:00"},  // into the one directory of Docs and docs
       {"strasse/1.txt", "2007-01-01 10:00:00"},
-      {"stra\xc3\x9f"
-       "e/2.txt",
-       "2007-01-01 10:00:00"},
-      {"stra\xc3\x9f"
-       "e/3.txt",
-       "2007-01-01 10:00:00"},
+      {"stra\xc3\x9f\x65/2.txt", "2007-01-01 10:00:00"},
+      {"stra\xc3\x9f\x65/3.txt", "2007-01-01 10:00:00"},
       {"ae/x", "2007-01-01 10:00:00"},
       {"\xc3\xa6/y", "2007-01-01 10:00:00"},
       {"notes.", "2007-01-04 10:00:00"},
@@ -165,12 +161,8 @@ TEST(WindowsPaths, CaseDevicesAndTrailingDotsRoundTripFromRelativePaths) {
     EXPECT_EQ(arrived.count("index.html"), 0u);
     EXPECT_EQ(arrived.count("xt_mark.h"), 1u);
     EXPECT_EQ(arrived.count("strasse/1.txt"), 1u);
-    EXPECT_EQ(arrived.count("stra\xc3\x9f"
-                            "e/2.txt"),
-              1u);
-    EXPECT_EQ(arrived.count("stra\xc3\x9f"
-                            "e/3.txt"),
-              1u);
+    EXPECT_EQ(arrived.count("stra\xc3\x9f\x65/2.txt"), 1u);
+    EXPECT_EQ(arrived.count("stra\xc3\x9f\x65/3.txt"), 1u);
     EXPECT_EQ(arrived.count("ae/x"), 1u);
     EXPECT_EQ(arrived.count("\xc3\xa6/y"), 1u);
     EXPECT_EQ(arrived.count("notes"), 0u);
