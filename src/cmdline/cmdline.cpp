@@ -83,6 +83,19 @@ int32_t GetSwitchValue(const std::vector<std::string>& params, char letter) {
   return value;
 }
 
+std::string GetSwitchText(const std::vector<std::string>& params, char letter) {
+  int32_t n = FindSwitch(params, letter);
+  return n == 0 ? std::string() : params[static_cast<size_t>(n)];
+}
+
+bool SwitchValueIsNumber(const std::vector<std::string>& params, char letter) {
+  int32_t n = FindSwitch(params, letter);
+  if (n == 0) return false;
+  std::string_view text = std::string_view(params[static_cast<size_t>(n)]).substr(2, kMaxValueLength);
+  int32_t value = 0;
+  return StrToInt32(text, value);
+}
+
 std::string GetParam(const std::vector<std::string>& params, int32_t n) {
   int32_t count = 0;
   for (size_t i = 1; i < params.size(); ++i) {
@@ -107,6 +120,12 @@ bool IsSwitchSet(char letter) {
 }
 int32_t GetSwitchValue(char letter) {
   return GetSwitchValue(Platform::Current().CommandLineParams(), letter);
+}
+std::string GetSwitchText(char letter) {
+  return GetSwitchText(Platform::Current().CommandLineParams(), letter);
+}
+bool SwitchValueIsNumber(char letter) {
+  return SwitchValueIsNumber(Platform::Current().CommandLineParams(), letter);
 }
 std::string GetParam(int32_t n) {
   return GetParam(Platform::Current().CommandLineParams(), n);

@@ -18,6 +18,11 @@ bool StrToInt32(std::string_view text, int32_t& value);
 int32_t FindSwitch(const std::vector<std::string>& params, char letter);
 bool IsSwitchSet(const std::vector<std::string>& params, char letter);
 int32_t GetSwitchValue(const std::vector<std::string>& params, char letter);
+// The first switch with this letter as typed (/S700MB); empty when there is none.
+std::string GetSwitchText(const std::vector<std::string>& params, char letter);
+// Whether the first switch with this letter has a value text the integer rules read, as
+// GetSwitchValue reads it.
+bool SwitchValueIsNumber(const std::vector<std::string>& params, char letter);
 std::string GetParam(const std::vector<std::string>& params, int32_t n);
 int32_t NonSwitchCount(const std::vector<std::string>& params);
 
@@ -25,6 +30,8 @@ int32_t NonSwitchCount(const std::vector<std::string>& params);
 int32_t FindSwitch(char letter);
 bool IsSwitchSet(char letter);
 int32_t GetSwitchValue(char letter);
+std::string GetSwitchText(char letter);
+bool SwitchValueIsNumber(char letter);
 std::string GetParam(int32_t n);
 int32_t NonSwitchCount();
 

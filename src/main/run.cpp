@@ -5,20 +5,35 @@
 #include <new>
 #include <string>
 
+#include "scan/exclude.h"
 #include "scan/scan.h"
 #include "select/script.h"
 #include "select/selection.h"
 #include "select/sizereport.h"
 #include "util/datetime.h"
 #include "util/failure.h"
+#include "util/fullpath.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
+#include "util/text.h"
 
 namespace veltrix {
 
 namespace {
 
+// One run at a time in a directory: the second is refused before it touches a file.
+void HoldRunDirectory() {
+  Platform& platform = Platform::Current();
+  if (!platform.HoldRunDirectory()) {
+    Console().WriteLn("Error: Another VeltrixDate run is writing its files in this directory (" +
+                      platform.LastErrorText() +
+                      "); run this one when it has ended, or in another directory.");
+    StopRun(1);
+  }
+}
+
 void CreateRunFiles() {
+  RunState.RunDirectory = AddBackslash(FullPathName("."));
   RemoveEarlierScript();
   RunState.LogFile.Create();
   RunState.ListFile.Create();
@@ -38,6 +53,7 @@ void RunPhases() {
     Console().WriteLn("Scanning Files...");
     RunState.Level = 0;
     ScanDirectory(RunState.SourcePath, "");
+    RunState.ExcludeEntriesUnmatched = UnmatchedExcludeEntries();
     SelectNewest();
     SelectFurtherMedia();
   } catch (...) {
@@ -106,6 +122,7 @@ int RunVeltrixDate() {
     LoadFormatSettings();
     StartUp();
     CheckInterrupt();
+    HoldRunDirectory();
     CreateRunFiles();
     RunPhases();
     WriteSummary();

@@ -62,11 +62,25 @@ void StartUp() {
                       std::to_string(RunState.CapacityBlocks) + " blocks");
   } else {
     RunState.CapacityBlocks = DEFAULT_CAPACITY_BLOCKS;
+    // A typo must not plan a DVD without a word: the warnings say what was used instead.
+    if (IsSwitchSet('S')) {
+      RunState.SwitchWarnings.push_back(
+          "Warning: " + GetSwitchText('S') +
+          " is not a capacity in megabytes (a whole number from 1); the default was used, " +
+          std::to_string(DEFAULT_CAPACITY_BLOCKS) + " blocks, " +
+          Commaize(DEFAULT_CAPACITY_BLOCKS * 2) + "K");
+    } else {
+      RunState.DefaultCapacity = true;
+    }
   }
 
   // Media: k from 2 to 99; any other value, or none, is the one medium of every run.
   int32_t media = IsSwitchSet('N') ? GetSwitchValue('N') : 0;
   RunState.MediaWanted = media >= 2 && media <= kMaxMedia ? media : 1;
+  if (IsSwitchSet('N') && media != RunState.MediaWanted) {
+    RunState.SwitchWarnings.push_back("Warning: " + GetSwitchText('N') +
+                                      " is not a number of media from 2 to 99; one medium was made");
+  }
 
   Platform& platform = Platform::Current();
   // Full paths, so that every line names the same place whatever directory the script runs from.

@@ -7,6 +7,7 @@
 #include "util/datetime.h"
 #include "util/runstate.h"
 #include "util/text.h"
+#include "util/warnings.h"
 
 namespace veltrix {
 
@@ -47,7 +48,7 @@ void WriteSummary() {
   if (RunState.MediaWanted > 1) {
     for (TMediumView medium : MadeMedia()) WriteMediumLine(medium);
   }
-  WarnOfUncopyableFiles();
+  WriteRunWarnings();
   Console().WriteLn(
       "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it to perform the "
       "copy operation");

@@ -40,6 +40,9 @@ class DirEnumeration {
   virtual ~DirEnumeration() = default;
   // Fills rec with the next entry; false when there is none left or the listing failed.
   virtual bool Next(TSearchRec& rec) = 0;
+  // Once Next has returned false: why the listing ended before its end, in words; empty when it
+  // reached its end.
+  virtual std::string FailureText() { return {}; }
 };
 
 // An open file: a text file of the run, or one of the standard streams.
@@ -69,7 +72,8 @@ class Platform {
   virtual std::string ModuleName() = 0;
 
   // Opens a listing of the entries matching pattern (a directory, a separator and a name that may
-  // hold * and ?). nullptr when the directory cannot be listed.
+  // hold * and ?); an empty one when nothing matches. nullptr when the directory cannot be
+  // listed, with LastErrorText saying why.
   virtual std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) = 0;
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
@@ -115,6 +119,11 @@ class Platform {
   // in its own code page; false when the path holds a character that code page cannot write so
   // that it reads back as the same character (text may then hold part of it).
   virtual bool ToBatchText(std::string_view path, std::string& text) = 0;
+
+  // Takes the hold on the current directory that one run at a time may have there, kept until the
+  // process ends: two runs in one directory would write each other's files. False when another
+  // process holds it, or it cannot be taken, with LastErrorText saying why.
+  virtual bool HoldRunDirectory() = 0;
 
   // From this call on, the user's request to stop (Ctrl-C, Ctrl-Break or closing the console on
   // Windows; SIGINT, SIGTERM or SIGHUP on POSIX) no longer ends the process but makes Interrupted

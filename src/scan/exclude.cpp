@@ -1,10 +1,56 @@
 #include "scan/exclude.h"
 
+#include <memory>
+#include <string_view>
+
 #include "util/runstate.h"
 #include "util/find.h"
 #include "util/text.h"
 
 namespace veltrix {
+
+namespace {
+
+[[noreturn]] void RefuseExcludeFile(const std::string& name, const std::string& why) {
+  Console().WriteLn("Error: Exclude file \"" + name + "\" " + why);
+  StopRun(1);
+}
+
+// The whole file as its bytes; the run is refused when it cannot be read.
+std::string ReadExcludeFile(const std::string& name) {
+  Platform& platform = Platform::Current();
+  std::unique_ptr<PlatformFile> file = platform.OpenForReading(name);
+  if (!file) RefuseExcludeFile(name, "cannot be read: " + platform.LastErrorText());
+  std::string bytes;
+  std::string chunk(64 * 1024, '\0');
+  for (;;) {
+    size_t got = 0;
+    if (!file->Read(chunk.data(), chunk.size(), got)) {
+      RefuseExcludeFile(name, "cannot be read: " + platform.LastErrorText());
+    }
+    if (got == 0) break;
+    bytes.append(chunk, 0, got);
+  }
+  file->Close();
+  return bytes;
+}
+
+// The file's text: decoded by its byte-order mark (what Notepad's "UTF-8 with BOM" and "Unicode"
+// and PowerShell's > write), or its bytes as they are without one. NUL bytes without a mark are
+// UTF-16 the program cannot tell the order of: the run is refused rather than excluding nothing.
+std::string DecodeExcludeText(const std::string& name, std::string bytes) {
+  std::string_view b = bytes;
+  if (b.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
+  if (b.starts_with("\xFF\xFE")) return Utf16ToUtf8(b.substr(2), false);
+  if (b.starts_with("\xFE\xFF")) return Utf16ToUtf8(b.substr(2), true);
+  if (b.find('\0') != std::string_view::npos) {
+    RefuseExcludeFile(name,
+                      "holds NUL bytes and no byte-order mark: save it as UTF-8 or ANSI text");
+  }
+  return bytes;
+}
+
+}  // namespace
 
 void SetUpExcludeList(const std::string& name) {
   RunState.ExcludeList = std::make_unique<TStringList>();
@@ -19,8 +65,7 @@ void SetUpExcludeList(const std::string& name) {
 bool LoadExcludeList(const std::string& name) {
   if (!FileExists(name)) return false;
   TTextFile file(name);
-  // A file that cannot be opened is not reported here: the first end-of-file test raises.
-  file.TryOpenRead();
+  file.OpenReadText(DecodeExcludeText(name, ReadExcludeFile(name)));
   while (!file.Eof()) {
     std::string line = file.ReadLn();
     Console().WriteLn("Excluded Path: \"" + line + "\"");
@@ -32,13 +77,27 @@ bool LoadExcludeList(const std::string& name) {
   return RunState.ExcludeList->Count() > 0;
 }
 
+std::vector<std::string> UnmatchedExcludeEntries() {
+  std::vector<std::string> unmatched;
+  if (!RunState.HaveExcludeList) return unmatched;
+  for (const std::string& entry : *RunState.ExcludeList) {
+    if (!RunState.ExcludeEntriesMatched.contains(entry)) unmatched.push_back(entry);
+  }
+  return unmatched;
+}
+
 bool IsExcluded(const std::string& path) {
   if (!RunState.HaveExcludeList) return false;
   std::string upper = UpperCase(path);
+  // Every entry is tried, so that each one that excludes something is known.
+  bool excluded = false;
   for (const std::string& entry : *RunState.ExcludeList) {
-    if (upper.find(entry) != std::string::npos) return true;
+    if (upper.find(entry) != std::string::npos) {
+      excluded = true;
+      RunState.ExcludeEntriesMatched.insert(entry);
+    }
   }
-  return false;
+  return excluded;
 }
 
 }  // namespace veltrix

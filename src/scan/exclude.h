@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace veltrix {
 
@@ -12,5 +13,7 @@ void SetUpExcludeList(const std::string& name);
 bool LoadExcludeList(const std::string& name);
 // True when an entry occurs anywhere in the upper-cased path of a subdirectory.
 bool IsExcluded(const std::string& path);
+// The entries, as upper-cased, that no subdirectory's path held, in the list's order.
+std::vector<std::string> UnmatchedExcludeEntries();
 
 }  // namespace veltrix

@@ -130,8 +130,9 @@ bool AnyTwoEqual(std::vector<uint64_t>& hashes) {
 }
 
 // Steps through one directory's entries: files are listed, subdirectories queued. The
-// enumeration is closed before the caller enters any subdirectory.
-int64_t ListDirectory(TDirQueue& queue) {
+// enumeration is closed before the caller enters any subdirectory. failure: why the directory
+// could not be listed, or not to its end; empty when it was.
+int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
   int64_t latest = 0;
   int32_t subdirectories = 0;
   TFindHandle find;
@@ -141,10 +142,14 @@ int64_t ListDirectory(TDirQueue& queue) {
   // Kept from one directory to the next, so that its room is made once.
   static std::vector<uint64_t> nameHashes;
   nameHashes.clear();
+  // The run's own files, being written, are no part of any plan.
+  const bool runDirectory =
+      !RunState.RunDirectory.empty() && SameIgnoringCase(dir, RunState.RunDirectory);
   for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
        found = FindNext(find, rec)) {
     CheckInterrupt();
     if (rec.Name == "." || rec.Name == "..") continue;
+    if (runDirectory && (rec.Attr & faDirectory) == 0 && IsRunFileName(rec.Name)) continue;
     nameHashes.push_back(CaseFoldedHash(rec.Name));
     if ((rec.Attr & faDirectory) != 0) {
       RunState.LogFile.WriteLn("DIR: " + dir + rec.Name);
@@ -153,6 +158,7 @@ int64_t ListDirectory(TDirQueue& queue) {
       ListFileEntry(dir, rec, latest, line);
     }
   }
+  failure = find.Failure;
   FindClose(find);
   if (!RunState.NamesMayDifferOnlyInCase && AnyTwoEqual(nameHashes)) {
     RunState.NamesMayDifferOnlyInCase = true;
@@ -176,13 +182,19 @@ int64_t ScanDirectory(const std::string& BasePath, const std::string& SubDir) {
   RunState.LogFile.Flush();
 
   TDirQueue queue;
-  int64_t latest = ListDirectory(queue);
+  std::string failure;
+  int64_t latest = ListDirectory(queue, failure);
 
   RunState.Level = CheckedAdd(RunState.Level, 1);
   if (latest > 0) {
     RunState.LogFile.WriteLn("Latest in directory " + DateTimeText(static_cast<int32_t>(latest)));
   } else {
     RunState.LogFile.WriteLn("Latest in directory is 0 (no files)");
+  }
+  if (!failure.empty()) {
+    // What it holds beyond what was listed is on no medium: the log and the console say so.
+    RunState.UnlistableDirectories = CheckedAdd(RunState.UnlistableDirectories, int64_t{1});
+    RunState.LogFile.WriteLn("Cannot list directory \"" + RunState.CurrentDir + "\": " + failure);
   }
 
   // CurrentDir belongs to whichever directory was listed last: rebuild this one's path.

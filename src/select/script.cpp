@@ -71,12 +71,14 @@ void DiscardScriptOf(TMediumView medium, bool withCopyCommands) {
   }
 }
 
-// Whether name is that of a script of this program: VeltrixCopy.cmd, or VeltrixCopy2.cmd up to
-// VeltrixCopy99.cmd, in any case of a to z.
-bool IsScriptName(const std::string& name) {
+// Whether name is that of a file an earlier run made for medium 1 (only with a script) to 99:
+// VeltrixCopy.cmd, VeltrixCopy2.cmd up to VeltrixCopy99.cmd, and sizefile2.txt up to
+// sizefile99.txt (sizefile.txt stays until a run writes its own), in any case of a to z.
+bool IsEarlierMediumFile(const std::string& name) {
   std::string upper = UpperCase(name);
   for (int32_t m = 1; m <= kMaxMedia; ++m) {
     if (upper == UpperCase(MediumFileName(kScriptName, m))) return true;
+    if (m > 1 && upper == UpperCase(MediumFileName(RunState.SizeFile.Name(), m))) return true;
   }
   return false;
 }
@@ -88,11 +90,13 @@ void RemoveEarlierScript() {
   TFindHandle find;
   TSearchRec rec;
   std::vector<std::string> earlier;
-  for (bool found = FindFirst("VeltrixCopy*.cmd", faAnyFile & ~faDirectory, rec, find); found;
-       found = FindNext(find, rec)) {
-    if (IsScriptName(rec.Name)) earlier.push_back(rec.Name);
+  for (const char* pattern : {"VeltrixCopy*.cmd", "sizefile*.txt"}) {
+    for (bool found = FindFirst(pattern, faAnyFile & ~faDirectory, rec, find); found;
+         found = FindNext(find, rec)) {
+      if (IsEarlierMediumFile(rec.Name)) earlier.push_back(rec.Name);
+    }
+    FindClose(find);
   }
-  FindClose(find);
   for (const std::string& name : earlier) {
     if (!platform.RemoveFile(name)) {
       throw EInOutError("Cannot remove " + name + ": " + platform.LastErrorText());

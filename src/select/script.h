@@ -12,10 +12,11 @@ namespace veltrix {
 // VeltrixCopy.cmd is part of a script.
 inline constexpr const char* kScriptName = "VeltrixCopy.cmd";
 
-// Removes the scripts of an earlier run (VeltrixCopy.cmd, VeltrixCopy2.cmd, ...), before this
-// run's files are created: a run that ends early must not leave them beside its own logs, where
-// they would be taken for this run's. Raises EInOutError when one is there and cannot be removed
-// (another program holds it open).
+// Removes the scripts of an earlier run (VeltrixCopy.cmd, VeltrixCopy2.cmd, ...) and the size
+// reports of its further media (sizefile2.txt, ...), before this run's files are created: a run
+// that ends early, or makes fewer media, must not leave them beside its own logs, where they would
+// be taken for this run's. Raises EInOutError when one is there and cannot be removed (another
+// program holds it open).
 void RemoveEarlierScript();
 // Closes every medium's script and gives each its name, unless the user has asked the run to stop
 // meanwhile (EControlC).

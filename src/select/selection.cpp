@@ -11,6 +11,7 @@
 #include "util/datetime.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
+#include "util/warnings.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -190,12 +191,14 @@ size_t SelectMedium(TMediumView medium, size_t from, TSelectionTexts& texts) {
     medium.SelectedBlocks = CheckedAdd(medium.SelectedBlocks, item->Blocks);
     if (RunState.CapacityBlocks < medium.SelectedBlocks) {
       medium.SelectedBlocks = CheckedSub(medium.SelectedBlocks, item->Blocks);
-      // A file too large for any medium can begin none: the next file begins this one.
-      bool neverFits =
-          medium.Number > 1 && medium.SelectedFiles == 0 && item->Blocks > RunState.CapacityBlocks;
+      // With several media a file too large for any of them blocks none: it is passed over.
+      bool neverFits = RunState.MediaWanted > 1 && item->Blocks > RunState.CapacityBlocks;
       RunState.LogFile.WriteLn(CouldNotIncludeLine(*item, path, neverFits));
-      if (neverFits) continue;
-      return i;
+      if (!neverFits) return i;
+      RunState.LargerThanMediumFiles = CheckedAdd(RunState.LargerThanMediumFiles, int64_t{1});
+      RunState.NotTakenFiles = CheckedAdd(RunState.NotTakenFiles, int64_t{1});
+      RunState.NotTakenBlocks = CheckedAdd(RunState.NotTakenBlocks, item->Blocks);
+      continue;
     }
     std::string_view dir = list.DirectoryOf(*item);
     TSourceDirTexts& dirTexts = SourceDirTexts(texts.Dirs, texts.ByNumber, item->DirNumber, dir);
@@ -239,8 +242,22 @@ size_t SelectMedium(TMediumView medium, size_t from, TSelectionTexts& texts) {
 // Made by the first medium's selection, used by the further media's and released after them.
 std::unique_ptr<TSelectionTexts> selectionTexts;
 
+// The files after the last medium made, from the first that did not fit: on no medium.
+void NoteFilesNotTaken() {
+  const TList& list = *RunState.FileList;
+  if (RunState.SelectionEnd >= list.size()) return;
+  const TListItem& first = *list[RunState.SelectionEnd];
+  list.AppendPathName(RunState.FirstNotTaken, first);
+  RunState.FirstNotTakenBlocks = first.Blocks;
+  for (size_t i = RunState.SelectionEnd; i < list.size(); ++i) {
+    RunState.NotTakenFiles = CheckedAdd(RunState.NotTakenFiles, int64_t{1});
+    RunState.NotTakenBlocks = CheckedAdd(RunState.NotTakenBlocks, list[i]->Blocks);
+  }
+}
+
 [[noreturn]] void RefuseRun() {
-  WarnOfUncopyableFiles();
+  NoteFilesNotTaken();
+  WriteRunWarnings();
   Console().WriteLn(kNothingFits);
   RunState.LogFile.WriteLn(kNothingFits);
   RunState.FileList.reset();
@@ -253,14 +270,6 @@ std::unique_ptr<TSelectionTexts> selectionTexts;
 }
 
 }  // namespace
-
-void WarnOfUncopyableFiles() {
-  int64_t n = RunState.UncopyableFiles;
-  if (n == 0) return;
-  Console().WriteLn(
-      "Warning: " + std::to_string(n) + (n == 1 ? " file cannot" : " files cannot") +
-      " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
-}
 
 int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
   if (a.FileTime > b.FileTime) return -1;
@@ -323,6 +332,7 @@ void SelectFurtherMedia() {
                              DateTimeText(medium.OldestTaken));
   }
   selectionTexts.reset();
+  NoteFilesNotTaken();
 }
 
 }  // namespace veltrix

@@ -16,9 +16,6 @@ void SelectNewest();
 // not take and takes the files after it, newest first, while they fit a capacity of its own.
 void SelectFurtherMedia();
 int CompareByTimeDesc(const TListItem& a, const TListItem& b);
-// The console's word on the files the script cannot copy, when there are any: one line that counts
-// them and points to their lines in the log.
-void WarnOfUncopyableFiles();
 // The destination directory of a source directory.
 std::string MapToDestDir(std::string_view dir);
 

@@ -3,9 +3,15 @@
 namespace veltrix {
 
 bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFindHandle& handle) {
-  handle.Enumeration = Platform::Current().OpenEnumeration(pattern);
+  Platform& platform = Platform::Current();
+  handle.Enumeration = platform.OpenEnumeration(pattern);
   handle.ExcludeAttr = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
-  if (!handle.Enumeration) return false;
+  handle.Failure.clear();
+  if (!handle.Enumeration) {
+    handle.Failure = platform.LastErrorText();
+    if (handle.Failure.empty()) handle.Failure = "it cannot be opened";
+    return false;
+  }
   return FindNext(handle, rec);
 }
 
@@ -14,6 +20,7 @@ bool FindNext(TFindHandle& handle, TSearchRec& rec) {
   while (handle.Enumeration->Next(rec)) {
     if ((rec.Attr & handle.ExcludeAttr) == 0) return true;
   }
+  handle.Failure = handle.Enumeration->FailureText();
   return false;
 }
 

@@ -12,6 +12,9 @@ namespace veltrix {
 struct TFindHandle {
   std::unique_ptr<DirEnumeration> Enumeration;
   uint32_t ExcludeAttr = 0;
+  // Once FindFirst or FindNext has returned false: why the directory could not be listed, or its
+  // listing ended early, in the system's words; empty when it was listed to its end.
+  std::string Failure;
 };
 
 // The first entry matching pattern whose hidden, system, volume-label and directory attributes are

@@ -1,8 +1,10 @@
 #include "util/runstate.h"
 
 #include <memory>
+#include <unordered_set>
 
 #include "util/failure.h"
+#include "util/text.h"
 
 namespace veltrix {
 
@@ -12,6 +14,21 @@ std::string MediumFileName(std::string_view name, int32_t number) {
   if (number == 1) return std::string(name);
   size_t dot = name.find('.');
   return std::string(name.substr(0, dot)) + std::to_string(number) + std::string(name.substr(dot));
+}
+
+bool IsRunFileName(std::string_view name) {
+  static const std::unordered_set<std::string> names = [] {
+    std::unordered_set<std::string> all{UpperCase(RunState.LogFile.Name()),
+                                        UpperCase(RunState.ListFile.Name())};
+    for (int32_t m = 1; m <= kMaxMedia; ++m) {
+      for (const char* file : {"copyfiles.cmd", "VeltrixCopy.cmd", "sizefile.txt"}) {
+        all.insert(UpperCase(MediumFileName(file, m)));
+      }
+      all.insert(UpperCase(MediumFileName("VeltrixCopy.cmd", m)) + ".PARTIAL");
+    }
+    return all;
+  }();
+  return names.contains(UpperCase(name));
 }
 
 TMedium::TMedium(int32_t number)

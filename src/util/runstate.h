@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/platform.h"
@@ -61,6 +62,23 @@ struct TRunState {
   int32_t NewestTaken = 0;  // the packed times of the first and the last file taken
   int32_t OldestTaken = 0;
   int64_t UncopyableFiles = 0;  // left out because the script cannot copy them
+  // What the console's warnings before the final message (or the refusal) tell of.
+  std::vector<std::string> SwitchWarnings;  // a switch value not used, and what was used instead
+  bool DefaultCapacity = false;             // no /S: the capacity in use is said all the same
+  int64_t UnlistableDirectories = 0;        // not listed, or listed only in part
+  std::unordered_set<std::string> ExcludeEntriesMatched;  // while the scan runs
+  std::vector<std::string> ExcludeEntriesUnmatched;       // once it has run
+  // Files on no medium for lack of room: those after the last medium made, from the first that
+  // did not fit, and those larger than a medium, which /N passes over.
+  int64_t NotTakenFiles = 0;
+  int64_t NotTakenBlocks = 0;
+  int64_t LargerThanMediumFiles = 0;  // of NotTakenFiles
+  std::string FirstNotTaken;          // the path of the first that did not fit; empty when none
+  int64_t FirstNotTakenBlocks = 0;
+  // The current directory, full, as the scan's paths spell it: the run's own files there are
+  // never planned. Empty when it is not known.
+  std::string RunDirectory;
+
   // Two entries of one source directory may be one name to Windows (Index.html and index.html):
   // the only way two paths of the tree can be one, so the selection looks for such pairs only
   // when the scan saw one.
@@ -110,6 +128,11 @@ std::vector<TMediumView> MadeMedia();
 // The name medium number gives a run file: name for the first, name with the number before its
 // extension for the others (VeltrixCopy.cmd, VeltrixCopy2.cmd).
 std::string MediumFileName(std::string_view name, int32_t number);
+
+// Whether name is that of a file a run writes in its directory: logfile.txt, listfile.txt, and
+// each medium's script (also while it is partial), copy commands and size report; letter case
+// ignored.
+bool IsRunFileName(std::string_view name);
 
 // Gives every field its starting value again, closing nothing (a finished run's files are closed).
 void ResetRunState();

@@ -62,6 +62,38 @@ bool TTextFile::TryOpenRead() {
   return true;
 }
 
+namespace {
+
+// Text in memory, read as a file is.
+class TextInMemory : public PlatformFile {
+ public:
+  explicit TextInMemory(std::string text) : text_(std::move(text)) {}
+  bool Write(std::string_view) override { return false; }
+  bool Read(char* buf, size_t size, size_t& got) override {
+    got = std::min(size, text_.size() - pos_);
+    std::copy_n(text_.data() + pos_, got, buf);
+    pos_ += got;
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  std::string text_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+void TTextFile::OpenReadText(std::string text) {
+  if (IsOpen()) Close();
+  owned_ = std::make_unique<TextInMemory>(std::move(text));
+  file_ = owned_.get();
+  mode_ = Mode::kInput;
+  SetConverting();
+  buffer_.clear();
+  readPos_ = 0;
+}
+
 void TTextFile::OpenRead() {
   if (!TryOpenRead()) RaiseFailure("Cannot open");
 }

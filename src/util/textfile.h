@@ -36,6 +36,8 @@ class TTextFile {
   // ReadLn raises instead, as on a file that was never opened.
   bool TryOpenRead();
   void OpenRead();
+  // Opens text already read (and decoded) for reading line by line, by the same rules as a file.
+  void OpenReadText(std::string text);
   // Binds the file to standard output; with flushEachWrite every write shows at once.
   void AttachStandardOutput(bool flushEachWrite);
 

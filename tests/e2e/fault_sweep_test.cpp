@@ -93,6 +93,8 @@ TEST_F(FaultSweepTest, EveryOperationThatFailsEndsTheRunAsFailureHandlingSays) {
 
   int index = 0;
   for (const Operation& op : ops) {
+    // The exclude file is read at start-up, where a failure refuses the run (its own test).
+    if (op.file == "excl.txt") continue;
     std::string name = "run" + std::to_string(index++);
     SCOPED_TRACE(Describe(name, op));
     std::string run = RunDir(name);

@@ -177,10 +177,17 @@ TEST_F(ChangingTreeTest, ADirectoryRemovedBeforeItsTurnCountsAsEmpty) {
   EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
               ::testing::ExitedWithCode(0), "");
   std::string log = Log();
-  EXPECT_NE(log.find("{B}\r\nLatest in directory is 0 (no files)\r\n"
+  // The Part's lines, and one that says why B has nothing.
+  EXPECT_NE(log.find("{B}\r\nLatest in directory is 0 (no files)\r\nCannot list directory \"" +
+                     Upper(WinPath(dir_ / "src")) +
+                     "\\B\": No such file or directory\r\n"
                      "Latest in sub directory is 0 (no files)B \r\n"),
             std::string::npos)
       << log;
+  EXPECT_NE(ReadFile(dir_ / "console.txt")
+                .find("Warning: 1 directory could not be listed, and the files not listed are "
+                      "on no medium; see \"Cannot list directory\" in logfile.txt\r\n"),
+            std::string::npos);
   EXPECT_EQ(CrLfLines(ReadFile(dir_ / "run/listfile.txt")).size(), 3u);  // a, c and d
 }
 

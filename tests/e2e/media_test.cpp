@@ -54,32 +54,35 @@ class MediaTest : public ::testing::Test {
 TEST_F(MediaTest, EveryFileIsTakenByOneMediumInNewestFirstOrderOrFitsNone) {
   RunResult r = Run("run", {"/N9"});
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  // Of the tie, the file the second medium cannot take begins the third; big ends the third, can
-  // begin no medium, and empty begins the fourth.
+  // Of the tie, the file the second medium cannot take begins the third; big, which fits no
+  // medium, is passed over there and ends none, so empty joins the third.
   const std::vector<std::vector<std::string>> media = {
-      {"n1", "n2", "n3"}, {"tie-a"}, {"tie-b"}, {"empty", "o1", "o2"}, {"o3"}};
+      {"n1", "n2", "n3"}, {"tie-a"}, {"tie-b", "empty"}, {"o1", "o2"}, {"o3"}};
   for (size_t m = 0; m < media.size(); ++m) {
     std::string suffix = m == 0 ? "" : std::to_string(m + 1);
     SCOPED_TRACE("medium " + std::to_string(m + 1));
     EXPECT_EQ(CopiedNames(File("run", "VeltrixCopy" + suffix + ".cmd")), media[m]);
     EXPECT_EQ(CrLfLines(File("run", "sizefile" + suffix + ".txt")).size(), media[m].size());
   }
-  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy6.cmd"));  // every file is taken: no sixth medium
+  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy6.cmd"));  // every other file is taken
   std::string log = File("run", "logfile.txt");
   EXPECT_EQ(CountOf(log, "Larger than a medium, left out: file \""), 1u);
+  EXPECT_EQ(CountOf(log, "\\big\", size: "), 1u);  // said once, by no "Couldn't include"
   const std::string big = Upper(WinPath(dir_ / "src")) + "\\big\", size: 1,954Kbytes\r\n";
-  EXPECT_NE(log.find("Couldn't include file \"" + big + "Oldest Date/Time included in medium 3: "),
-            std::string::npos)
-      << log;
-  EXPECT_NE(log.find("Medium 4: Processing Sorted List newest to oldest-----------\r\n\r\n"
+  EXPECT_NE(log.find("\\tie-b\"    293 blocks (586Kbytes)  586K total\r\n"
                      "Larger than a medium, left out: file \"" +
                      big),
-            std::string::npos);
+            std::string::npos)
+      << log;
   for (const char* heading : {"Medium 2: Files: 1  Total Blocks: 293 ", "Medium 5: Files: 1  "}) {
     EXPECT_NE(log.find(heading), std::string::npos) << heading;
   }
-  EXPECT_NE(r.Out.find("VeltrixCopy4.cmd: 3 files, 980K, newest 3/4/2007 10:00:00 AM, oldest "
+  EXPECT_NE(r.Out.find("VeltrixCopy4.cmd: 2 files, 980K, newest 3/3/2007 10:00:00 AM, oldest "
                        "3/2/2007 10:00:00 AM\r\n"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_NE(r.Out.find("Warning: 1 file, 1,954K, was not taken for lack of room (1 is larger "
+                       "than a medium)\r\nThe file \"VeltrixCopy.cmd\" has been generated."),
             std::string::npos)
       << r.Out;
   EXPECT_EQ(CountOf(r.Out, ".cmd: "), 5u);

@@ -105,6 +105,8 @@ TEST_F(ScanTest, WorkedExampleCompleteRun) {
                        "\r\nSorting Files by time...\r\n"
                        "Oldest Date/Time included in Sort File: 12/24/2006 6:45:10 PM\r\n"
                        "\r\nSorting Files by size...\r\n"
+                       "Capacity: 2285479 blocks, 4,570,958K, the default (/Snnn sets nnn "
+                       "megabytes)\r\n"
                        "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it "
                        "to perform the copy operation\r\n");
   EXPECT_EQ(r.Err, "");
@@ -217,6 +219,8 @@ TEST_F(ScanTest, EmptySourceIsRefusedAfterTheScan) {
   EXPECT_EQ(ReadFile(dir_ / "run/VeltrixCopy.cmd"), "");
   EXPECT_FALSE(Exists(dir_ / "run/sizefile.txt"));
   EXPECT_NE(r.Out.find("\r\nSorting Files by time...\r\n"
+                       "Capacity: 2285479 blocks, 4,570,958K, the default (/Snnn sets nnn "
+                       "megabytes)\r\n"
                        "Error - not even one file was able to fit - check /S parameter\r\n"),
             std::string::npos);
 }

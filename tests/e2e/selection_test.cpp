@@ -141,7 +141,12 @@ TEST(Selection, NotEvenOneFileFits) {
   EXPECT_EQ(log[log.size() - 2], "Couldn't include file \"" + Upper(WinPath(dir / "src")) +
                                      "\\big\", size: 1,026Kbytes");
   EXPECT_EQ(log.back(), error);
-  EXPECT_NE(r.Out.find("Sorting Files by time...\r\n" + error + "\r\n"), std::string::npos);
+  // What was not taken, and the first that did not fit, come before the refusal.
+  EXPECT_NE(r.Out.find("Sorting Files by time...\r\nWarning: 2 files, 1,028K, were not taken for "
+                       "lack of room; the first that did not fit: \"" +
+                       Upper(WinPath(dir / "src")) + "\\big\", 1,026K\r\n" + error + "\r\n"),
+            std::string::npos)
+      << r.Out;
   EXPECT_EQ(r.Out.find("Oldest"), std::string::npos);
   EXPECT_EQ(ReadFile(dir / "run/copyfiles.cmd"), "");
   EXPECT_EQ(ReadFile(dir / "run/VeltrixCopy.cmd"), "");
@@ -243,7 +248,7 @@ TEST(Selection, TheConsoleCountsTheFilesTheScriptCannotCopy) {
     TempDir dir;
     std::vector<FileSpec> files;
     for (const std::string& name : c.names) files.push_back({name, 1, "2007-03-02 10:30:00"});
-    RunResult r = RunSelection(dir, files, {});
+    RunResult r = RunSelection(dir, files, {"/S100"});  // no line of the default capacity
     EXPECT_EQ(r.ExitCode, c.exitCode);
     ASSERT_GE(r.Out.size(), c.ending.size());
     EXPECT_EQ(r.Out.substr(r.Out.size() - c.ending.size()), c.ending) << r.Out;

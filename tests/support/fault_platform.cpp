@@ -50,19 +50,26 @@ class FaultFile : public PlatformFile {
 
 class FaultEnumeration : public DirEnumeration {
  public:
+  // entriesBeforeFailure: how many entries it gives before it fails; -1 for all.
   FaultEnumeration(std::unique_ptr<DirEnumeration> inner,
-                   const std::map<std::string, uint32_t>& attributes)
-      : inner_(std::move(inner)), attributes_(attributes) {}
+                   const std::map<std::string, uint32_t>& attributes, int entriesBeforeFailure)
+      : inner_(std::move(inner)), attributes_(attributes), left_(entriesBeforeFailure) {}
   bool Next(TSearchRec& rec) override {
+    if (left_ == 0) return false;
     if (!inner_->Next(rec)) return false;
+    if (left_ > 0) --left_;
     auto it = attributes_.find(rec.Name);
     if (it != attributes_.end()) rec.Attr = it->second;
     return true;
+  }
+  std::string FailureText() override {
+    return left_ == 0 ? "injected failure" : inner_->FailureText();
   }
 
  private:
   std::unique_ptr<DirEnumeration> inner_;
   const std::map<std::string, uint32_t>& attributes_;
+  int left_;
 };
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
@@ -85,6 +92,10 @@ void FaultPlatform::OverrideAttributes(const std::string& name, uint32_t attr) {
 
 void FaultPlatform::MakeUnlistable(const std::string& suffix) {
   unlistable_.push_back(suffix);
+}
+
+void FaultPlatform::FailListingAfter(const std::string& suffix, int entries) {
+  failListingAfter_[suffix] = entries;
 }
 
 void FaultPlatform::OnListing(const std::string& suffix, bool afterOpening,
@@ -126,7 +137,14 @@ std::unique_ptr<DirEnumeration> FaultPlatform::OpenEnumeration(const std::string
   std::string dir = pattern.substr(0, pattern.find_last_of('\\') + 1);
   if (!dir.empty()) dir.pop_back();
   for (const std::string& suffix : unlistable_) {
-    if (EndsWith(dir, suffix)) return nullptr;
+    if (EndsWith(dir, suffix)) {
+      injected_ = true;
+      return nullptr;
+    }
+  }
+  int entriesBeforeFailure = -1;
+  for (const auto& [suffix, entries] : failListingAfter_) {
+    if (EndsWith(dir, suffix)) entriesBeforeFailure = entries;
   }
   auto runActions = [&](bool afterOpening) {
     for (const ListingAction& a : listingActions_) {
@@ -137,7 +155,7 @@ std::unique_ptr<DirEnumeration> FaultPlatform::OpenEnumeration(const std::string
   std::unique_ptr<DirEnumeration> inner = target_.OpenEnumeration(pattern);
   runActions(true);
   if (!inner) return nullptr;
-  return std::make_unique<FaultEnumeration>(std::move(inner), attributes_);
+  return std::make_unique<FaultEnumeration>(std::move(inner), attributes_, entriesBeforeFailure);
 }
 
 std::unique_ptr<PlatformFile> FaultPlatform::Wrap(const std::string& name,

@@ -31,6 +31,8 @@ class FaultPlatform : public Platform {
   void OverrideAttributes(const std::string& name, uint32_t attr);
   // Directories whose path ends with this text cannot be listed.
   void MakeUnlistable(const std::string& suffix);
+  // The listing of directories whose path ends with this text fails after this many entries.
+  void FailListingAfter(const std::string& suffix, int entries);
   // Runs action when the directory whose path ends with suffix is about to be listed (before its
   // enumeration opens), or once its entries have been read (after).
   void OnListing(const std::string& suffix, bool afterOpening, std::function<void()> action);
@@ -66,6 +68,7 @@ class FaultPlatform : public Platform {
   void InterruptFrom(FaultPoint point, const std::string& file, int nth) {
     interruptFrom_[{point, file}] = nth;
   }
+  bool HoldRunDirectory() override { return target_.HoldRunDirectory(); }
   bool Interrupted() override { return interrupted_ || target_.Interrupted(); }
   std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override;
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override;
@@ -110,6 +113,7 @@ class FaultPlatform : public Platform {
   std::string failRemoval_;
   std::map<std::string, uint32_t> attributes_;
   std::vector<std::string> unlistable_;
+  std::map<std::string, int> failListingAfter_;
   struct ListingAction {
     std::string suffix;
     bool afterOpening;

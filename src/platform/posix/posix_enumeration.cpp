@@ -46,8 +46,8 @@ bool HasWildcard(const std::string& s) {
 
 class PosixEnumeration : public DirEnumeration {
  public:
-  explicit PosixEnumeration(std::shared_ptr<AttributeReader> entries)
-      : entries_(std::move(entries)) {}
+  PosixEnumeration(std::shared_ptr<AttributeReader> entries, int readError)
+      : entries_(std::move(entries)), readError_(readError) {}
   // The helper may hold the entries and the directory a moment longer.
   ~PosixEnumeration() override { entries_->Close(); }
 
@@ -69,9 +69,14 @@ class PosixEnumeration : public DirEnumeration {
     return false;
   }
 
+  std::string FailureText() override {
+    return next_ < entries_->size() || readError_ == 0 ? std::string() : std::strerror(readError_);
+  }
+
  private:
   std::shared_ptr<AttributeReader> entries_;
   size_t next_ = 0;
+  int readError_;  // what ended reading the directory's names early; 0 when none did
 };
 
 }  // namespace
@@ -91,6 +96,8 @@ std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
   }
   std::vector<std::string> names;
   bool wildcard = HasWildcard(namePattern);
+  // readdir leaves errno alone at the end of the directory and sets it on a failure.
+  errno = 0;
   while (dirent* e = readdir(d)) {
     const char* name = e->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -98,7 +105,9 @@ std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
                  : SameNameIgnoringCase(name, namePattern)) {
       names.emplace_back(name);
     }
+    errno = 0;
   }
+  int readError = errno;
   closedir(d);
   if (!wildcard && names.size() > 1) {
     // A plain name finds its exact spelling first, then the first spelling ignoring case.
@@ -108,7 +117,7 @@ std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
   std::sort(names.begin(), names.end(), ListingOrder);
   auto entries = std::make_shared<AttributeReader>(fd, std::move(names), utcOffset);
   entries->StartHelper();
-  return std::make_unique<PosixEnumeration>(std::move(entries));
+  return std::make_unique<PosixEnumeration>(std::move(entries), readError);
 }
 
 }  // namespace veltrix::posix

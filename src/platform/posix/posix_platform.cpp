@@ -1,6 +1,7 @@
 // The platform on Linux and other POSIX systems.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,11 @@ using posix::PosixFile;
 class PosixPlatform : public Platform {
  public:
   PosixPlatform(int argc, char** argv) : stdout_(1, false), stderr_(2, false) {
+    // A standard stream the program was started without is /dev/null to it: a file it opens must
+    // never take descriptor 0, 1 or 2, where console text would land in it.
+    for (int fd = 0; fd <= 2; ++fd) {
+      if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
+    }
     for (int i = 0; i < argc; ++i) {
       if (i == 0 || argv[i][0] != '\0') params_.emplace_back(argv[i]);
     }
@@ -111,6 +117,22 @@ class PosixPlatform : public Platform {
       return Failed(ENOENT);
     }
     return rename(posixFrom.c_str(), posixTo.c_str()) == 0 || Failed(errno);
+  }
+
+  // An advisory lock on the directory itself, which every run takes before it touches a file:
+  // what the Windows build's share modes do for its files, for the whole run and before it writes.
+  bool HoldRunDirectory() override {
+    if (runDirectoryFd_ >= 0) return true;
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int error = errno;
+      close(fd);
+      errno = error == EWOULDBLOCK ? EBUSY : error;
+      return false;
+    }
+    runDirectoryFd_ = fd;
+    return true;
   }
 
   void WatchInterrupts() override { posix::WatchInterruptSignals(); }
@@ -225,6 +247,7 @@ class PosixPlatform : public Platform {
   std::unique_ptr<posix::OemText> oemText_;
   bool cCollation_ = true;
   long utcOffset_ = 0;
+  int runDirectoryFd_ = -1;  // open, and locked, from HoldRunDirectory to the end
 };
 
 }  // namespace

@@ -55,4 +55,20 @@ std::string FromCodePage(std::string_view text, UINT cp) {
   return FromWide(wide);
 }
 
+std::string ErrorText(DWORD error) {
+  if (error == 0) return {};
+  wchar_t* text = nullptr;
+  DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string message =
+      n > 0 ? FromWide(std::wstring_view(text, n)) : "error " + std::to_string(error);
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                              message.back() == '.' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return message;
+}
+
 }  // namespace veltrix::win32

@@ -18,4 +18,7 @@ bool AppendInCodePage(std::string& out, std::wstring_view wide, UINT cp);
 // text of the code page cp as the program's text.
 std::string FromCodePage(std::string_view text, UINT cp);
 
+// The system's words for an error code, without a closing full stop or line end; empty for 0.
+std::string ErrorText(DWORD error);
+
 }  // namespace veltrix::win32

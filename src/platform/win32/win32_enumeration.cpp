@@ -19,6 +19,11 @@ bool IsLink(const WIN32_FIND_DATAW& data) {
   return data.dwReserved0 == 0 || (data.dwReserved0 & kNameSurrogateBit) != 0;
 }
 
+class EmptyEnumeration : public DirEnumeration {
+ public:
+  bool Next(TSearchRec&) override { return false; }
+};
+
 class Win32Enumeration : public DirEnumeration {
  public:
   Win32Enumeration(HANDLE handle, const WIN32_FIND_DATAW& first, std::wstring dir)
@@ -27,11 +32,17 @@ class Win32Enumeration : public DirEnumeration {
 
   bool Next(TSearchRec& rec) override {
     for (;;) {
-      if (!pending_ && !FindNextFileW(handle_, &data_)) return false;
+      if (!pending_ && !FindNextFileW(handle_, &data_)) {
+        DWORD error = GetLastError();
+        if (error != ERROR_NO_MORE_FILES) failure_ = error;
+        return false;
+      }
       pending_ = false;
       if (Take(rec)) return true;
     }
   }
+
+  std::string FailureText() override { return ErrorText(failure_); }
 
  private:
   // Fills rec from the entry in hand; false when the entry is not listed.
@@ -72,6 +83,7 @@ class Win32Enumeration : public DirEnumeration {
 
   HANDLE handle_;
   WIN32_FIND_DATAW data_;
+  DWORD failure_ = 0;  // what ended the listing early
   std::wstring dir_;  // the listed directory, with its separator
   bool pending_;
 };
@@ -93,7 +105,11 @@ std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) {
   WIN32_FIND_DATAW data;
   HANDLE handle = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  if (handle == INVALID_HANDLE_VALUE) {
+    // Nothing matches: a listing that is empty, not one that failed.
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) return std::make_unique<EmptyEnumeration>();
+    return nullptr;
+  }
   size_t slash = path.find_last_of(L'\\');
   std::wstring dir = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
   return std::make_unique<Win32Enumeration>(handle, data, std::move(dir));

@@ -7,11 +7,13 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/case_fold.h"
 #include "platform/command_line.h"
 #include "platform/platform.h"
 #include "platform/win32/long_path.h"
@@ -169,6 +171,26 @@ class Win32Platform : public Platform {
            MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
   }
 
+  // A mutex named for the current directory, ignoring case as its file system does: the run's
+  // files are opened so that others may only read them, but a second run would remove the first
+  // one's scripts before it came to those.
+  bool HoldRunDirectory() override {
+    if (runDirectoryMutex_ != nullptr) return true;
+    std::wstring name = L"VeltrixDate-" + Wide(FoldedHashText(CurrentDirectory(0)));
+    for (const wchar_t* ns : {L"Global\\", L"Local\\"}) {
+      HANDLE mutex = CreateMutexW(nullptr, FALSE, (ns + name).c_str());
+      if (mutex == nullptr) continue;  // Global\ may be denied: each session's own then
+      if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        SetLastError(ERROR_BUSY);
+        return false;
+      }
+      runDirectoryMutex_ = mutex;
+      return true;
+    }
+    return false;
+  }
+
   void WatchInterrupts() override { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
   bool Interrupted() override { return interruptRequests.load(std::memory_order_relaxed) > 0; }
 
@@ -188,22 +210,7 @@ class Win32Platform : public Platform {
     return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
   }
 
-  std::string LastErrorText() override {
-    DWORD error = GetLastError();
-    if (error == 0) return {};
-    wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message =
-        n > 0 ? FromWide(std::wstring_view(text, n)) : "error " + std::to_string(error);
-    if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == '.' || message.back() == ' ')) {
-      message.pop_back();
-    }
-    return message;
-  }
+  std::string LastErrorText() override { return win32::ErrorText(GetLastError()); }
 
   TLocaleSettings LocaleSettings() override {
     TLocaleSettings s;
@@ -289,7 +296,15 @@ class Win32Platform : public Platform {
     return std::make_unique<Win32File>(handle, true);
   }
 
+  // CaseFoldedHash of text, in hexadecimal.
+  static std::string FoldedHashText(const std::string& text) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(CaseFoldedHash(text)));
+    return hex;
+  }
+
   std::vector<std::string> params_;
+  HANDLE runDirectoryMutex_ = nullptr;  // held from HoldRunDirectory to the end
   Win32File stdout_;
   Win32File stderr_;
   UINT consoleCodePage_;

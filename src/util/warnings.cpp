@@ -1,0 +1,67 @@
+#include "util/warnings.h"
+
+#include <string>
+
+#include "util/checked.h"
+#include "util/runstate.h"
+#include "util/text.h"
+
+namespace veltrix {
+
+namespace {
+
+std::string Counted(int64_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Kbytes(int64_t blocks) {
+  return Commaize(CheckedMul<int64_t>(blocks, 2)) + "K";
+}
+
+// What no medium took for lack of room.
+void WarnOfFilesNotTaken() {
+  const int64_t files = RunState.NotTakenFiles;
+  if (files == 0) return;
+  std::string line = "Warning: " + Counted(files, "file", "files") + ", " +
+                     Kbytes(RunState.NotTakenBlocks) + (files == 1 ? ", was" : ", were") +
+                     " not taken for lack of room";
+  if (int64_t larger = RunState.LargerThanMediumFiles; larger > 0) {
+    line += " (" + std::to_string(larger) + (larger == 1 ? " is" : " are") +
+            " larger than a medium)";
+  }
+  if (!RunState.FirstNotTaken.empty()) {
+    line += "; the first that did not fit: \"" + RunState.FirstNotTaken + "\", " +
+            Kbytes(RunState.FirstNotTakenBlocks);
+  }
+  Console().WriteLn(line);
+}
+
+}  // namespace
+
+void WriteRunWarnings() {
+  TTextFile& console = Console();
+  for (const std::string& warning : RunState.SwitchWarnings) console.WriteLn(warning);
+  if (RunState.DefaultCapacity) {
+    console.WriteLn("Capacity: " + std::to_string(RunState.CapacityBlocks) + " blocks, " +
+                    Kbytes(RunState.CapacityBlocks) + ", the default (/Snnn sets nnn megabytes)");
+  }
+  if (int64_t n = RunState.UnlistableDirectories; n > 0) {
+    console.WriteLn("Warning: " + Counted(n, "directory", "directories") +
+                    " could not be listed, and the files not listed are on no medium; see "
+                    "\"Cannot list directory\" in logfile.txt");
+  }
+  if (const auto& unmatched = RunState.ExcludeEntriesUnmatched; !unmatched.empty()) {
+    std::string line = "Warning: " +
+                       Counted(static_cast<int64_t>(unmatched.size()), "exclude entry", "exclude entries") +
+                       " matched no directory:";
+    for (const std::string& entry : unmatched) line += " \"" + entry + "\"";
+    console.WriteLn(line);
+  }
+  if (int64_t n = RunState.UncopyableFiles; n > 0) {
+    console.WriteLn("Warning: " + Counted(n, "file cannot", "files cannot") +
+                    " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
+  }
+  WarnOfFilesNotTaken();
+}
+
+}  // namespace veltrix
