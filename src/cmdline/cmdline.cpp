@@ -91,7 +91,8 @@ std::string GetSwitchText(const std::vector<std::string>& params, char letter) {
 bool SwitchValueIsNumber(const std::vector<std::string>& params, char letter) {
   int32_t n = FindSwitch(params, letter);
   if (n == 0) return false;
-  std::string_view text = std::string_view(params[static_cast<size_t>(n)]).substr(2, kMaxValueLength);
+  std::string_view text =
+      std::string_view(params[static_cast<size_t>(n)]).substr(2, kMaxValueLength);
   int32_t value = 0;
   return StrToInt32(text, value);
 }

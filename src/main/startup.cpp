@@ -78,8 +78,9 @@ void StartUp() {
   int32_t media = IsSwitchSet('N') ? GetSwitchValue('N') : 0;
   RunState.MediaWanted = media >= 2 && media <= kMaxMedia ? media : 1;
   if (IsSwitchSet('N') && media != RunState.MediaWanted) {
-    RunState.SwitchWarnings.push_back("Warning: " + GetSwitchText('N') +
-                                      " is not a number of media from 2 to 99; one medium was made");
+    RunState.SwitchWarnings.push_back(
+        "Warning: " + GetSwitchText('N') +
+        " is not a number of media from 2 to 99; one medium was made");
   }
 
   Platform& platform = Platform::Current();

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string_view>
 
-#include "util/runstate.h"
 #include "util/find.h"
+#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {

@@ -11,8 +11,8 @@
 #include "util/datetime.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
-#include "util/warnings.h"
 #include "util/text.h"
+#include "util/warnings.h"
 
 namespace veltrix {
 

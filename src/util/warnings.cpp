@@ -26,8 +26,8 @@ void WarnOfFilesNotTaken() {
                      Kbytes(RunState.NotTakenBlocks) + (files == 1 ? ", was" : ", were") +
                      " not taken for lack of room";
   if (int64_t larger = RunState.LargerThanMediumFiles; larger > 0) {
-    line += " (" + std::to_string(larger) + (larger == 1 ? " is" : " are") +
-            " larger than a medium)";
+    line +=
+        " (" + std::to_string(larger) + (larger == 1 ? " is" : " are") + " larger than a medium)";
   }
   if (!RunState.FirstNotTaken.empty()) {
     line += "; the first that did not fit: \"" + RunState.FirstNotTaken + "\", " +
@@ -51,15 +51,17 @@ void WriteRunWarnings() {
                     "\"Cannot list directory\" in logfile.txt");
   }
   if (const auto& unmatched = RunState.ExcludeEntriesUnmatched; !unmatched.empty()) {
-    std::string line = "Warning: " +
-                       Counted(static_cast<int64_t>(unmatched.size()), "exclude entry", "exclude entries") +
-                       " matched no directory:";
+    std::string line =
+        "Warning: " +
+        Counted(static_cast<int64_t>(unmatched.size()), "exclude entry", "exclude entries") +
+        " matched no directory:";
     for (const std::string& entry : unmatched) line += " \"" + entry + "\"";
     console.WriteLn(line);
   }
   if (int64_t n = RunState.UncopyableFiles; n > 0) {
-    console.WriteLn("Warning: " + Counted(n, "file cannot", "files cannot") +
-                    " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
+    console.WriteLn(
+        "Warning: " + Counted(n, "file cannot", "files cannot") +
+        " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
   }
   WarnOfFilesNotTaken();
 }

@@ -1,6 +1,7 @@
 // The exclude list through the built program: loading, echo, refusals and what it leaves out.
 #include <gtest/gtest.h>
 
+#include "support/fault_platform.h"
 #include "support/fixture_tree.h"
 
 namespace veltrix::testing {
@@ -104,6 +105,69 @@ TEST_F(ExcludeTest, AFileDatedBefore1980IsStillThere) {
   RunResult r = RunProgram({source_, WinPath(dir_ / "out"), "OLD.TXT"}, dir_ / "run");
   ASSERT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_EQ(Listed().size(), 5u);
+}
+
+TEST_F(ExcludeTest, DecodedByItsByteOrderMarkAsNotepadAndPowerShellSaveIt) {
+  // "temp" and "keep", one a line, in each form; and "café" where the text holds more than ASCII.
+  auto utf16 = [](const std::string& ascii, bool bigEndian) {
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  MakeDir(dir_ / "data/caf\xc3\xa9");
+  MakeFile(dir_ / "data/caf\xc3\xa9/f.txt", 10, "2007-03-02 10:30:00");
+  MakeFile(dir_ / "data/top.txt", 1, "2007-03-02 10:30:00");
+  struct Case {
+    const char* form;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 with BOM", "\xEF\xBB\xBFtemp\r\nkeep\r\ncaf\xc3\xa9\r\n"},
+      {"UTF-16 LE", utf16("temp\r\nkeep\r\ncaf", false) + std::string("\xe9\0\r\0\n\0", 6)},
+      {"UTF-16 BE", utf16("temp\r\nkeep\r\ncaf", true) + std::string("\0\xe9\0\r\0\n", 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    RunResult r = RunWithExcludeFile(c.bytes);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    EXPECT_EQ(r.Out.substr(0, r.Out.find("Scanning")),
+              "Excluded Path: \"temp\"\r\nExcluded Path: \"keep\"\r\nExcluded Path: "
+              "\"caf\xc3\xa9\"\r\n\r\n");
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"\\top.txt"}));  // every directory excluded
+  }
+}
+
+TEST_F(ExcludeTest, UnreadableOrUndecodableFilesAreRefusedWithWhy) {
+  MakeFileWithText(dir_ / "run/excl.txt", std::string("t\0e\0m\0p\0", 8));  // UTF-16, no mark
+  RunResult nul = RunProgram({source_, WinPath(dir_ / "out"), "excl.txt"}, dir_ / "run");
+  EXPECT_EQ(nul.ExitCode, 1);
+  EXPECT_EQ(nul.Out,
+            "Error: Exclude file \"excl.txt\" holds NUL bytes and no byte-order mark: save it as "
+            "UTF-8 or ANSI text\r\n");
+  EXPECT_EQ(ListDir(dir_ / "run"), (std::vector<std::string>{"excl.txt"}));
+
+  MakeFileWithText(dir_ / "run/excl.txt", "temp\r\n");
+  for (FaultPoint point : {FaultPoint::kOpenRead, FaultPoint::kRead}) {
+    FaultPlatform platform(Platform::Current(),
+                           {"VeltrixDate", source_, WinPath(dir_ / "out"), "excl.txt"});
+    platform.FailFrom(point, "excl.txt", 1);
+    EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+                ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(ReadFile(dir_ / "console.txt"),
+              "Error: Exclude file \"excl.txt\" cannot be read: injected failure\r\n");
+    EXPECT_EQ(ListDir(dir_ / "run"), (std::vector<std::string>{"excl.txt"}));
+  }
+}
+
+TEST_F(ExcludeTest, EntriesThatMatchedNoDirectoryAreListedInAWarning) {
+  MakeFile(dir_ / "data/top.txt", 1, "2007-03-02 10:30:00");
+  RunResult r = RunWithExcludeFile("Tmep\r\nkeep\r\nnowhere at all\r\ntemp\r\n");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("Warning: 2 exclude entries matched no directory: \"NOWHERE AT ALL\" "
+                       "\"TMEP\"\r\n"),
+            std::string::npos)
+      << r.Out;
+  RunResult all = RunWithExcludeFile("keep\r\n");
+  EXPECT_EQ(all.Out.find("matched no directory"), std::string::npos);
 }
 
 }  // namespace

@@ -234,6 +234,20 @@ RunResult RunAndSignal(const std::vector<std::string>& args, const std::string& 
   return Finish(pid, outFd, errFd, std::string(first, n > 0 ? static_cast<size_t>(n) : 0));
 }
 
+std::pair<RunResult, RunResult> RunDuring(const std::vector<std::string>& first,
+                                          const std::vector<std::string>& second,
+                                          const std::string& cwd,
+                                          const std::vector<std::string>& env) {
+  int outFd, errFd;
+  pid_t pid = Start(first, cwd, env, outFd, errFd);
+  char begun[4096];
+  ssize_t n = read(outFd, begun, sizeof begun);
+  RunResult during = RunExecutable(second, cwd, env);
+  RunResult firstResult =
+      Finish(pid, outFd, errFd, std::string(begun, n > 0 ? static_cast<size_t>(n) : 0));
+  return {std::move(firstResult), std::move(during)};
+}
+
 void MakeWideTree(const std::string& root, int directories, int filesEach) {
   for (int d = 0; d < directories; ++d) {
     std::string dir = root + "/d" + std::to_string(d);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace veltrix::testing {
@@ -64,6 +65,13 @@ RunResult RunExecutable(const std::vector<std::string>& argv, const std::string&
 // has begun.
 RunResult RunAndSignal(const std::vector<std::string>& argv, const std::string& cwd,
                        const std::vector<std::string>& env, const std::vector<int>& signals);
+
+// Starts first as RunExecutable does and, once something shows on its standard output (for a run,
+// once its scan has begun), runs second to its end; then waits for first. Their results, in order.
+std::pair<RunResult, RunResult> RunDuring(const std::vector<std::string>& first,
+                                          const std::vector<std::string>& second,
+                                          const std::string& cwd,
+                                          const std::vector<std::string>& env);
 
 // A tree at root of the given number of directories, each of the given number of empty files:
 // one that takes a while to scan.

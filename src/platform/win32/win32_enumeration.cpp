@@ -84,7 +84,7 @@ class Win32Enumeration : public DirEnumeration {
   HANDLE handle_;
   WIN32_FIND_DATAW data_;
   DWORD failure_ = 0;  // what ended the listing early
-  std::wstring dir_;  // the listed directory, with its separator
+  std::wstring dir_;   // the listed directory, with its separator
   bool pending_;
 };
 

@@ -299,7 +299,8 @@ class Win32Platform : public Platform {
   // CaseFoldedHash of text, in hexadecimal.
   static std::string FoldedHashText(const std::string& text) {
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(CaseFoldedHash(text)));
+    std::snprintf(hex, sizeof hex, "%016llx",
+                  static_cast<unsigned long long>(CaseFoldedHash(text)));
     return hex;
   }
 
