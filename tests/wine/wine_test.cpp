@@ -294,5 +294,58 @@ TEST(WindowsBuild, CtrlCEndsTheRunWithExitCodeOneAndNoScript) {
   EXPECT_FALSE(Exists(dir / "run/copyfiles.cmd"));
 }
 
+TEST(WindowsBuild, SaysWhatItDidNotDoAsAskedAsThePosixBuildDoes) {
+  // A switch typo, an exclude entry that matches nothing, and files that do not fit: the same
+  // warnings from both builds, and the same files.
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  MakeDir(dir / "src/keep");
+  MakeFile(dir / "src/keep/a", 3 * 1024 * 1024, "2007-03-02 10:30:00");
+  MakeFile(dir / "src/b", 4 * 1024 * 1024, "2007-03-01 10:30:00");
+  MakeFile(dir / "src/c", 1, "2007-02-01 10:30:00");
+  for (const char* run : {"posix", "windows"}) {
+    MakeDir(dir / run);
+    MakeFileWithText(dir / (std::string(run) + "/excl.txt"), "\xEF\xBB\xBFnowhere\r\n");
+  }
+  const std::vector<std::string> args{"..\\src", "..\\out", "excl.txt", "/S5", "/N100"};
+  RunResult posix = RunPosix(args, dir / "posix");
+  RunResult windows = RunWindows(args, dir / "windows");
+  ASSERT_EQ(posix.ExitCode, 0) << posix.Out << posix.Err;
+  ASSERT_EQ(windows.ExitCode, 0) << windows.Out << windows.Err;
+  EXPECT_EQ(windows.Out, posix.Out);
+  for (const char* warning :
+       {"Warning: /N100 is not a number of media from 2 to 99; one medium was made\r\n",
+        "Warning: 1 exclude entry matched no directory: \"NOWHERE\"\r\n",
+        "Warning: 2 files, 4,098K, were not taken for lack of room; the first that did not "
+        "fit: "}) {
+    EXPECT_NE(windows.Out.find(warning), std::string::npos) << warning << windows.Out;
+  }
+  for (const char* file : {"logfile.txt", "listfile.txt", "VeltrixCopy.cmd"}) {
+    EXPECT_EQ(ReadFile(dir / ("windows/" + std::string(file))),
+              ReadFile(dir / ("posix/" + std::string(file))))
+        << file;
+  }
+}
+
+TEST(WindowsBuild, TwoRunsInOneDirectoryCannotBothWrite) {
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  MakeWideTree(dir / "src", 300, 100);
+  MakeDir(dir / "run");
+  auto [first, second] =
+      RunDuring({VELTRIX_WINE, VELTRIX_WIN_EXE, WinPath(dir / "src"), WinPath(dir / "out")},
+                {VELTRIX_WINE, VELTRIX_WIN_EXE, WinPath(dir / "src"), WinPath(dir / "out2")},
+                dir / "run", kEnvironment);
+  EXPECT_EQ(second.ExitCode, 1) << second.Out << second.Err;
+  EXPECT_NE(second.Out.find("Error: Another VeltrixDate run is writing its files in this "
+                            "directory"),
+            std::string::npos)
+      << second.Out;
+  ASSERT_EQ(first.ExitCode, 0) << first.Out << first.Err;
+  const std::string script = ReadFile(dir / "run/VeltrixCopy.cmd");
+  EXPECT_EQ(CountOf(script, "\r\ncopy "), 30000u);
+  EXPECT_EQ(script.find("out2"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace veltrix::testing
