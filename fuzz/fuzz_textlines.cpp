@@ -61,7 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   veltrix::ResetRunState();
   veltrix::RunState.ExcludeList = std::make_unique<veltrix::TStringList>();
-  bool loaded = veltrix::LoadExcludeList("Z:" + FilePath());
+  std::string text;
+  if (!veltrix::DecodeExcludeText(content, text)) {
+    if (content.find('\0') == std::string::npos) abort();
+    return 0;
+  }
+  bool loaded = veltrix::LoadExcludeLines(FilePath(), text);
   if (loaded != (veltrix::RunState.ExcludeList->Count() > 0)) abort();
   for (const std::string& entry : *veltrix::RunState.ExcludeList) {
     if (entry.empty() || static_cast<unsigned char>(entry.front()) <= 32 ||

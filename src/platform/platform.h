@@ -77,6 +77,14 @@ class Platform {
   virtual std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) = 0;
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
+  // How many directories (directories true) or files the file system finds for pattern, a
+  // directory and a name that may hold '?', as the command interpreter's for /d and copy ask it;
+  // -1 where the program's own rules are all there is to go by (POSIX).
+  virtual int CountPatternMatches(const std::string& pattern, bool directories) {
+    (void)pattern;
+    (void)directories;
+    return -1;
+  }
   // The current directory, a full path in the program's form (C:\DATA, \\SRV\SHARE\DIR); for
   // drive, a letter, the one Windows keeps for that drive. Empty when the system cannot tell.
   virtual std::string CurrentDirectory(char drive = 0) = 0;

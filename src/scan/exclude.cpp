@@ -35,22 +35,23 @@ std::string ReadExcludeFile(const std::string& name) {
   return bytes;
 }
 
-// The file's text: decoded by its byte-order mark (what Notepad's "UTF-8 with BOM" and "Unicode"
-// and PowerShell's > write), or its bytes as they are without one. NUL bytes without a mark are
-// UTF-16 the program cannot tell the order of: the run is refused rather than excluding nothing.
-std::string DecodeExcludeText(const std::string& name, std::string bytes) {
-  std::string_view b = bytes;
-  if (b.starts_with("\xEF\xBB\xBF")) return bytes.substr(3);
-  if (b.starts_with("\xFF\xFE")) return Utf16ToUtf8(b.substr(2), false);
-  if (b.starts_with("\xFE\xFF")) return Utf16ToUtf8(b.substr(2), true);
-  if (b.find('\0') != std::string_view::npos) {
-    RefuseExcludeFile(name,
-                      "holds NUL bytes and no byte-order mark: save it as UTF-8 or ANSI text");
-  }
-  return bytes;
-}
-
 }  // namespace
+
+bool DecodeExcludeText(std::string bytes, std::string& text) {
+  std::string_view b = bytes;
+  if (b.starts_with("\xEF\xBB\xBF")) {
+    text = bytes.substr(3);
+  } else if (b.starts_with("\xFF\xFE")) {
+    text = Utf16ToUtf8(b.substr(2), false);
+  } else if (b.starts_with("\xFE\xFF")) {
+    text = Utf16ToUtf8(b.substr(2), true);
+  } else if (b.find('\0') != std::string_view::npos) {
+    return false;
+  } else {
+    text = std::move(bytes);
+  }
+  return true;
+}
 
 void SetUpExcludeList(const std::string& name) {
   RunState.ExcludeList = std::make_unique<TStringList>();
@@ -64,8 +65,17 @@ void SetUpExcludeList(const std::string& name) {
 
 bool LoadExcludeList(const std::string& name) {
   if (!FileExists(name)) return false;
+  std::string text;
+  if (!DecodeExcludeText(ReadExcludeFile(name), text)) {
+    RefuseExcludeFile(name,
+                      "holds NUL bytes and no byte-order mark: save it as UTF-8 or ANSI text");
+  }
+  return LoadExcludeLines(name, std::move(text));
+}
+
+bool LoadExcludeLines(const std::string& name, std::string text) {
   TTextFile file(name);
-  file.OpenReadText(DecodeExcludeText(name, ReadExcludeFile(name)));
+  file.OpenReadText(std::move(text));
   while (!file.Eof()) {
     std::string line = file.ReadLn();
     Console().WriteLn("Excluded Path: \"" + line + "\"");

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/case_fold.h"
 
 #include "scan/exclude.h"
@@ -122,6 +123,29 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
   item.HiddenOrSystem = (rec.Attr & (faHidden | faSysFile)) != 0;
 }
 
+// Whether the script can write name as it is, in the command interpreter's code page.
+bool CanScriptWrite(const std::string& name) {
+  std::string text;
+  return Platform::Current().ToBatchText(name, text);
+}
+
+// Keeps every name of dir, a directory's with a separator after it, whose names include one the
+// script cannot write: a wildcard that
+// stands for that one is used only where it matches no other. Listed again, once the scan's own
+// listing is closed, so that a tree without such names pays nothing for them.
+void KeepListing(const std::string& dir) {
+  std::vector<std::string>& names = RunState.WildcardListings[dir];
+  names.clear();
+  TFindHandle find;
+  TSearchRec rec;
+  for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
+       found = FindNext(find, rec)) {
+    if (rec.Name == "." || rec.Name == "..") continue;
+    names.push_back((rec.Attr & faDirectory) != 0 ? rec.Name + "\\" : rec.Name);
+  }
+  FindClose(find);
+}
+
 // Whether two of a directory's names, by their CaseFoldedHash, may be one name to Windows. Equal
 // hashes of different folds only make the selection look closer.
 bool AnyTwoEqual(std::vector<uint64_t>& hashes) {
@@ -142,6 +166,7 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
   // Kept from one directory to the next, so that its room is made once.
   static std::vector<uint64_t> nameHashes;
   nameHashes.clear();
+  bool needsListing = false;
   // The run's own files, being written, are no part of any plan.
   const bool runDirectory =
       !RunState.RunDirectory.empty() && SameIgnoringCase(dir, RunState.RunDirectory);
@@ -151,6 +176,7 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
     if (rec.Name == "." || rec.Name == "..") continue;
     if (runDirectory && (rec.Attr & faDirectory) == 0 && IsRunFileName(rec.Name)) continue;
     nameHashes.push_back(CaseFoldedHash(rec.Name));
+    if (!needsListing && !IsAscii(rec.Name)) needsListing = !CanScriptWrite(rec.Name);
     if ((rec.Attr & faDirectory) != 0) {
       RunState.LogFile.WriteLn("DIR: " + dir + rec.Name);
       QueueSubdirectory(queue, rec.Name, ++subdirectories);
@@ -160,6 +186,7 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
   }
   failure = find.Failure;
   FindClose(find);
+  if (needsListing) KeepListing(dir);
   if (!RunState.NamesMayDifferOnlyInCase && AnyTwoEqual(nameHashes)) {
     RunState.NamesMayDifferOnlyInCase = true;
   }

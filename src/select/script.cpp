@@ -1,5 +1,7 @@
 #include "select/script.h"
 
+#include <algorithm>
+
 #include "select/batchtext.h"
 #include "select/selection.h"
 #include "util/failure.h"
@@ -29,11 +31,15 @@ void WriteScript(TMediumView medium) {
   BuildMakeDirList(*medium.SourceDirList);
   for (const std::string& dir : *RunState.MakeDirList) {
     CheckInterrupt();
-    // A directory the script cannot name holds no file the selection took: each of those was
-    // logged and left out.
+    // A directory the script cannot name is made by a block of its own below, through wildcards,
+    // or holds no file the selection took: each of those was logged and left out.
     std::string line = "MD  ";
     if (AppendBatchQuotedText(line, dir)) medium.ScriptFile.WriteLn(line);
   }
+  // A directory before those below it, so that each is made once.
+  std::stable_sort(medium.PatternDirBlocks.begin(), medium.PatternDirBlocks.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() < b.first.size(); });
+  for (const auto& [dir, block] : medium.PatternDirBlocks) medium.ScriptFile.WriteLn(block);
   CopyCommandsToScript(medium);
 }
 

@@ -1,5 +1,6 @@
 #include "select/selection.h"
 
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "platform/case_fold.h"
 #include "select/batchtext.h"
 #include "select/script.h"
+#include "select/wildcard_script.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
@@ -38,12 +40,15 @@ void AppendAddingLine(std::string& line, const TListItem& item, std::string_view
 
 // What the selection needs of one source directory, made once per directory rather than once per
 // file: the script texts of the directory and of its destination (empty when the script cannot
-// name either), their lengths, and whether it has been added to SourceDirList.
+// name either), or the wildcards that reach it, their lengths, and whether it has been added to
+// SourceDirList.
 struct TSourceDirTexts {
   // Why the script cannot copy a file of this directory, whatever its name; empty when it can.
   std::string_view Unnameable;
   std::string Source;  // the directory part, as the script writes it
   std::string Dest;    // its destination directory, as the script writes it
+  // Where the script reaches the directory through wildcards only: how.
+  std::unique_ptr<TPatternPath> Patterns;
   size_t SourceLength = 0;
   size_t DestLength = 0;
   int32_t ListedIn = 0;  // the medium whose SourceDirList has it last
@@ -59,11 +64,13 @@ using TSourceDirs = std::unordered_map<std::string, TSourceDirTexts, TextHash, s
 TSourceDirTexts MakeSourceDirTexts(std::string_view dir) {
   TSourceDirTexts texts;
   std::string dest = MapToDestDir(dir);
-  if (!AppendBatchText(texts.Source, dir) || !AppendBatchText(texts.Dest, dest)) {
-    texts.Unnameable = kCannotReadBack;
-  } else {
-    // The destination's components below DestPath are those of the source below SourcePath.
-    texts.Unnameable = WhyCannotAddressPath(dir);
+  // The destination's components below DestPath are those of the source below SourcePath.
+  texts.Unnameable = WhyCannotAddressPath(dir);
+  if (texts.Unnameable.empty() &&
+      (!AppendBatchText(texts.Source, dir) || !AppendBatchText(texts.Dest, dest))) {
+    auto patterns = std::make_unique<TPatternPath>();
+    texts.Unnameable = MakePatternPath(dir, AddBackslash(RunState.SourcePath), *patterns);
+    if (texts.Unnameable.empty()) texts.Patterns = std::move(patterns);
   }
   texts.SourceLength = Utf16Length(dir);
   texts.DestLength = Utf16Length(dest);
@@ -83,11 +90,12 @@ TSourceDirTexts& SourceDirTexts(TSourceDirs& dirs, std::vector<TSourceDirTexts*>
   return *known;
 }
 
-// The command that copies item, in the directory dirTexts tells of, into its destination: copy, or
-// xcopy for a hidden or system file, which copy does not see. Empty when the script cannot copy the
-// file, with the reason.
-std::string_view AppendCopyLine(std::string& line, const TListItem& item,
-                                const TSourceDirTexts& dirTexts) {
+// The command that copies item, of path, in the directory dir that dirTexts tells of, into its
+// destination: copy, or xcopy for a hidden or system file, which copy does not see; a block that
+// reaches it through wildcards where the script cannot write its path. Empty when the script
+// cannot copy the file, with the reason.
+std::string_view AppendCopyLine(std::string& line, const TListItem& item, std::string_view path,
+                                std::string_view dir, const TSourceDirTexts& dirTexts) {
   if (!dirTexts.Unnameable.empty()) return dirTexts.Unnameable;
   if (std::string_view why = WhyCannotAddressName(item.Name()); !why.empty()) return why;
   size_t nameLength = Utf16Length(item.Name());
@@ -96,14 +104,26 @@ std::string_view AppendCopyLine(std::string& line, const TListItem& item,
       dirTexts.DestLength + 1 + nameLength > kMaxScriptPath) {
     return kDestinationTooLong;
   }
-  line += item.HiddenOrSystem ? "xcopy \"" : "copy \"";
+  const bool xcopy = item.HiddenOrSystem;
+  std::string name;
+  bool namePattern = !AppendBatchText(name, item.Name());
+  if (namePattern) {
+    if (!IsWindowsPath(item.Name())) return kCannotReadBack;
+    if (std::string_view why = MakeFilePattern(dir, item.Name(), name); !why.empty()) return why;
+  }
+  if (namePattern || dirTexts.Patterns) {
+    line += PatternCopyBlock(path, dirTexts.Patterns.get(), dirTexts.Source, dirTexts.Dest, name,
+                             xcopy);
+    return {};
+  }
+  line += xcopy ? "xcopy \"" : "copy \"";
   line += dirTexts.Source;
-  if (!AppendBatchText(line, item.Name())) return kCannotReadBack;
+  line += name;
   line += "\"    \"";
   line += dirTexts.Dest;
   // xcopy takes a destination that ends with a separator as a directory, and asks nothing; /h
   // copies hidden and system files, /k keeps the attributes, /y replaces without asking.
-  line += item.HiddenOrSystem ? "\\\" /h /k /y" : "\"";
+  line += xcopy ? "\\\" /h /k /y" : "\"";
   return {};
 }
 
@@ -203,7 +223,7 @@ size_t SelectMedium(TMediumView medium, size_t from, TSelectionTexts& texts) {
     std::string_view dir = list.DirectoryOf(*item);
     TSourceDirTexts& dirTexts = SourceDirTexts(texts.Dirs, texts.ByNumber, item->DirNumber, dir);
     line.clear();
-    std::string_view reason = AppendCopyLine(line, *item, dirTexts);
+    std::string_view reason = AppendCopyLine(line, *item, path, dir, dirTexts);
     if (reason.empty() && namesMayClash) {
       reason = WhyNamesClash(taken, dir, item->Name(), folded, foldedDir);
     }
@@ -229,6 +249,10 @@ size_t SelectMedium(TMediumView medium, size_t from, TSelectionTexts& texts) {
     // The list keeps the spelling added first, so adding the same text again would change nothing.
     if (dirTexts.ListedIn != medium.Number) {
       medium.SourceDirList->Add(std::string(dir));
+      if (dirTexts.Patterns) {
+        medium.PatternDirBlocks.emplace_back(
+            std::string(dir), PatternMakeDirBlock(MapToDestDir(dir), *dirTexts.Patterns));
+      }
       dirTexts.ListedIn = medium.Number;
     }
     item->Included = true;

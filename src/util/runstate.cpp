@@ -47,6 +47,7 @@ TMediumView FirstMedium() {
           s.NewestTaken,
           s.OldestTaken,
           s.SourceDirList,
+          s.PatternDirBlocks,
           s.ScriptWhole,
           s.CopyCmdFile,
           s.ScriptFile,
@@ -54,8 +55,9 @@ TMediumView FirstMedium() {
 }
 
 TMediumView ViewOf(TMedium& m) {
-  return {m.Number,        m.SelectedBlocks, m.SelectedFiles, m.NewestTaken, m.OldestTaken,
-          m.SourceDirList, m.ScriptWhole,    m.CopyCmdFile,   m.ScriptFile,  m.SizeFile};
+  return {m.Number,      m.SelectedBlocks, m.SelectedFiles,    m.NewestTaken,
+          m.OldestTaken, m.SourceDirList,  m.PatternDirBlocks, m.ScriptWhole,
+          m.CopyCmdFile, m.ScriptFile,     m.SizeFile};
 }
 
 std::vector<TMediumView> MadeMedia() {

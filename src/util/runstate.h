@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -24,6 +26,10 @@ inline constexpr int32_t kMaxMedia = 99;
 
 // A medium after the first: its own copy commands, script and size report (copyfiles<m>.cmd,
 // VeltrixCopy<m>.cmd, sizefile<m>.txt), filled like the first medium's.
+// The blocks that make the destination directories a medium reaches through wildcards, by their
+// source directory.
+using TPatternDirBlocks = std::vector<std::pair<std::string, std::string>>;
+
 struct TMedium {
   explicit TMedium(int32_t number);
 
@@ -33,6 +39,7 @@ struct TMedium {
   int32_t NewestTaken = 0;  // the packed times of its first and last file
   int32_t OldestTaken = 0;
   std::unique_ptr<TStringList> SourceDirList;
+  TPatternDirBlocks PatternDirBlocks;
   bool ScriptWhole = false;
   TTextFile CopyCmdFile;
   TTextFile ScriptFile;
@@ -50,7 +57,8 @@ struct TRunState {
 
   std::unique_ptr<TList> FileList;             // one entry for every file found
   std::unique_ptr<TStringList> SourceDirList;  // directories of the files taken
-  std::unique_ptr<TStringList> MakeDirList;    // destination directories to create
+  TPatternDirBlocks PatternDirBlocks;
+  std::unique_ptr<TStringList> MakeDirList;  // destination directories to create
 
   int32_t Level = 0;        // depth of the directory being listed
   int32_t DirRecCount = 0;  // pending-subdirectory records alive
@@ -78,6 +86,11 @@ struct TRunState {
   // The current directory, full, as the scan's paths spell it: the run's own files there are
   // never planned. Empty when it is not known.
   std::string RunDirectory;
+
+  // The names of every entry of each source directory that holds a name the script's code page
+  // cannot write, a directory's with a separator after it, by the directory's path with its
+  // separator: what a wildcard that stands for such a name must not match as well.
+  std::unordered_map<std::string, std::vector<std::string>> WildcardListings;
 
   // Two entries of one source directory may be one name to Windows (Index.html and index.html):
   // the only way two paths of the tree can be one, so the selection looks for such pairs only
@@ -116,6 +129,7 @@ struct TMediumView {
   int32_t& NewestTaken;
   int32_t& OldestTaken;
   std::unique_ptr<TStringList>& SourceDirList;
+  TPatternDirBlocks& PatternDirBlocks;
   bool& ScriptWhole;
   TTextFile& CopyCmdFile;
   TTextFile& ScriptFile;

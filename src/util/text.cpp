@@ -130,6 +130,43 @@ size_t Utf16Length(std::string_view text) {
   return units;
 }
 
+std::u16string Utf16Units(std::string_view text) {
+  std::u16string units;
+  units.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    auto b = static_cast<unsigned char>(text[i]);
+    size_t n = b < 0x80                 ? 1
+               : b >= 0xF0 && b <= 0xF4 ? 4
+               : b >= 0xE0              ? 3
+               : b >= 0xC2 && b < 0xE0  ? 2
+                                        : 0;
+    char32_t c = n == 1 ? b : n == 0 ? 0 : b & (0x7F >> n);
+    bool wellFormed = n != 0 && i + n <= text.size();
+    for (size_t k = 1; wellFormed && k < n; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      wellFormed = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    if (wellFormed && ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+                       (n == 4 && (c < 0x10000 || c > 0x10FFFF)))) {
+      wellFormed = false;
+    }
+    if (!wellFormed) {
+      units += u'\xFFFD';
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(c);
+    }
+    i += n;
+  }
+  return units;
+}
+
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   auto unitAt = [&](size_t i) {
     auto lo = static_cast<unsigned char>(bytes[bigEndian ? i + 1 : i]);

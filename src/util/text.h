@@ -33,6 +33,8 @@ size_t Utf16Length(std::string_view text);
 std::string_view CharPrefix(std::string_view text, size_t n);
 // The number of characters of UTF-8 text.
 size_t CharCount(std::string_view text);
+// UTF-8 text as UTF-16 units; a byte that begins no well-formed sequence becomes U+FFFD.
+std::u16string Utf16Units(std::string_view text);
 // UTF-16 text (little-endian, or big-endian with bigEndian) as UTF-8; a lone surrogate, and an odd
 // last byte, become U+FFFD.
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian);

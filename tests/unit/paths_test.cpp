@@ -10,9 +10,16 @@
 #include "support/fault_platform.h"
 #include "util/fullpath.h"
 #include "util/stringlist.h"
+#include "util/text.h"
+#include "util/wildcard.h"
 
 namespace veltrix {
 namespace {
+
+std::string Utf8(std::u16string_view units) {
+  std::string bytes(reinterpret_cast<const char*>(units.data()), units.size() * 2);
+  return Utf16ToUtf8(bytes, false);
+}
 
 TEST(CaseFold, OneNameToWindowsFileSystems) {
   struct Case {
@@ -151,6 +158,44 @@ TEST(BatchText, NamesTheInterpreterCannotAddress) {
   EXPECT_EQ(WhyCannotAddressPath("C:\\DATA.\\file.txt"), kNameEndsInDotOrBlank);
   EXPECT_EQ(WhyCannotAddressPath("C:\\DATA\\file.txt"), "");
   EXPECT_EQ(WhyCannotAddressPath("\\\\SRV\\SHARE\\DIR\\"), "");
+}
+
+TEST(Wildcards, WindowsAndWineRulesForTheQuestionMark) {
+  struct Case {
+    const char16_t* pattern;
+    const char16_t* name;
+    bool windows;  // FindFirstFileExW: '?' one unit other than a dot, or none at a dot or the end
+    bool wine;     // exactly one unit
+  } cases[] = {
+      {u"ab?.txt", u"ab\u2019.txt", true, true},
+      {u"ab?.txt", u"ab.txt", true, false},  // none at a dot
+      {u"ab?", u"ab", true, false},          // none at the end
+      {u"ab??", u"ab", true, false},         // a run of them, none at the end
+      {u"a?c", u"a.c", false, true},         // never a dot itself
+      {u"a.?", u"a", true, false},           // a dot before a '?' may stand at the end
+      {u"a.?", u"a.b", true, true},
+      {u"pic ??.jpg", u"pic \U0001F600.jpg", true, true},  // an emoji is two units
+      {u"pic ?.jpg", u"pic \U0001F600.jpg", false, false},
+      {u"????", u"two", true, false},
+      {u"????", u"\u4E2D\u6587\u76EE\u5F55", true, true},
+      {u"?\u00F3d?", u"\u0141\u00F3d\u017A", true, true},  // ?ód?, Łódź
+      {u"?\u00F3d?", u"L\u00D3DZ", true, true},            // letter case folded
+      {u"John?s", u"john's", true, true},
+      {u"full.txt", u"FULL.TXT", true, true},         // a name that equals a pattern
+      {u"full.txt", u"\uFF46ull.txt", false, false},  // a fullwidth letter is another
+      {u"a?", u"abc", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesWindowsPattern(c.pattern, c.name), c.windows)
+        << Utf8(c.pattern) << " " << Utf8(c.name);
+    EXPECT_EQ(MatchesOneUnitPattern(c.pattern, c.name), c.wine)
+        << Utf8(c.pattern) << " " << Utf8(c.name);
+  }
+  // A pattern is used where it picks its name alone, by either rule, among names of its kind.
+  EXPECT_TRUE(PatternPicksOnly("ab?s.txt", "ab\xe2\x80\x99s.txt", {"ab\xe2\x80\x99s.txt", "abs"}));
+  EXPECT_FALSE(PatternPicksOnly("ab?.txt", "ab\xe2\x80\x99.txt", {"ab\xe2\x80\x99.txt", "ab.txt"}));
+  EXPECT_FALSE(PatternPicksOnly("x?.txt", "x\xe2\x80\x99.txt", {"x-.txt", "x\xe2\x80\x99.txt"}));
+  EXPECT_FALSE(PatternPicksOnly("a?", "a\xe2\x80\x99", {"b"}));  // not among them at all
 }
 
 }  // namespace

@@ -30,7 +30,12 @@ struct Setting {
 Setting EnglishUnitedStates() {
   return {"en_US",
           {"TZ=UTC", "LC_ALL=C.UTF-8", "WINEDEBUG=-all", "WINEPREFIX=" VELTRIX_WINE_PREFIX},
-          {"caf\xc3\xa9.txt"}};
+          {"caf\xc3\xa9.txt",
+           // Reached through wildcards that pick them alone.
+           "John\xe2\x80\x99s \xe2\x80\x93 \xe2\x82\xac.txt", "pic \xf0\x9f\x98\x80.jpg",
+           "\xc5\x81\xc3\xb3\x64\xc5\xba/b.txt",
+           "\xc5\x81\xc3\xb3\x64\xc5\xba/\xc5\xbc\xc3\xb3\xc5\x82w.txt",
+           "\xc5\x81\xc3\xb3\x64\xc5\xba/.hid\xe2\x80\x99\x64\x65\x6e", "ab.txt"}};
 }
 
 // Japanese: ANSI and OEM code page 932, whose characters may end in the bytes of '\' and '|'.
@@ -43,7 +48,10 @@ bool Japanese(const std::string& localeDir, Setting& setting) {
               "WINEPREFIX=" VELTRIX_WINE_PREFIX "-ja"},
              {"\xe8\x83\xbd\xe5\x8a\x9b.txt", "\xe8\x83\xbd\xe5\x8a\x9b/\xe8\xa1\xa8.txt",
               "\xe8\xa1\xa8\xe8\xa1\xa8/\xe3\x82\xbd\xe5\x8d\x81.txt",
-              "\xe3\x83\xac\xe3\x83\x9d\xe3\x83\xbc\xe3\x83\x88.txt"}};
+              "\xe3\x83\xac\xe3\x83\x9d\xe3\x83\xbc\xe3\x83\x88.txt",
+              // 932 has the apostrophe, not the dash or the euro; an emoji no code page has.
+              "John\xe2\x80\x99s \xe2\x80\x93 \xe2\x82\xac.txt", "pic \xf0\x9f\x98\x80.jpg",
+              "ab\xe2\x80\x99.txt", "ab.txt"}};
   return true;
 }
 
@@ -96,6 +104,11 @@ void MakeHostileTree(TempDir& dir) {
       ".hidden",
       ".config/settings",
       "a|b.txt",
+      "pic \xf0\x9f\x98\x80.jpg",  // an emoji, two UTF-16 units
+      "ab\xe2\x80\x99.txt",        // ab’.txt, and its look-alike,
+      "ab.txt",                    // which ab?.txt matches too
+      "\xc5\x81\xc3\xb3\x64\xc5\xba/\xc5\xbc\xc3\xb3\xc5\x82w.txt",  // Łódź/żółw.txt
+      "\xc5\x81\xc3\xb3\x64\xc5\xba/.hid\xe2\x80\x99\x64\x65\x6e",   // hidden: xcopy
       "LLLLL/" + std::string(120, 'p') + "/" + std::string(120, 'q') + "/deep.txt",
   };
   int second = 0;
@@ -132,8 +145,8 @@ TEST(WindowsNames, EveryFileIsCopiedOrReportedInEnglishAndJapanese) {
   const std::map<std::string, std::string> tree = FilesACopyReads(dir / "src");
   std::string listed;
   for (const auto& [path, content] : tree) listed += path + "\n";
-  // The 16 files and the link to one; no link cycle followed.
-  ASSERT_EQ(tree.size(), 17u) << listed;
+  // The 21 files and the link to one; no link cycle followed.
+  ASSERT_EQ(tree.size(), 22u) << listed;
 
   std::vector<Setting> settings{EnglishUnitedStates()};
   Setting japanese;

@@ -190,5 +190,46 @@ TEST(WindowsPaths, DocumentationTreeOfThisMachineRoundTrips) {
   }
 }
 
+TEST(WindowsPaths, WildcardsReachOnlyWhatThePlanTook) {
+  // Names code page 437 lacks, each beside a name its wildcard would match too, which the plan did
+  // not take (too large for the medium): those are reported, never copied in its stead.
+  if (!WineBuildPresent()) GTEST_SKIP() << "MinGW-w64 or Wine is not on this machine";
+  TempDir dir;
+  struct File {
+    std::string path;
+    int64_t size;
+    std::string utc;
+  } files[] = {
+      {"only\xe2\x80\x99one.txt", 10, "2007-03-05 10:00:00"},             // only’one.txt
+      {"x\xe2\x80\x99.txt", 10, "2007-03-04 10:00:00"},                   // x’.txt
+      {"x-.txt", 2 * 1024 * 1024, "2007-03-01 10:00:00"},                 // and x-.txt, not taken
+      {"\xc5\x81\xc3\xb3\x64\xc5\xba/a.txt", 10, "2007-03-04 10:00:00"},  // Łódź/a.txt
+      {"L\xc3\xb3\x64z/b.txt", 2 * 1024 * 1024, "2007-03-01 10:00:00"},   // Lódz/b.txt, not taken
+  };
+  for (const File& f : files) {
+    std::string path = dir / ("src/" + f.path);
+    fs::create_directories(fs::path(path).parent_path());
+    MakeFileWithText(path, std::string(static_cast<size_t>(f.size), 'b'));
+    SetFileTime(path, f.utc);
+  }
+  const std::string S = Upper(WinPath(dir / "src"));
+  for (const Build& build : Builds()) {
+    SCOPED_TRACE(build.Name);
+    const std::string where = dir / build.Name;
+    Trip trip = RunAndCopy(build, where, {WinPath(dir / "src"), "..\\out", "/S1"});
+    ASSERT_EQ(trip.Run.ExitCode, 0) << trip.Run.Out << trip.Run.Err;
+    const std::map<std::string, std::string> arrived =
+        FilesACopyReads(where + "/out/" + Upper(dir.Path().substr(1)) + "/SRC");
+    std::vector<std::string> names;
+    for (const auto& [path, content] : arrived) names.push_back(path);
+    EXPECT_EQ(names, std::vector<std::string>{"only\xe2\x80\x99one.txt"});
+    EXPECT_EQ(CountOf(trip.Log,
+                      "\": the command interpreter cannot read its path back, and no "
+                      "wildcard picks it alone"),
+              2u)
+        << trip.Log;
+  }
+}
+
 }  // namespace
 }  // namespace veltrix::testing

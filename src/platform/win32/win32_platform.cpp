@@ -159,6 +159,25 @@ class Win32Platform : public Platform {
     return {path};
   }
 
+  // The file system's own answer, which also matches short (8.3) names, which the program cannot
+  // see: a pattern is used only where both find the one entry.
+  int CountPatternMatches(const std::string& pattern, bool directories) override {
+    std::wstring wide = LongPath(pattern);
+    if (wide.empty()) return 0;
+    WIN32_FIND_DATAW data;
+    HANDLE find =
+        FindFirstFileExW(wide.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do {
+      bool isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      std::wstring_view name = data.cFileName;
+      if (isDirectory == directories && name != L"." && name != L"..") ++count;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return count;
+  }
+
   bool RemoveFile(const std::string& path) override {
     std::wstring wide = LongPath(path);
     return !wide.empty() && DeleteFileW(wide.c_str()) != 0;

@@ -1,0 +1,57 @@
+// The script's forms for a path its code page cannot write: each name it cannot write is reached
+// through a pattern that picks that one entry of its directory, in its file name or, for a
+// directory, through for /d from the nearest directory above it that the script can name:
+//
+//   rem Z:\DATA\Guns N? Roses\song?s.mp3
+//   pushd "Z:\DATA\" && (
+//     for /d %%A in (Guns?N??Roses) do (
+//       copy "%%A\song?s.mp3"    "E:\OUT\DATA\%%A\"
+//     )
+//     popd
+//   )
+//
+// cmd keeps the names it finds in UTF-16, so %%A and a copy's wildcard reach them whole. A set of
+// for /d is not quoted (a quoted one matches nothing under Wine), so blanks and the characters cmd
+// acts on stand as '?' there too.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace veltrix {
+
+inline constexpr std::string_view kNoExactPattern =
+    "the command interpreter cannot read its path back, and no wildcard picks it alone";
+
+// A directory below the source as the script reaches it through patterns.
+struct TPatternPath {
+  std::string Base;      // the source up to the first name that needs a pattern, in batch text
+  std::string DestBase;  // that part's destination, in batch text
+  // The names from there on: each in batch text, or as its pattern (Pattern true).
+  struct TPart {
+    std::string Text;
+    bool Pattern = false;
+  };
+  std::vector<TPart> Parts;
+};
+
+// The pattern path of dir (a directory of the scan's, with its separator) below root (the source,
+// with its separator). Empty, with path filled, when every name below root that the script cannot
+// write has a pattern that picks it alone; otherwise why not.
+std::string_view MakePatternPath(std::string_view dir, std::string_view root, TPatternPath& path);
+
+// The pattern in batch text that stands for name, a file of dir, when it picks that file alone;
+// empty, with the reason, when none does.
+std::string_view MakeFilePattern(std::string_view dir, std::string_view name, std::string& pattern);
+
+// The block that copies a file: its comment line and its command, with one CR LF between them.
+// dir is the file's directory in batch text when it needs no pattern (dirPath null); file is its
+// name in batch text, a pattern or not; xcopy for a hidden or system file.
+std::string PatternCopyBlock(std::string_view comment, const TPatternPath* dirPath,
+                             std::string_view dir, std::string_view dest, std::string_view file,
+                             bool xcopy);
+// The block that makes the destination directory of dirPath.
+std::string PatternMakeDirBlock(std::string_view comment, const TPatternPath& dirPath);
+
+}  // namespace veltrix
