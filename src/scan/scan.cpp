@@ -129,19 +129,19 @@ bool CanScriptWrite(const std::string& name) {
   return Platform::Current().ToBatchText(name, text);
 }
 
-// Keeps every name of dir, a directory's with a separator after it, whose names include one the
-// script cannot write: a wildcard that
+// Keeps every entry of dir, whose names include one the script cannot write: a wildcard that
 // stands for that one is used only where it matches no other. Listed again, once the scan's own
 // listing is closed, so that a tree without such names pays nothing for them.
 void KeepListing(const std::string& dir) {
-  std::vector<std::string>& names = RunState.WildcardListings[dir];
+  std::vector<TListedName>& names = RunState.WildcardListings[dir];
   names.clear();
   TFindHandle find;
   TSearchRec rec;
   for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
        found = FindNext(find, rec)) {
     if (rec.Name == "." || rec.Name == "..") continue;
-    names.push_back((rec.Attr & faDirectory) != 0 ? rec.Name + "\\" : rec.Name);
+    names.push_back({rec.Name, (rec.Attr & faDirectory) != 0,
+                     (rec.Attr & (faHidden | faSysFile)) != 0});
   }
   FindClose(find);
 }

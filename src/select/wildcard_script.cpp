@@ -67,16 +67,17 @@ std::string PatternBatchText(std::string_view pattern) {
 }
 
 // Whether pattern picks name alone among the entries of dir of its kind: for /d matches
-// directories, copy and xcopy files. The file system is asked too where it can tell.
+// directories, copy and xcopy files. The file system is asked too where it can tell. for /d passes
+// over hidden and system directories, so no pattern reaches one.
 bool PicksAlone(std::string_view dir, std::string_view pattern, std::string_view name,
                 bool directory) {
   auto listing = RunState.WildcardListings.find(std::string(dir));
   if (listing == RunState.WildcardListings.end()) return false;
   std::vector<std::string> sameKind;
-  for (const std::string& entry : listing->second) {
-    bool isDirectory = !entry.empty() && entry.back() == '\\';
-    if (isDirectory == directory)
-      sameKind.push_back(isDirectory ? entry.substr(0, entry.size() - 1) : entry);
+  for (const TListedName& entry : listing->second) {
+    if (entry.Directory != directory) continue;
+    if (directory && entry.HiddenOrSystem && entry.Name == name) return false;
+    sameKind.push_back(entry.Name);
   }
   if (!PatternPicksOnly(pattern, name, sameKind)) return false;
   int matches =

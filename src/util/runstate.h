@@ -26,6 +26,13 @@ inline constexpr int32_t kMaxMedia = 99;
 
 // A medium after the first: its own copy commands, script and size report (copyfiles<m>.cmd,
 // VeltrixCopy<m>.cmd, sizefile<m>.txt), filled like the first medium's.
+// An entry of a directory as its listing gave it.
+struct TListedName {
+  std::string Name;
+  bool Directory = false;
+  bool HiddenOrSystem = false;
+};
+
 // The blocks that make the destination directories a medium reaches through wildcards, by their
 // source directory.
 using TPatternDirBlocks = std::vector<std::pair<std::string, std::string>>;
@@ -87,10 +94,10 @@ struct TRunState {
   // never planned. Empty when it is not known.
   std::string RunDirectory;
 
-  // The names of every entry of each source directory that holds a name the script's code page
-  // cannot write, a directory's with a separator after it, by the directory's path with its
-  // separator: what a wildcard that stands for such a name must not match as well.
-  std::unordered_map<std::string, std::vector<std::string>> WildcardListings;
+  // The entries of each source directory that holds a name the script's code page cannot write,
+  // by the directory's path with its separator: what a wildcard that stands for such a name must
+  // not match as well.
+  std::unordered_map<std::string, std::vector<TListedName>> WildcardListings;
 
   // Two entries of one source directory may be one name to Windows (Index.html and index.html):
   // the only way two paths of the tree can be one, so the selection looks for such pairs only

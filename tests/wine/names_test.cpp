@@ -109,6 +109,7 @@ void MakeHostileTree(TempDir& dir) {
       "ab.txt",                    // which ab?.txt matches too
       "\xc5\x81\xc3\xb3\x64\xc5\xba/\xc5\xbc\xc3\xb3\xc5\x82w.txt",  // Łódź/żółw.txt
       "\xc5\x81\xc3\xb3\x64\xc5\xba/.hid\xe2\x80\x99\x64\x65\x6e",   // hidden: xcopy
+      ".d\xe2\x80\x99ir/x.txt",  // a hidden directory, which for /d passes over on Windows
       "LLLLL/" + std::string(120, 'p') + "/" + std::string(120, 'q') + "/deep.txt",
   };
   int second = 0;
@@ -145,8 +146,8 @@ TEST(WindowsNames, EveryFileIsCopiedOrReportedInEnglishAndJapanese) {
   const std::map<std::string, std::string> tree = FilesACopyReads(dir / "src");
   std::string listed;
   for (const auto& [path, content] : tree) listed += path + "\n";
-  // The 21 files and the link to one; no link cycle followed.
-  ASSERT_EQ(tree.size(), 22u) << listed;
+  // The 22 files and the link to one; no link cycle followed.
+  ASSERT_EQ(tree.size(), 23u) << listed;
 
   std::vector<Setting> settings{EnglishUnitedStates()};
   Setting japanese;
@@ -175,6 +176,11 @@ TEST(WindowsNames, EveryFileIsCopiedOrReportedInEnglishAndJapanese) {
       }
       EXPECT_NE(trip.Log.find("a|b.txt\": the command interpreter cannot read its path back"),
                 std::string::npos);
+      if (setting.Name == "en_US") {  // 932 has the apostrophe: a plain copy there
+        EXPECT_NE(trip.Log.find("ir\\x.txt\": the command interpreter cannot read its path back, "
+                                "and no wildcard picks it alone"),
+                  std::string::npos);
+      }
       EXPECT_NE(trip.Log.find("deep.txt\": its path is longer than the command interpreter takes"),
                 std::string::npos);
     }
