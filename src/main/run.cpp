@@ -8,6 +8,7 @@
 #include "scan/exclude.h"
 #include "scan/scan.h"
 #include "select/script.h"
+#include "select/side_files.h"
 #include "select/selection.h"
 #include "select/sizereport.h"
 #include "util/datetime.h"
@@ -56,6 +57,7 @@ void RunPhases() {
     RunState.ExcludeEntriesUnmatched = UnmatchedExcludeEntries();
     SelectNewest();
     SelectFurtherMedia();
+    WriteSideFiles();
   } catch (...) {
     try {
       RunCleanUpSection();

@@ -83,6 +83,9 @@ void StartUp() {
         " is not a number of media from 2 to 99; one medium was made");
   }
 
+  // The ISO path list is the Linux build's: Windows has no genisoimage to hand it to.
+  RunState.WantGraftList = IsSwitchSet('G');
+
   Platform& platform = Platform::Current();
   // Full paths, so that every line names the same place whatever directory the script runs from.
   RunState.SourcePath = UpperCase(FullPathName(GetParam(1)));

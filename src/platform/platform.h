@@ -77,6 +77,18 @@ class Platform {
   virtual std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) = 0;
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
+  // The system's own form of path (the program's, Z:\home\me on POSIX: /home/me), for scripts of
+  // the system's own shell; empty where the program writes none (Windows).
+  virtual std::string NativePath(const std::string& path) {
+    (void)path;
+    return {};
+  }
+  // Lets the file name, in the current directory, be run as a program; true where nothing needs
+  // doing for it.
+  virtual bool MakeExecutable(const std::string& name) {
+    (void)name;
+    return true;
+  }
   // How many directories (directories true) or files the file system finds for pattern, a
   // directory and a name that may hold '?', as the command interpreter's for /d and copy ask it;
   // -1 where the program's own rules are all there is to go by (POSIX).

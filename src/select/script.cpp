@@ -66,6 +66,14 @@ void RenameScriptOf(TMediumView medium) {
   }
 }
 
+void RenameSideFile(const TSideFile& side) {
+  Platform& platform = Platform::Current();
+  if (!platform.RenameFile(side.PartialName, side.FinalName)) {
+    throw EInOutError("Cannot rename " + side.PartialName + " to " + side.FinalName + ": " +
+                      platform.LastErrorText());
+  }
+}
+
 // Whatever the disk still allows: the run is ending with a failure of its own.
 void DiscardScriptOf(TMediumView medium, bool withCopyCommands) {
   Platform& platform = Platform::Current();
@@ -78,12 +86,15 @@ void DiscardScriptOf(TMediumView medium, bool withCopyCommands) {
 }
 
 // Whether name is that of a file an earlier run made for medium 1 (only with a script) to 99:
-// VeltrixCopy.cmd, VeltrixCopy2.cmd up to VeltrixCopy99.cmd, and sizefile2.txt up to
+// VeltrixCopy.cmd, VeltrixCopy2.cmd up to VeltrixCopy99.cmd, the same of .sh and .graft, and
+// sizefile2.txt up to
 // sizefile99.txt (sizefile.txt stays until a run writes its own), in any case of a to z.
 bool IsEarlierMediumFile(const std::string& name) {
   std::string upper = UpperCase(name);
   for (int32_t m = 1; m <= kMaxMedia; ++m) {
-    if (upper == UpperCase(MediumFileName(kScriptName, m))) return true;
+    for (const char* script : {kScriptName, "VeltrixCopy.sh", "VeltrixCopy.graft"}) {
+      if (upper == UpperCase(MediumFileName(script, m))) return true;
+    }
     if (m > 1 && upper == UpperCase(MediumFileName(RunState.SizeFile.Name(), m))) return true;
   }
   return false;
@@ -96,7 +107,8 @@ void RemoveEarlierScript() {
   TFindHandle find;
   TSearchRec rec;
   std::vector<std::string> earlier;
-  for (const char* pattern : {"VeltrixCopy*.cmd", "sizefile*.txt"}) {
+  for (const char* pattern :
+       {"VeltrixCopy*.cmd", "VeltrixCopy*.sh", "VeltrixCopy*.graft", "sizefile*.txt"}) {
     for (bool found = FindFirst(pattern, faAnyFile & ~faDirectory, rec, find); found;
          found = FindNext(find, rec)) {
       if (IsEarlierMediumFile(rec.Name)) earlier.push_back(rec.Name);
@@ -116,21 +128,38 @@ void PublishScripts() {
   for (TMediumView medium : media) medium.ScriptFile.Close();
   CheckInterrupt();
   for (TMediumView medium : media) RenameScriptOf(medium);
+  for (const TSideFile& side : RunState.SideFiles) RenameSideFile(side);
+  RunState.SideFiles.clear();
 }
 
 void SettleScripts(bool interrupted) {
   for (TMediumView medium : MadeMedia()) {
+    bool published = false;
     if (medium.ScriptFile.IsOpenForWriting() && medium.ScriptWhole && !interrupted) {
       try {
         medium.ScriptFile.Close();
         RenameScriptOf(medium);
-        continue;
+        published = true;
       } catch (const EFailure&) {
         // Not whole on disk after all: removed below.
       }
     }
-    DiscardScriptOf(medium, interrupted);
+    if (!published) DiscardScriptOf(medium, interrupted);
+    // A medium's other scripts go with its .cmd: both, or neither.
+    for (const TSideFile& side : RunState.SideFiles) {
+      if (side.Medium != medium.Number) continue;
+      try {
+        if (published) {
+          RenameSideFile(side);
+          continue;
+        }
+      } catch (const EFailure&) {
+        // Removed below.
+      }
+      Platform::Current().RemoveFile(side.PartialName);
+    }
   }
+  RunState.SideFiles.clear();
 }
 
 void DiscardMedium(TMedium& medium) {

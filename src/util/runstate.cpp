@@ -21,10 +21,13 @@ bool IsRunFileName(std::string_view name) {
     std::unordered_set<std::string> all{UpperCase(RunState.LogFile.Name()),
                                         UpperCase(RunState.ListFile.Name())};
     for (int32_t m = 1; m <= kMaxMedia; ++m) {
-      for (const char* file : {"copyfiles.cmd", "VeltrixCopy.cmd", "sizefile.txt"}) {
+      for (const char* file : {"copyfiles.cmd", "VeltrixCopy.cmd", "sizefile.txt",
+                               "VeltrixCopy.sh", "VeltrixCopy.graft"}) {
         all.insert(UpperCase(MediumFileName(file, m)));
       }
-      all.insert(UpperCase(MediumFileName("VeltrixCopy.cmd", m)) + ".PARTIAL");
+      for (const char* script : {"VeltrixCopy.cmd", "VeltrixCopy.sh", "VeltrixCopy.graft"}) {
+        all.insert(UpperCase(MediumFileName(script, m)) + ".PARTIAL");
+      }
     }
     return all;
   }();

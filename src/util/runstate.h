@@ -26,6 +26,14 @@ inline constexpr int32_t kMaxMedia = 99;
 
 // A medium after the first: its own copy commands, script and size report (copyfiles<m>.cmd,
 // VeltrixCopy<m>.cmd, sizefile<m>.txt), filled like the first medium's.
+// A file a run writes beside a medium's script (its shell script, its ISO path list): written
+// whole under PartialName and closed, it takes FinalName when the medium's script takes its own.
+struct TSideFile {
+  int32_t Medium;
+  std::string PartialName;
+  std::string FinalName;
+};
+
 // An entry of a directory as its listing gave it.
 struct TListedName {
   std::string Name;
@@ -104,6 +112,9 @@ struct TRunState {
   // when the scan saw one.
   bool NamesMayDifferOnlyInCase = false;
   bool ScriptWhole = false;  // the script holds its MD lines and every copy command
+
+  bool WantGraftList = false;        // /G: each medium's ISO path list too
+  std::vector<TSideFile> SideFiles;  // written whole, not yet published
 
   // Media the user asked for (/N), 1 without it; the media after the first, as they are made.
   int32_t MediaWanted = 1;

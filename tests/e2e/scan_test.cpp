@@ -93,8 +93,9 @@ TEST_F(ScanTest, WorkedExampleCompleteRun) {
   expectedScript.push_back("copy \"" + S + "\\readme.txt\"    \"" + T + "\"");
   EXPECT_EQ(CrLfLines(ReadFile(dir_ / "run/VeltrixCopy.cmd")), expectedScript);
 
-  EXPECT_EQ(ListDir(dir_ / "run"), (std::vector<std::string>{"VeltrixCopy.cmd", "listfile.txt",
-                                                             "logfile.txt", "sizefile.txt"}));
+  EXPECT_EQ(ListDir(dir_ / "run"),
+            (std::vector<std::string>{"VeltrixCopy.cmd", "VeltrixCopy.sh", "listfile.txt",
+                                      "logfile.txt", "sizefile.txt"}));
   EXPECT_FALSE(Exists(dir_ / "out"));  // the program copies nothing itself
 
   std::string progress;

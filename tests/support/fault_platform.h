@@ -49,6 +49,8 @@ class FaultPlatform : public Platform {
   std::string ModuleName() override { return "VeltrixDate"; }
   std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) override;
   bool DirectoryExists(const std::string& path) override { return target_.DirectoryExists(path); }
+  std::string NativePath(const std::string& path) override { return target_.NativePath(path); }
+  bool MakeExecutable(const std::string& name) override { return target_.MakeExecutable(name); }
   std::string CurrentDirectory(char drive) override { return target_.CurrentDirectory(drive); }
   std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& path,
                                                         size_t limit) override {

@@ -38,6 +38,11 @@ class PosixPlatform : public Platform {
     for (int i = 0; i < argc; ++i) {
       if (i == 0 || argv[i][0] != '\0') params_.emplace_back(argv[i]);
     }
+    // A Linux path (/home/me/photos) is a path on Z:, not a switch: no switch holds a second '/'.
+    for (size_t i = 1; i < params_.size(); ++i) {
+      std::string& p = params_[i];
+      if (p[0] == '/' && p.find('/', 1) != std::string::npos) p.insert(0, "Z:");
+    }
     if (params_.empty()) params_.emplace_back("VeltrixDate");
     setlocale(LC_TIME, "");
     setlocale(LC_COLLATE, "");
@@ -102,6 +107,17 @@ class PosixPlatform : public Platform {
       dir.insert(0, "Z:");
     }
     return found;
+  }
+
+  std::string NativePath(const std::string& path) override {
+    std::string posixPath;
+    return resolver_.Resolve(path, posixPath) ? posixPath : std::string();
+  }
+
+  bool MakeExecutable(const std::string& name) override {
+    std::string posixPath;
+    if (!resolver_.Resolve(name, posixPath)) return Failed(ENOENT);
+    return chmod(posixPath.c_str(), 0755) == 0 || Failed(errno);
   }
 
   bool RemoveFile(const std::string& path) override {

@@ -1,0 +1,15 @@
+// VeltrixCopy.sh: a medium's plan as a POSIX shell script, for Linux users.
+#pragma once
+
+#include "select/medium_files.h"
+#include "util/textfile.h"
+
+namespace veltrix {
+
+// Writes into file (open for writing, bytes) a #!/bin/sh script that makes the medium's
+// directories below the destination and copies each of its files, newest first, with its times
+// (cp -p), to the place its .cmd puts it. Every path is quoted, so that a name may hold any byte.
+// A copy that fails is said on standard error and the others go on; the script then exits 1.
+void WriteShellScript(TMediumFiles medium, TTextFile& file);
+
+}  // namespace veltrix
