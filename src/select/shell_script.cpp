@@ -36,14 +36,15 @@ void WriteShellScript(TMediumFiles medium, TTextFile& file) {
   const std::string name = MediumFileName("VeltrixCopy.sh", medium.Number);
   std::string line =
       "#!/bin/sh\n"
-      "# " + name + ", made by VeltrixDate beside " +
-      MediumFileName("VeltrixCopy.cmd", medium.Number) +
+      "# " +
+      name + ", made by VeltrixDate beside " + MediumFileName("VeltrixCopy.cmd", medium.Number) +
       ": the same files, newest first, to the same\n"
       "# places below the destination, with their times. A copy that fails is said, the others go\n"
       "# on, and the script ends with exit status 1.\n"
       "failed=0\n"
       "copy_file() {\n"
-      "  cp -p -- \"$1\" \"$2\" || { printf '" + name +
+      "  cp -p -- \"$1\" \"$2\" || { printf '" +
+      name +
       ": not copied: %s\\n' \"$1\" >&2; failed=1; }\n"
       "}\n"
       "mkdir -p -- ";

@@ -21,8 +21,8 @@ bool IsRunFileName(std::string_view name) {
     std::unordered_set<std::string> all{UpperCase(RunState.LogFile.Name()),
                                         UpperCase(RunState.ListFile.Name())};
     for (int32_t m = 1; m <= kMaxMedia; ++m) {
-      for (const char* file : {"copyfiles.cmd", "VeltrixCopy.cmd", "sizefile.txt",
-                               "VeltrixCopy.sh", "VeltrixCopy.graft"}) {
+      for (const char* file : {"copyfiles.cmd", "VeltrixCopy.cmd", "sizefile.txt", "VeltrixCopy.sh",
+                               "VeltrixCopy.graft"}) {
         all.insert(UpperCase(MediumFileName(file, m)));
       }
       for (const char* script : {"VeltrixCopy.cmd", "VeltrixCopy.sh", "VeltrixCopy.graft"}) {

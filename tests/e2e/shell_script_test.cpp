@@ -1,0 +1,145 @@
+// The Linux user's own files: VeltrixCopy.sh run by sh, the ISO path list handed to genisoimage,
+// and Linux paths on the command line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "support/fixture_tree.h"
+
+namespace veltrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every regular file below root with its bytes and its last-write time.
+std::map<std::string, std::pair<std::string, int64_t>> FilesWithTimes(const std::string& root) {
+  std::map<std::string, std::pair<std::string, int64_t>> files;
+  for (const auto& [path, content] : FilesACopyReads(root)) {
+    struct stat st;
+    int64_t time = stat((root + "/" + path).c_str(), &st) == 0 ? st.st_mtime : -1;
+    files[path] = {content, time};
+  }
+  return files;
+}
+
+class ShellScriptTest : public ::testing::Test {
+ protected:
+  // Names a shell would take apart unquoted: blanks, quotes, $, backticks, a leading dash, and
+  // what cmd acts on; each with a time of its own.
+  void SetUp() override {
+    const std::vector<std::string> names = {"plain.txt",
+                                            "two  blanks.txt",
+                                            "it's.txt",
+                                            "$HOME.txt",
+                                            "`date`.txt",
+                                            "-rf",
+                                            "--",
+                                            "semi;colon&(x)!.txt",
+                                            "a=b.txt",
+                                            "caf\xc3\xa9.txt",
+                                            "sub dir/x.txt",
+                                            "sub dir/$(id)/y",
+                                            ".hidden",
+                                            "n\xc3\xa9w\nline",
+                                            "star*.txt"};
+    int second = 0;
+    for (const std::string& name : names) {
+      std::string path = dir_ / ("src/" + name);
+      fs::create_directories(fs::path(path).parent_path());
+      MakeFileWithText(path, "bytes of " + name);
+      SetFileTime(path, "2007-03-02 10:00:" + std::to_string(10 + second++));
+    }
+    MakeDir(dir_ / "run");
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ShellScriptTest, ShRecreatesEveryFileTheCmdCopiesWithItsBytesAndTime) {
+  RunResult r = RunProgram({WinPath(dir_ / "src"), WinPath(dir_ / "out")}, dir_ / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "run/VeltrixCopy.sh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0755u);
+  RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir_ / "run", {});
+  EXPECT_EQ(sh.ExitCode, 0) << sh.Err;
+  auto tree = FilesWithTimes(dir_ / "src");
+  auto copied = FilesWithTimes(dir_ / ("out/" + Upper(dir_.Path().substr(1)) + "/SRC"));
+  // The files no Windows name may hold (a newline, a '*') are on no medium, and reported.
+  const std::string log = ReadFile(dir_ / "run/logfile.txt");
+  EXPECT_EQ(CountOf(log, "Script cannot copy file"), 2u) << log;
+  tree.erase("n\xc3\xa9w\nline");
+  tree.erase("star*.txt");
+  EXPECT_EQ(copied, tree);
+}
+
+TEST_F(ShellScriptTest, EachMediumHasItsOwnShellScriptAndAFailedCopyIsSaid) {
+  MakeFile(dir_ / "src/big1", 700 * 1024, "2007-03-01 10:00:00");
+  MakeFile(dir_ / "src/big2", 700 * 1024, "2007-02-01 10:00:00");
+  RunResult r =
+      RunProgram({WinPath(dir_ / "src"), WinPath(dir_ / "out"), "/S1", "/N3"}, dir_ / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  ASSERT_TRUE(Exists(dir_ / "run/VeltrixCopy2.sh"));
+  RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy2.sh"}, dir_ / "run", {});
+  EXPECT_EQ(sh.ExitCode, 0) << sh.Err;
+  const std::string out = dir_ / ("out/" + Upper(dir_.Path().substr(1)) + "/SRC");
+  EXPECT_EQ(ListDir(out), (std::vector<std::string>{"big2"}));  // medium 2 alone
+
+  // A source gone since the plan: the others are copied, the script says which and fails.
+  fs::remove_all(dir_ / "out");
+  fs::remove(dir_ / "src/plain.txt");
+  RunResult partly = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir_ / "run", {});
+  EXPECT_EQ(partly.ExitCode, 1);
+  EXPECT_NE(partly.Err.find("VeltrixCopy.sh: not copied: " + dir_.Path() + "/src/plain.txt"),
+            std::string::npos)
+      << partly.Err;
+  EXPECT_TRUE(Exists(out + "/it's.txt"));
+}
+
+TEST_F(ShellScriptTest, GenisoimageMakesTheMediumsImageFromTheGraftList) {
+  if (std::system("command -v genisoimage >/dev/null && command -v isoinfo >/dev/null") != 0) {
+    GTEST_SKIP() << "genisoimage is not on this machine";
+  }
+  // A Linux path, not a switch, and /G.
+  RunResult r = RunProgram({dir_ / "src", dir_ / "out", "/G"}, dir_ / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(ReadFile(dir_ / "run/VeltrixCopy.graft").find("/a\\=b.txt="), std::string::npos);
+  RunResult iso = RunExecutable({"/bin/sh", "-c",
+                                 "genisoimage -quiet -o m.iso -R -J -graft-points -path-list "
+                                 "VeltrixCopy.graft && isoinfo -R -f -i m.iso"},
+                                dir_ / "run", {});
+  ASSERT_EQ(iso.ExitCode, 0) << iso.Err;
+  // The image holds each file at the place the script puts it below the destination.
+  RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir_ / "run", {});
+  ASSERT_EQ(sh.ExitCode, 0) << sh.Err;
+  std::vector<std::string> inImage;
+  std::istringstream listing(iso.Out);
+  for (std::string path; std::getline(listing, path);) {
+    if (fs::is_regular_file(fs::path(dir_ / "out") / path.substr(1))) inImage.push_back(path);
+  }
+  std::vector<std::string> copied;
+  for (const auto& [path, content] : FilesACopyReads(dir_ / "out")) copied.push_back("/" + path);
+  std::sort(inImage.begin(), inImage.end());
+  EXPECT_EQ(inImage, copied) << iso.Out;
+  EXPECT_EQ(copied.size(), 13u);
+}
+
+TEST_F(ShellScriptTest, LinuxPathsAreSourceDestinationAndExcludeList) {
+  MakeFileWithText(dir_ / "excl.txt", "SUB DIR\n");
+  RunResult r = RunProgram({dir_ / "src", dir_ / "out", dir_ / "excl.txt"}, dir_ / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(r.Out.rfind("Excluded Path: \"SUB DIR\"\r\n", 0), 0u) << r.Out;
+  const std::string script = ReadFile(dir_ / "run/VeltrixCopy.cmd");
+  EXPECT_NE(script.find("MD  \"" + WinPath(dir_ / "out") + "\"\r\n"), std::string::npos);
+  EXPECT_EQ(script.find("sub dir"), std::string::npos);
+  // Switches hold no second '/': /S1 is still a switch.
+  RunResult s = RunProgram({dir_ / "src", dir_ / "out2", "/S1"}, dir_ / "run");
+  EXPECT_EQ(s.Out.rfind("Collecting files of size 1Mbytes", 0), 0u) << s.Out;
+}
+
+}  // namespace
+}  // namespace veltrix::testing
