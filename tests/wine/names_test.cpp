@@ -187,5 +187,21 @@ TEST(WindowsNames, EveryFileIsCopiedOrReportedInEnglishAndJapanese) {
   }
 }
 
+TEST(WindowsNames, TheShellScriptPutsEveryFileWhereTheCmdDoes) {
+  // The POSIX build's two scripts of one plan, each run on its own: the same names, letter case
+  // included, with the same bytes, wherever the .cmd needed wildcards to reach them.
+  if (!WineBuildPresent()) GTEST_SKIP() << "MinGW-w64 or Wine is not on this machine";
+  TempDir dir;
+  MakeHostileTree(dir);
+  const Setting setting = EnglishUnitedStates();
+  RoundTrip trip = RunBoth({VELTRIX_EXE}, setting, dir, "run");
+  ASSERT_EQ(trip.Run.ExitCode, 0) << trip.Run.Out << trip.Run.Err;
+  ASSERT_GT(trip.Copied.size(), 10u);
+  fs::rename(dir / "run-out", dir / "run-out-cmd");
+  RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {});
+  EXPECT_EQ(sh.ExitCode, 0) << sh.Err;
+  EXPECT_EQ(FilesACopyReads(dir / "run-out"), FilesACopyReads(dir / "run-out-cmd"));
+}
+
 }  // namespace
 }  // namespace veltrix::testing
