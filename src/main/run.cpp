@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "cmdline/cmdline.h"
 #include "scan/exclude.h"
 #include "scan/scan.h"
 #include "select/script.h"
@@ -17,6 +18,7 @@
 #include "util/interrupt.h"
 #include "util/runstate.h"
 #include "util/text.h"
+#include "verify/verify.h"
 
 namespace veltrix {
 
@@ -115,6 +117,18 @@ std::string AddressText(const void* address) {
   platform.Exit(1);
 }
 
+// /V[m] [root]: the medium m's check against its source.
+int32_t VerifyFromCommandLine() {
+  const int32_t medium = GetSwitchText('V').size() == 2 ? 1 : GetSwitchValue('V');
+  if (medium < 1 || medium > kMaxMedia) {
+    Console().WriteLn("Error: " + GetSwitchText('V') +
+                      " names no medium: /V or /V1 is the first, "
+                      "/V2 to /V99 the others.");
+    StopRun(1);
+  }
+  return VerifyMedium(medium, NonSwitchCount() >= 1 ? GetParam(1) : std::string());
+}
+
 }  // namespace
 
 int RunVeltrixDate() {
@@ -122,6 +136,11 @@ int RunVeltrixDate() {
     AttachConsole();
     Platform::Current().WatchInterrupts();
     LoadFormatSettings();
+    if (IsSwitchSet('V') && !IsSwitchSet('H') && !IsSwitchSet('?')) {
+      int32_t code = VerifyFromCommandLine();
+      Console().Flush();
+      return code;
+    }
     StartUp();
     CheckInterrupt();
     HoldRunDirectory();

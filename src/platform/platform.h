@@ -139,6 +139,12 @@ class Platform {
   // in its own code page; false when the path holds a character that code page cannot write so
   // that it reads back as the same character (text may then hold part of it).
   virtual bool ToBatchText(std::string_view path, std::string& text) = 0;
+  // A line of a batch file, in the interpreter's code page, as the program's text; false when it
+  // is not text of that code page.
+  virtual bool FromBatchText(std::string_view line, std::string& text) {
+    text.assign(line);
+    return true;
+  }
 
   // Takes the hold on the current directory that one run at a time may have there, kept until the
   // process ends: two runs in one directory would write each other's files. False when another

@@ -8,6 +8,7 @@
 #include "util/find.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
+#include "util/script_syntax.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -33,8 +34,11 @@ void WriteScript(TMediumView medium) {
     CheckInterrupt();
     // A directory the script cannot name is made by a block of its own below, through wildcards,
     // or holds no file the selection took: each of those was logged and left out.
-    std::string line = "MD  ";
-    if (AppendBatchQuotedText(line, dir)) medium.ScriptFile.WriteLn(line);
+    std::string text;
+    if (!AppendBatchText(text, dir)) continue;
+    std::string line;
+    AppendMdLine(line, text);
+    medium.ScriptFile.WriteLn(line);
   }
   // A directory before those below it, so that each is made once.
   std::stable_sort(medium.PatternDirBlocks.begin(), medium.PatternDirBlocks.end(),

@@ -13,6 +13,7 @@
 #include "util/datetime.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
+#include "util/script_syntax.h"
 #include "util/text.h"
 #include "util/warnings.h"
 
@@ -106,24 +107,23 @@ std::string_view AppendCopyLine(std::string& line, const TListItem& item, std::s
   }
   const bool xcopy = item.HiddenOrSystem;
   std::string name;
-  bool namePattern = !AppendBatchText(name, item.Name());
+  const bool inBlock = dirTexts.Patterns != nullptr;
+  bool namePattern = !AppendBatchText(name, item.Name()) ||
+                     (inBlock && item.Name().find('%') != std::string_view::npos);
   if (namePattern) {
     if (!IsWindowsPath(item.Name())) return kCannotReadBack;
-    if (std::string_view why = MakeFilePattern(dir, item.Name(), name); !why.empty()) return why;
+    name.clear();
+    if (std::string_view why = MakeFilePattern(dir, item.Name(), inBlock, name); !why.empty()) {
+      return why;
+    }
   }
   if (namePattern || dirTexts.Patterns) {
     line += PatternCopyBlock(path, dirTexts.Patterns.get(), dirTexts.Source, dirTexts.Dest, name,
                              xcopy);
     return {};
   }
-  line += xcopy ? "xcopy \"" : "copy \"";
-  line += dirTexts.Source;
-  line += name;
-  line += "\"    \"";
-  line += dirTexts.Dest;
-  // xcopy takes a destination that ends with a separator as a directory, and asks nothing; /h
-  // copies hidden and system files, /k keeps the attributes, /y replaces without asking.
-  line += xcopy ? "\\\" /h /k /y" : "\"";
+  AppendCopyCommand(line, xcopy ? TCopyKind::kXcopy : TCopyKind::kCopy, dirTexts.Source + name,
+                    dirTexts.Dest);
   return {};
 }
 
@@ -303,9 +303,7 @@ int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
 std::string MapToDestDir(std::string_view dir) {
   std::string result = RunState.DestPath;
   if (result.empty() || result.back() != '\\') result += '\\';
-  // What goes is the drive (C:\), or the double separator of a UNC path, whose server and share
-  // stay as the first directories below the destination; counted in characters.
-  size_t prefix = dir.starts_with("\\\\") ? 2 : CharPrefix(dir, 3).size();
+  size_t prefix = SourcePrefixLength(dir);
   if (dir.size() > prefix) result.append(dir, prefix);
   if (!result.empty() && result.back() == '\\') result.pop_back();
   return result;

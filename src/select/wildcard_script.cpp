@@ -85,62 +85,6 @@ bool PicksAlone(std::string_view dir, std::string_view pattern, std::string_view
   return matches < 0 || matches == 1;
 }
 
-using TInner = std::string (*)(std::string_view rel, std::string_view dest, const void* context);
-
-// Appends, at indent, the lines that run inner in each directory parts[from] on lead to, from the
-// current directory, where rel leads to parts[from]'s directory; dest is that directory's
-// destination. Each level is a block of its own, so that what ends it cannot be read as part of
-// the command before.
-void AppendLevels(std::string& out, const std::vector<TPatternPath::TPart>& parts, size_t from,
-                  std::string rel, std::string dest, char variable, const std::string& indent,
-                  TInner inner, const void* context) {
-  size_t next = from;
-  while (next < parts.size() && !parts[next].Pattern) {
-    rel += parts[next].Text + "\\";
-    dest += "\\" + parts[next].Text;
-    ++next;
-  }
-  if (next == parts.size()) {
-    out += indent + inner(rel, dest, context) + "\r\n";
-    return;
-  }
-  std::string inside = indent;
-  bool enter = !rel.empty();
-  if (enter) {
-    rel.pop_back();
-    out += indent + "pushd \"" + rel + "\" && (\r\n";
-    inside += "  ";
-  }
-  std::string var = std::string("%%") + variable;
-  out += inside + "for /d " + var + " in (" + parts[next].Text + ") do (\r\n";
-  AppendLevels(out, parts, next + 1, var + "\\", dest + "\\" + var, static_cast<char>(variable + 1),
-               inside + "  ", inner, context);
-  out += inside + ")\r\n";
-  if (enter) out += inside + "popd\r\n" + indent + ")\r\n";
-}
-
-// The lines that run inner in the directory path leads to, from the current directory, which
-// they leave as it was.
-void AppendBlock(std::string& out, const TPatternPath& path, TInner inner, const void* context) {
-  out += "pushd \"" + path.Base + "\" && (\r\n";
-  AppendLevels(out, path.Parts, 0, "", path.DestBase, 'A', "  ", inner, context);
-  out += "  popd\r\n)";
-}
-
-struct TCopyContext {
-  std::string_view File;
-  bool Xcopy;
-};
-
-std::string CopyCommand(std::string_view source, std::string_view dest, bool xcopy) {
-  std::string line = xcopy ? "xcopy \"" : "copy \"";
-  line += source;
-  line += "\"    \"";
-  line += dest;
-  line += xcopy ? "\\\" /h /k /y" : "\\\"";
-  return line;
-}
-
 }  // namespace
 
 std::string_view MakePatternPath(std::string_view dir, std::string_view root, TPatternPath& path) {
@@ -154,13 +98,17 @@ std::string_view MakePatternPath(std::string_view dir, std::string_view root, TP
     if (end == std::string_view::npos) end = dir.size();
     std::string_view name = dir.substr(start, end - start);
     std::string text;
-    bool plain = AppendBatchText(text, name);
+    // Inside a for block a '%' would stand next to the block's variables (%%A), where cmd could
+    // read it as one: there a name with one is reached through its pattern as well.
+    bool plain =
+        AppendBatchText(text, name) && !(patterned && name.find('%') != std::string_view::npos);
     if (!plain && !patterned) {
       patterned = true;
-      if (!AppendBatchText(path.Base, prefix) ||
-          !AppendBatchText(path.DestBase, MapToDestDir(prefix))) {
+      std::string dest = MapToDestDir(prefix);
+      if (!AppendBatchText(path.Base, prefix) || !AppendBatchText(path.DestBase, dest)) {
         return kCannotReadBack;
       }
+      if (dest.find('%') != std::string::npos) return kNoExactPattern;
     }
     if (patterned) {
       if (plain) {
@@ -178,9 +126,9 @@ std::string_view MakePatternPath(std::string_view dir, std::string_view root, TP
   return patterned ? std::string_view() : kCannotReadBack;
 }
 
-std::string_view MakeFilePattern(std::string_view dir, std::string_view name,
+std::string_view MakeFilePattern(std::string_view dir, std::string_view name, bool inBlock,
                                  std::string& pattern) {
-  std::string raw = Pattern(name, [](char) { return false; });
+  std::string raw = Pattern(name, [inBlock](char c) { return inBlock && c == '%'; });
   if (!PicksAlone(dir, raw, name, false)) return kNoExactPattern;
   pattern = PatternBatchText(raw);
   return {};
@@ -189,28 +137,38 @@ std::string_view MakeFilePattern(std::string_view dir, std::string_view name,
 std::string PatternCopyBlock(std::string_view comment, const TPatternPath* dirPath,
                              std::string_view dir, std::string_view dest, std::string_view file,
                              bool xcopy) {
-  std::string out = "rem " + PatternBatchText(Pattern(comment, IsSpecialInComment)) + "\r\n";
+  std::string out;
+  AppendCommentLine(out, PatternBatchText(Pattern(comment, IsSpecialInComment)));
+  const TCopyKind kind = xcopy ? TCopyKind::kXcopy : TCopyKind::kCopyInto;
   if (dirPath == nullptr) {
-    out += CopyCommand(std::string(dir) + std::string(file), dest, xcopy);
+    AppendCopyCommand(out, kind, std::string(dir) + std::string(file), dest);
     return out;
   }
-  TCopyContext context{file, xcopy};
-  AppendBlock(
+  struct TCopy {
+    std::string_view File;
+    TCopyKind Kind;
+  } copy{file, kind};
+  AppendPatternBlock(
       out, *dirPath,
-      [](std::string_view rel, std::string_view destination, const void* c) {
-        const auto& copy = *static_cast<const TCopyContext*>(c);
-        return CopyCommand(std::string(rel) + std::string(copy.File), destination, copy.Xcopy);
+      [](std::string_view source, std::string_view destination, const void* context) {
+        const auto& c = *static_cast<const TCopy*>(context);
+        std::string line;
+        AppendCopyCommand(line, c.Kind, std::string(source) + std::string(c.File), destination);
+        return line;
       },
-      &context);
+      &copy);
   return out;
 }
 
 std::string PatternMakeDirBlock(std::string_view comment, const TPatternPath& dirPath) {
-  std::string out = "rem " + PatternBatchText(Pattern(comment, IsSpecialInComment)) + "\r\n";
-  AppendBlock(
+  std::string out;
+  AppendCommentLine(out, PatternBatchText(Pattern(comment, IsSpecialInComment)));
+  AppendPatternBlock(
       out, dirPath,
       [](std::string_view, std::string_view destination, const void*) {
-        return "MD \"" + std::string(destination) + "\"";
+        std::string line;
+        AppendMdLine(line, destination);
+        return line;
       },
       nullptr);
   return out;

@@ -19,22 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "util/script_syntax.h"
+
 namespace veltrix {
 
 inline constexpr std::string_view kNoExactPattern =
     "the command interpreter cannot read its path back, and no wildcard picks it alone";
-
-// A directory below the source as the script reaches it through patterns.
-struct TPatternPath {
-  std::string Base;      // the source up to the first name that needs a pattern, in batch text
-  std::string DestBase;  // that part's destination, in batch text
-  // The names from there on: each in batch text, or as its pattern (Pattern true).
-  struct TPart {
-    std::string Text;
-    bool Pattern = false;
-  };
-  std::vector<TPart> Parts;
-};
 
 // The pattern path of dir (a directory of the scan's, with its separator) below root (the source,
 // with its separator). Empty, with path filled, when every name below root that the script cannot
@@ -42,8 +32,10 @@ struct TPatternPath {
 std::string_view MakePatternPath(std::string_view dir, std::string_view root, TPatternPath& path);
 
 // The pattern in batch text that stands for name, a file of dir, when it picks that file alone;
-// empty, with the reason, when none does.
-std::string_view MakeFilePattern(std::string_view dir, std::string_view name, std::string& pattern);
+// empty, with the reason, when none does. inBlock: the name stands in a for block, where a '%'
+// stands as '?' too.
+std::string_view MakeFilePattern(std::string_view dir, std::string_view name, bool inBlock,
+                                 std::string& pattern);
 
 // The block that copies a file: its comment line and its command, with one CR LF between them.
 // dir is the file's directory in batch text when it needs no pattern (dirPath null); file is its

@@ -130,6 +130,10 @@ size_t Utf16Length(std::string_view text) {
   return units;
 }
 
+size_t SourcePrefixLength(std::string_view dir) {
+  return dir.starts_with("\\\\") ? 2 : CharPrefix(dir, 3).size();
+}
+
 std::u16string Utf16Units(std::string_view text) {
   std::u16string units;
   units.reserve(text.size());

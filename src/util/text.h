@@ -24,6 +24,10 @@ void AppendCommaized(std::string& line, int64_t v);
 void AppendRightAligned(std::string& line, std::string_view text, size_t width);
 // v in plain decimal, right-aligned.
 void AppendRightAligned(std::string& line, int64_t v, size_t width);
+// How much of a source directory's full path its destination leaves out: the drive (C:\, three
+// characters, whatever their bytes), or the double separator of a UNC path (\\), whose server and
+// share stay.
+size_t SourcePrefixLength(std::string_view dir);
 // The path up to and including its last backslash or colon.
 std::string_view DirectoryPart(std::string_view path);
 // The length of UTF-8 text in UTF-16 units, the measure of the system's path limits; a byte that

@@ -65,16 +65,19 @@ TEST_F(ShellScriptTest, ShRecreatesEveryFileTheCmdCopiesWithItsBytesAndTime) {
   struct stat st;
   ASSERT_EQ(stat((dir_ / "run/VeltrixCopy.sh").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
-  RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir_ / "run", {});
-  EXPECT_EQ(sh.ExitCode, 0) << sh.Err;
   auto tree = FilesWithTimes(dir_ / "src");
-  auto copied = FilesWithTimes(dir_ / ("out/" + Upper(dir_.Path().substr(1)) + "/SRC"));
   // The files no Windows name may hold (a newline, a '*') are on no medium, and reported.
   const std::string log = ReadFile(dir_ / "run/logfile.txt");
   EXPECT_EQ(CountOf(log, "Script cannot copy file"), 2u) << log;
   tree.erase("n\xc3\xa9w\nline");
   tree.erase("star*.txt");
-  EXPECT_EQ(copied, tree);
+  for (const char* shell : {"/bin/sh", "/bin/bash"}) {  // dash, then bash
+    SCOPED_TRACE(shell);
+    fs::remove_all(dir_ / "out");
+    RunResult sh = RunExecutable({shell, "VeltrixCopy.sh"}, dir_ / "run", {});
+    EXPECT_EQ(sh.ExitCode, 0) << sh.Err;
+    EXPECT_EQ(FilesWithTimes(dir_ / ("out/" + Upper(dir_.Path().substr(1)) + "/SRC")), tree);
+  }
 }
 
 TEST_F(ShellScriptTest, EachMediumHasItsOwnShellScriptAndAFailedCopyIsSaid) {

@@ -90,6 +90,9 @@ class FaultPlatform : public Platform {
     target_.AppendFileText(out, text);
   }
   std::string FromFileText(std::string_view text) override { return target_.FromFileText(text); }
+  bool FromBatchText(std::string_view line, std::string& text) override {
+    return target_.FromBatchText(line, text);
+  }
   bool ToBatchText(std::string_view path, std::string& text) override {
     return target_.ToBatchText(path, text);
   }

@@ -46,6 +46,28 @@ OemText::OemText(int codePage, std::string charset)
 
 OemText::~OemText() {
   if (opened_ && converter_ != reinterpret_cast<iconv_t>(-1)) iconv_close(converter_);
+  if (readerOpened_ && reader_ != reinterpret_cast<iconv_t>(-1)) iconv_close(reader_);
+}
+
+bool OemText::AppendReadBack(std::string_view oem, std::string& out) {
+  if (!readerOpened_) {
+    readerOpened_ = true;
+    std::string from = "CP" + std::to_string(codePage_);
+    reader_ = iconv_open(charset_.c_str(), from.c_str());
+  }
+  if (reader_ == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv(reader_, nullptr, nullptr, nullptr, nullptr);
+  size_t start = out.size();
+  // Four bytes of UTF-8 at the most for each byte of the code page.
+  out.resize(start + 4 * oem.size() + 8);
+  char* in = const_cast<char*>(oem.data());
+  size_t inLeft = oem.size();
+  char* to = out.data() + start;
+  size_t toLeft = out.size() - start;
+  size_t converted = iconv(reader_, &in, &inLeft, &to, &toLeft);
+  bool whole = converted != static_cast<size_t>(-1) && inLeft == 0;
+  out.resize(whole ? static_cast<size_t>(to - out.data()) : start);
+  return whole;
 }
 
 bool OemText::Append(std::string_view text, std::string& out) {

@@ -24,12 +24,17 @@ class OemText {
   // Appends text in the code page; false, with out as it was, when a character has no form there
   // or the text is not in the charset.
   bool Append(std::string_view text, std::string& out);
+  // Appends oem, text in the code page, in the charset; false, with out as it was, when it is not
+  // text of the code page.
+  bool AppendReadBack(std::string_view oem, std::string& out);
 
  private:
   int codePage_;
   std::string charset_;
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
   bool opened_ = false;  // the converter is made on the first name that needs it
+  iconv_t reader_ = reinterpret_cast<iconv_t>(-1);
+  bool readerOpened_ = false;
 };
 
 }  // namespace veltrix::posix

@@ -208,6 +208,15 @@ class PosixPlatform : public Platform {
     return oemText_->Append(path, text);
   }
 
+  bool FromBatchText(std::string_view line, std::string& text) override {
+    text.clear();
+    if (IsAscii(line)) {
+      text.assign(line);
+      return true;
+    }
+    return oemText_->AppendReadBack(line, text);
+  }
+
   void ExitProcess(int code) override { _exit(code); }
 
  private:

@@ -299,6 +299,11 @@ class Win32Platform : public Platform {
     return win32::AppendInCodePage(text, Wide(path), GetOEMCP());
   }
 
+  bool FromBatchText(std::string_view line, std::string& text) override {
+    text = IsAscii(line) ? std::string(line) : win32::FromCodePage(line, GetOEMCP());
+    return true;
+  }
+
  protected:
   void ExitProcess(int code) override { ::ExitProcess(static_cast<UINT>(code)); }
 
