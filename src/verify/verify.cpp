@@ -323,6 +323,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
 
   std::vector<TCopyPair> pairs;
   for (const TScriptCommand& command : commands) {
+    CheckInterrupt();
     if (command.MakeDir) continue;
     std::map<std::string, std::string> names;
     if (command.Levels.empty()) {
@@ -340,6 +341,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
   std::string destBuffer(kReadSize, '\0');
   std::string shownDir;
   for (TCopyPair& pair : pairs) {
+    CheckInterrupt();
     pair.Dest = Rebased(pair.Dest, destPath, rootPath);
     named.insert(CaseFolded(pair.Dest));
     std::string_view dir = DirectoryPart(pair.Dest);

@@ -2,6 +2,7 @@
 // and compares the bytes with the source's.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "support/fault_platform.h"
@@ -132,6 +133,18 @@ TEST_F(VerifyTest, WhatCannotBeVerifiedIsRefusedInOneLine) {
   EXPECT_EQ(badMedium.Out,
             "Error: /V100 names no medium: /V or /V1 is the first, /V2 to /V99 the others.\r\n");
   EXPECT_EQ(Verify({"/V3"}).ExitCode, 1);  // a medium the run did not make
+}
+
+TEST(VerifySignals, ASignalEndsAVerificationWithExitCodeOne) {
+  TempDir dir;
+  MakeWideTree(dir / "src", 300, 100);
+  MakeDir(dir / "run");
+  // Nothing copied: each file is missing, and its source is read all the same.
+  ASSERT_EQ(RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run").ExitCode, 0);
+  RunResult stopped =
+      RunAndSignal({VELTRIX_EXE, "/V"}, dir / "run", {"TZ=UTC", "LC_ALL=C"}, {SIGTERM});
+  EXPECT_EQ(stopped.ExitCode, 1) << stopped.Out << stopped.Err;
+  EXPECT_NE(stopped.Err.find("Control-C hit."), std::string::npos) << stopped.Err;
 }
 
 }  // namespace

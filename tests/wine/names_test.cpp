@@ -203,5 +203,37 @@ TEST(WindowsNames, TheShellScriptPutsEveryFileWhereTheCmdDoes) {
   EXPECT_EQ(FilesACopyReads(dir / "run-out"), FilesACopyReads(dir / "run-out-cmd"));
 }
 
+TEST(WindowsNames, EachBuildVerifiesWhatCmdCopied) {
+  // Run, copy with the command interpreter, verify: every file the script copies, wildcard names
+  // included, is equal; then one byte changed with the same size and time is found.
+  if (!WineBuildPresent()) GTEST_SKIP() << "MinGW-w64 or Wine is not on this machine";
+  TempDir dir;
+  MakeHostileTree(dir);
+  const Setting setting = EnglishUnitedStates();
+  const std::vector<std::pair<std::string, std::vector<std::string>>> builds = {
+      {"exe", {VELTRIX_WINE, VELTRIX_WIN_EXE}}, {"posix", {VELTRIX_EXE}}};
+  for (const auto& [buildName, build] : builds) {
+    SCOPED_TRACE(buildName);
+    RoundTrip trip = RunBoth(build, setting, dir, buildName);
+    ASSERT_EQ(trip.Run.ExitCode, 0) << trip.Run.Out << trip.Run.Err;
+    std::vector<std::string> verify = build;
+    verify.push_back("/V");
+    RunResult whole = RunExecutable(verify, dir / buildName, setting.Environment);
+    EXPECT_EQ(whole.ExitCode, 0) << whole.Out << whole.Err;
+    EXPECT_NE(whole.Out.find(std::to_string(trip.Copied.size()) + " equal, 0 missing"),
+              std::string::npos)
+        << whole.Out;
+    const std::string copy = dir / (buildName + "-out/" + Upper(dir.Path().substr(1)) +
+                                    "/SRC/John\xe2\x80\x99s \xe2\x80\x93 \xe2\x82\xac.txt");
+    std::string bytes = ReadFile(copy);
+    bytes[0] = 'X';
+    MakeFileWithText(copy, bytes);
+    RunResult changed = RunExecutable(verify, dir / buildName, setting.Environment);
+    EXPECT_EQ(changed.ExitCode, 1) << changed.Out;
+    EXPECT_NE(ReadFile(dir / (buildName + "/verifyfile.txt")).find("Different at byte 0: "),
+              std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace veltrix::testing
