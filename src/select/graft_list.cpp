@@ -24,7 +24,7 @@ void WriteGraftList(TMediumFiles medium, TTextFile& file) {
     if (item == nullptr || item->Medium != medium.Number) continue;
     CheckInterrupt();
     line.clear();
-    std::string relative = medium.Paths.DestRelative(medium.List.DirectoryOf(*item));
+    const std::string& relative = medium.Paths.DestRelative(*item);
     if (!relative.empty()) {
       AppendEscaped(line, relative);
       line += '/';

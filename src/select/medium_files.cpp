@@ -9,7 +9,9 @@ TNativePaths::TNativePaths(const TList& list, std::string destRoot, std::string 
     : list_(list),
       destRoot_(std::move(destRoot)),
       destPath_(std::move(destPath)),
-      sourceDirs_(list.DirCount()) {}
+      sourceDirs_(list.DirCount()),
+      destRelatives_(list.DirCount()),
+      destDirs_(list.DirCount()) {}
 
 const std::string& TNativePaths::SourceDir(const TListItem& item) {
   std::string& dir = sourceDirs_[item.DirNumber];
@@ -29,6 +31,24 @@ std::string TNativePaths::DestRelative(std::string_view dir) const {
     if (c == '\\') c = '/';
   }
   return relative;
+}
+
+std::string TNativePaths::DestDir(std::string_view dir) const {
+  std::string relative = DestRelative(dir);
+  return relative.empty() ? destRoot_ : destRoot_ + "/" + relative;
+}
+
+const std::string& TNativePaths::DestRelative(const TListItem& item) {
+  std::string& relative = destRelatives_[item.DirNumber];
+  // A directory at the destination itself has none: worked out again, cheaply.
+  if (relative.empty()) relative = DestRelative(list_.DirectoryOf(item));
+  return relative;
+}
+
+const std::string& TNativePaths::DestDir(const TListItem& item) {
+  std::string& dir = destDirs_[item.DirNumber];
+  if (dir.empty()) dir = DestDir(list_.DirectoryOf(item));
+  return dir;
 }
 
 }  // namespace veltrix

@@ -25,13 +25,21 @@ class TNativePaths {
   // separator), below the destination: the names the .cmd makes, '/' between them; empty for the
   // destination itself.
   std::string DestRelative(std::string_view dir) const;
+  // The native destination directory of the files of dir, without a '/' at its end.
+  std::string DestDir(std::string_view dir) const;
+  // The same for item's directory, worked out once for all the entries of that directory.
+  const std::string& DestRelative(const TListItem& item);
+  const std::string& DestDir(const TListItem& item);
   const std::string& DestRoot() const { return destRoot_; }
 
  private:
   const TList& list_;
   std::string destRoot_;
   std::string destPath_;
-  std::vector<std::string> sourceDirs_;  // by directory number; empty until worked out
+  // By directory number; empty until worked out.
+  std::vector<std::string> sourceDirs_;
+  std::vector<std::string> destRelatives_;
+  std::vector<std::string> destDirs_;
 };
 
 // One medium as its writers are handed it: its number, its files (the entries of List whose

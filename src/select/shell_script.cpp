@@ -24,12 +24,6 @@ void AppendQuoted(std::string& line, std::string_view text) {
   line += '\'';
 }
 
-// The destination directory of the files of dir, native.
-std::string DestDir(const TNativePaths& paths, std::string_view dir) {
-  std::string relative = paths.DestRelative(dir);
-  return relative.empty() ? paths.DestRoot() : paths.DestRoot() + "/" + relative;
-}
-
 }  // namespace
 
 void WriteShellScript(TMediumFiles medium, TTextFile& file) {
@@ -54,7 +48,7 @@ void WriteShellScript(TMediumFiles medium, TTextFile& file) {
   for (const std::string& dir : medium.SourceDirs) {
     CheckInterrupt();
     line = "mkdir -p -- ";
-    AppendQuoted(line, DestDir(medium.Paths, dir));
+    AppendQuoted(line, medium.Paths.DestDir(dir));
     line += " || failed=1\n";
     file.Write(line);
   }
@@ -67,7 +61,7 @@ void WriteShellScript(TMediumFiles medium, TTextFile& file) {
     line = "copy_file ";
     AppendQuoted(line, source);
     line += ' ';
-    AppendQuoted(line, DestDir(medium.Paths, medium.List.DirectoryOf(*item)) + "/");
+    AppendQuoted(line, medium.Paths.DestDir(*item) + "/");
     line += '\n';
     file.Write(line);
   }

@@ -19,7 +19,7 @@ std::string MediumFileName(std::string_view name, int32_t number) {
 bool IsRunFileName(std::string_view name) {
   static const std::unordered_set<std::string> names = [] {
     std::unordered_set<std::string> all{UpperCase(RunState.LogFile.Name()),
-                                        UpperCase(RunState.ListFile.Name())};
+                                        UpperCase(RunState.ListFile.Name()), "VERIFYFILE.TXT"};
     for (int32_t m = 1; m <= kMaxMedia; ++m) {
       for (const char* file : {"copyfiles.cmd", "VeltrixCopy.cmd", "sizefile.txt", "VeltrixCopy.sh",
                                "VeltrixCopy.graft"}) {

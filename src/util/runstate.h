@@ -161,9 +161,9 @@ std::vector<TMediumView> MadeMedia();
 // extension for the others (VeltrixCopy.cmd, VeltrixCopy2.cmd).
 std::string MediumFileName(std::string_view name, int32_t number);
 
-// Whether name is that of a file a run writes in its directory: logfile.txt, listfile.txt, and
-// each medium's script (also while it is partial), copy commands and size report; letter case
-// ignored.
+// Whether name is that of a file a run writes in its directory: logfile.txt, listfile.txt, each
+// medium's scripts (also while they are partial), copy commands and size report, and what /V
+// writes; letter case ignored.
 bool IsRunFileName(std::string_view name);
 
 // Gives every field its starting value again, closing nothing (a finished run's files are closed).

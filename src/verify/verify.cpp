@@ -1,5 +1,6 @@
 #include "verify/verify.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -171,16 +172,20 @@ void AddBlockPairs(const TScriptCommand& command, size_t level, const std::strin
   }
 }
 
-// Reads a MiB, or what is left, into buffer; false on a failure.
+// Reads up to a MiB into buffer: what one read gives. A file gives less than asked only at its end,
+// so no second read is spent to learn it; a file system that gave less elsewhere would show as a
+// size that differs, never as equal.
 bool ReadChunk(PlatformFile& file, std::string& buffer, size_t& got) {
   got = 0;
-  while (got < buffer.size()) {
-    size_t n = 0;
-    if (!file.Read(buffer.data() + got, buffer.size() - got, n)) return false;
-    if (n == 0) break;
-    got += n;
+  return file.Read(buffer.data(), buffer.size(), got);
+}
+
+// The offset of the first byte where a and b differ, or -1; memcmp finds whether they do.
+int64_t FirstDifference(const char* a, const char* b, size_t n) {
+  if (std::memcmp(a, b, n) == 0) return -1;
+  for (size_t i = 0;; ++i) {
+    if (a[i] != b[i]) return static_cast<int64_t>(i);
   }
-  return true;
 }
 
 // Compares one pair and writes its line when they are not equal.
@@ -234,13 +239,8 @@ void Compare(const TCopyPair& pair, TTextFile& report, TTally& tally, std::strin
       return;
     }
     if (firstDifference < 0) {
-      size_t common = std::min(s, d);
-      for (size_t i = 0; i < common; ++i) {
-        if (sourceBuffer[i] != destBuffer[i]) {
-          firstDifference = offset + static_cast<int64_t>(i);
-          break;
-        }
-      }
+      int64_t at = FirstDifference(sourceBuffer.data(), destBuffer.data(), std::min(s, d));
+      if (at >= 0) firstDifference = offset + at;
     }
     sourceSize += static_cast<int64_t>(s);
     destSize += static_cast<int64_t>(d);

@@ -123,23 +123,28 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
   }
   std::vector<std::string> parts = SplitComponents(winPath, from);
 
-  size_t reused = 0;
-  if (absolute == lastAbsolute_) {
-    while (reused < parts.size() && reused < lastChain_.size() &&
-           parts[reused] == lastChain_[reused].first) {
-      ++reused;
-    }
-  }
-  lastChain_.resize(reused);
-  lastAbsolute_ = absolute;
+  // The chain that shares more of the path's first components; the other is kept as it is.
+  auto shared = [&](const TChain& chain) {
+    size_t n = 0;
+    if (chain.Absolute != absolute) return n;
+    while (n < parts.size() && n < chain.Parts.size() && parts[n] == chain.Parts[n].first) ++n;
+    return n;
+  };
+  size_t other = 1 - recent_;
+  if (shared(chains_[other]) > shared(chains_[recent_])) recent_ = other;
+  TChain& chain = chains_[recent_];
+  size_t reused = shared(chain);
+  std::vector<std::pair<std::string, std::string>>& found = chain.Parts;
+  found.resize(reused);
+  chain.Absolute = absolute;
 
   const std::string root = absolute ? "/" : "";
   std::string path = root;
-  for (size_t i = 0; i < reused; ++i) path = Join(absolute, path, lastChain_[i].second);
+  for (size_t i = 0; i < reused; ++i) path = Join(absolute, path, found[i].second);
   // The components are used again only while the disk still has them as they were found: their
   // deepest path exists exactly when every one of them does.
   if (reused > 0 && !Exists(path)) {
-    lastChain_.clear();
+    found.clear();
     reused = 0;
     path = root;
   }
@@ -153,7 +158,7 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
         resolving = false;  // nothing below a missing component can be found
       }
     }
-    if (resolving) lastChain_.emplace_back(part, name);
+    if (resolving) found.emplace_back(part, name);
     path = Join(absolute, path, name);
   }
   posixPath = path.empty() ? "." : path;

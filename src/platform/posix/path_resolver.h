@@ -24,11 +24,16 @@ class PathResolver {
   bool FindListed(bool absolute, const std::string& dir, const std::string& part,
                   std::string& name);
 
-  // The components of the last resolution, as asked for and as found. A scan resolves one
-  // directory after another below the same parent, so most components are found here; they are
-  // used only after the path they make is seen to exist still.
-  std::vector<std::pair<std::string, std::string>> lastChain_;
-  bool lastAbsolute_ = false;
+  // The components of a resolution, as asked for and as found. A scan resolves one directory
+  // after another below the same parent, and a comparison of two trees a file of each in turn, so
+  // most components are found in one of the last two; they are used only after the path they make
+  // is seen to exist still.
+  struct TChain {
+    std::vector<std::pair<std::string, std::string>> Parts;
+    bool Absolute = false;
+  };
+  TChain chains_[2];
+  size_t recent_ = 0;  // the chain used last
   // Components found only by listing their directory, by the path as asked for: a run resolves
   // its source, its destination and its own files in turn, below the same few directories.
   std::map<std::string, std::string> foundByListing_;
