@@ -123,7 +123,8 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
   }
   std::vector<std::string> parts = SplitComponents(winPath, from);
 
-  // The chain that shares more of the path's first components; the other is kept as it is.
+  // The chain that shares more of the path's first components, or on a tie the one used less
+  // recently, is used and made anew; the other is kept as it is.
   auto shared = [&](const TChain& chain) {
     size_t n = 0;
     if (chain.Absolute != absolute) return n;
@@ -131,7 +132,7 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
     return n;
   };
   size_t other = 1 - recent_;
-  if (shared(chains_[other]) > shared(chains_[recent_])) recent_ = other;
+  if (shared(chains_[other]) >= shared(chains_[recent_])) recent_ = other;
   TChain& chain = chains_[recent_];
   size_t reused = shared(chain);
   std::vector<std::pair<std::string, std::string>>& found = chain.Parts;
