@@ -321,18 +321,6 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
     }
   }
 
-  std::vector<TCopyPair> pairs;
-  for (const TScriptCommand& command : commands) {
-    CheckInterrupt();
-    if (command.MakeDir) continue;
-    std::map<std::string, std::string> names;
-    if (command.Levels.empty()) {
-      AddPairs(command.Source, command.Dest, pairs);
-    } else {
-      AddBlockPairs(command, 0, command.Base, names, pairs);
-    }
-  }
-
   TTextFile report("verifyfile.txt", kRunFileBufferSize);
   report.Create();
   TTally tally;
@@ -340,17 +328,30 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
   std::string sourceBuffer(kReadSize, '\0');
   std::string destBuffer(kReadSize, '\0');
   std::string shownDir;
-  for (TCopyPair& pair : pairs) {
+  // Each command's files are found and compared before the next command's: no list of them all.
+  std::vector<TCopyPair> pairs;
+  for (const TScriptCommand& command : commands) {
     CheckInterrupt();
-    pair.Dest = Rebased(pair.Dest, destPath, rootPath);
-    named.insert(CaseFolded(pair.Dest));
-    std::string_view dir = DirectoryPart(pair.Dest);
-    if (dir != shownDir) {
-      shownDir = dir;
-      Console().Write(PadRight(std::string(CharPrefix(shownDir, 78)), ' ', 78) + "\r");
+    if (command.MakeDir) continue;
+    pairs.clear();
+    std::map<std::string, std::string> names;
+    if (command.Levels.empty()) {
+      AddPairs(command.Source, command.Dest, pairs);
+    } else {
+      AddBlockPairs(command, 0, command.Base, names, pairs);
     }
-    tally.Files = CheckedAdd(tally.Files, int64_t{1});
-    Compare(pair, report, tally, sourceBuffer, destBuffer);
+    for (TCopyPair& pair : pairs) {
+      CheckInterrupt();
+      pair.Dest = Rebased(pair.Dest, destPath, rootPath);
+      named.insert(CaseFolded(pair.Dest));
+      std::string_view dir = DirectoryPart(pair.Dest);
+      if (dir != shownDir) {
+        shownDir = dir;
+        Console().Write(PadRight(std::string(CharPrefix(shownDir, 78)), ' ', 78) + "\r");
+      }
+      tally.Files = CheckedAdd(tally.Files, int64_t{1});
+      Compare(pair, report, tally, sourceBuffer, destBuffer);
+    }
   }
   const std::string destRoot = rootPath.empty() ? destPath : rootPath;
   if (Platform::Current().DirectoryExists(destRoot)) ReportExtra(destRoot, named, report, tally);
