@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+#include "platform/utf8.h"
+
 namespace veltrix {
 
 namespace {
@@ -18,47 +20,6 @@ struct TCaseRange {
 constexpr TCaseRange kCaseRanges[] = {
 #include "platform/case_table.inc"
 };
-
-// The code point at text[i] and its length in bytes; a byte that begins no well-formed sequence
-// stands for itself, with length 1 and a value no code point has.
-char32_t DecodeAt(std::string_view text, size_t i, size_t& length) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char b = byte(i);
-  length = 1;
-  if (b < 0x80) return b;
-  size_t n = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-  if (n == 0 || i + n > text.size()) return 0x110000 + b;
-  char32_t c = b & (0x7F >> n);
-  for (size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0x110000 + b;
-    c = (c << 6) | (byte(i + k) & 0x3F);
-  }
-  // Overlong forms and surrogates are not well-formed: their bytes stay as they are.
-  if ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
-      (n == 4 && (c < 0x10000 || c > 0x10FFFF))) {
-    return 0x110000 + b;
-  }
-  length = n;
-  return c;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 }  // namespace
 
@@ -82,8 +43,8 @@ void AppendCaseFolded(std::string& out, std::string_view text) {
       continue;
     }
     size_t length;
-    char32_t c = DecodeAt(text, i, length);
-    if (c >= 0x110000) {
+    char32_t c = DecodeUtf8At(text, i, length);
+    if (c == kNotUtf8) {
       out += text[i];
     } else {
       AppendUtf8(out, UpperCaseUnit(c));

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "platform/ascii.h"
+#include "platform/utf8.h"
 
 namespace veltrix {
 
@@ -138,35 +139,17 @@ std::u16string Utf16Units(std::string_view text) {
   std::u16string units;
   units.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
-    size_t n = b < 0x80                 ? 1
-               : b >= 0xF0 && b <= 0xF4 ? 4
-               : b >= 0xE0              ? 3
-               : b >= 0xC2 && b < 0xE0  ? 2
-                                        : 0;
-    char32_t c = n == 1 ? b : n == 0 ? 0 : b & (0x7F >> n);
-    bool wellFormed = n != 0 && i + n <= text.size();
-    for (size_t k = 1; wellFormed && k < n; ++k) {
-      auto next = static_cast<unsigned char>(text[i + k]);
-      wellFormed = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    if (wellFormed && ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
-                       (n == 4 && (c < 0x10000 || c > 0x10FFFF)))) {
-      wellFormed = false;
-    }
-    if (!wellFormed) {
+    size_t length;
+    char32_t c = DecodeUtf8At(text, i, length);
+    if (c == kNotUtf8) {
       units += u'\xFFFD';
-      ++i;
-      continue;
-    }
-    if (c >= 0x10000) {
+    } else if (c >= 0x10000) {
       units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
       units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
       units += static_cast<char16_t>(c);
     }
-    i += n;
+    i += length;
   }
   return units;
 }
@@ -179,23 +162,7 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   };
   std::string out;
   out.reserve(bytes.size());
-  auto append = [&out](char32_t c) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  };
+  auto append = [&out](char32_t c) { AppendUtf8(out, c); };
   constexpr char32_t kReplacement = 0xFFFD;
   size_t i = 0;
   for (; i + 1 < bytes.size(); i += 2) {
