@@ -49,25 +49,36 @@ OemText::~OemText() {
   if (readerOpened_ && reader_ != reinterpret_cast<iconv_t>(-1)) iconv_close(reader_);
 }
 
+namespace {
+
+// Appends text converted by converter to out, with room for growth times its bytes; exact: no
+// character left out or replaced (iconv counts what it replaced). false, with out as it was, when
+// it is not.
+bool Convert(iconv_t converter, std::string_view text, size_t growth, std::string& out) {
+  if (converter == reinterpret_cast<iconv_t>(-1)) return false;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  size_t start = out.size();
+  out.resize(start + growth * text.size() + 8);
+  char* in = const_cast<char*>(text.data());
+  size_t inLeft = text.size();
+  char* to = out.data() + start;
+  size_t toLeft = out.size() - start;
+  size_t converted = iconv(converter, &in, &inLeft, &to, &toLeft);
+  bool whole = converted == 0 && inLeft == 0;
+  out.resize(whole ? static_cast<size_t>(to - out.data()) : start);
+  return whole;
+}
+
+}  // namespace
+
 bool OemText::AppendReadBack(std::string_view oem, std::string& out) {
   if (!readerOpened_) {
     readerOpened_ = true;
     std::string from = "CP" + std::to_string(codePage_);
     reader_ = iconv_open(charset_.c_str(), from.c_str());
   }
-  if (reader_ == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv(reader_, nullptr, nullptr, nullptr, nullptr);
-  size_t start = out.size();
   // Four bytes of UTF-8 at the most for each byte of the code page.
-  out.resize(start + 4 * oem.size() + 8);
-  char* in = const_cast<char*>(oem.data());
-  size_t inLeft = oem.size();
-  char* to = out.data() + start;
-  size_t toLeft = out.size() - start;
-  size_t converted = iconv(reader_, &in, &inLeft, &to, &toLeft);
-  bool whole = converted != static_cast<size_t>(-1) && inLeft == 0;
-  out.resize(whole ? static_cast<size_t>(to - out.data()) : start);
-  return whole;
+  return Convert(reader_, oem, 4, out);
 }
 
 bool OemText::Append(std::string_view text, std::string& out) {
@@ -76,19 +87,8 @@ bool OemText::Append(std::string_view text, std::string& out) {
     std::string to = "CP" + std::to_string(codePage_);
     converter_ = iconv_open(to.c_str(), charset_.c_str());
   }
-  if (converter_ == reinterpret_cast<iconv_t>(-1)) return false;
-  iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-  size_t start = out.size();
   // Two bytes a character at the most in these code pages, and no more than the charset takes.
-  out.resize(start + 2 * text.size() + 8);
-  char* in = const_cast<char*>(text.data());
-  size_t inLeft = text.size();
-  char* to = out.data() + start;
-  size_t toLeft = out.size() - start;
-  size_t converted = iconv(converter_, &in, &inLeft, &to, &toLeft);
-  bool whole = converted != static_cast<size_t>(-1) && inLeft == 0 && converted == 0;
-  out.resize(whole ? static_cast<size_t>(to - out.data()) : start);
-  return whole;
+  return Convert(converter_, text, 2, out);
 }
 
 }  // namespace veltrix::posix
