@@ -91,12 +91,12 @@ void DiscardScriptOf(TMediumView medium, bool withCopyCommands) {
 
 // Whether name is that of a file an earlier run made for medium 1 (only with a script) to 99:
 // VeltrixCopy.cmd, VeltrixCopy2.cmd up to VeltrixCopy99.cmd, the same of .sh and .graft, and
-// sizefile2.txt up to
-// sizefile99.txt (sizefile.txt stays until a run writes its own), in any case of a to z.
+// sizefile2.txt up to sizefile99.txt (sizefile.txt stays until a run writes its own), in any case
+// of a to z.
 bool IsEarlierMediumFile(const std::string& name) {
   std::string upper = UpperCase(name);
   for (int32_t m = 1; m <= kMaxMedia; ++m) {
-    for (const char* script : {kScriptName, "VeltrixCopy.sh", "VeltrixCopy.graft"}) {
+    for (const char* script : kMediumScriptNames) {
       if (upper == UpperCase(MediumFileName(script, m))) return true;
     }
     if (m > 1 && upper == UpperCase(MediumFileName(RunState.SizeFile.Name(), m))) return true;
@@ -152,15 +152,9 @@ void SettleScripts(bool interrupted) {
     // A medium's other scripts go with its .cmd: both, or neither.
     for (const TSideFile& side : RunState.SideFiles) {
       if (side.Medium != medium.Number) continue;
-      try {
-        if (published) {
-          RenameSideFile(side);
-          continue;
-        }
-      } catch (const EFailure&) {
-        // Removed below.
+      if (!published || !Platform::Current().RenameFile(side.PartialName, side.FinalName)) {
+        Platform::Current().RemoveFile(side.PartialName);
       }
-      Platform::Current().RemoveFile(side.PartialName);
     }
   }
   RunState.SideFiles.clear();

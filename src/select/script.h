@@ -7,10 +7,10 @@
 
 namespace veltrix {
 
-// The script is written under a name of its own (RunState.ScriptFile) and takes its name only
-// once it is closed whole, or empty on the selection's refusal: whatever ends the run, no
-// VeltrixCopy.cmd is part of a script.
-inline constexpr const char* kScriptName = "VeltrixCopy.cmd";
+// The script is written under a name of its own (RunState.ScriptFile) and takes its name
+// (kScriptName) only once it is closed whole, or empty on the selection's refusal: whatever ends
+// the run, no VeltrixCopy.cmd is part of a script. Its shell script and graft list, written whole
+// beforehand, take theirs with it.
 
 // Removes the scripts of an earlier run (VeltrixCopy.cmd, VeltrixCopy2.cmd, ...) and the size
 // reports of its further media (sizefile2.txt, ...), before this run's files are created: a run

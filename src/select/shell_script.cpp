@@ -27,11 +27,11 @@ void AppendQuoted(std::string& line, std::string_view text) {
 }  // namespace
 
 void WriteShellScript(TMediumFiles medium, TTextFile& file) {
-  const std::string name = MediumFileName("VeltrixCopy.sh", medium.Number);
+  const std::string name = MediumFileName(kShellScriptName, medium.Number);
   std::string line =
       "#!/bin/sh\n"
       "# " +
-      name + ", made by VeltrixDate beside " + MediumFileName("VeltrixCopy.cmd", medium.Number) +
+      name + ", made by VeltrixDate beside " + MediumFileName(kScriptName, medium.Number) +
       ": the same files, newest first, to the same\n"
       "# places below the destination, with their times. A copy that fails is said, the others go\n"
       "# on, and the script ends with exit status 1.\n"

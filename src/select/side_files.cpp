@@ -44,8 +44,8 @@ void WriteSideFiles() {
   TNativePaths paths(*RunState.FileList, destRoot, RunState.DestPath);
   for (TMediumView medium : MadeMedia()) {
     TMediumFiles files{medium.Number, *RunState.FileList, *medium.SourceDirList, paths};
-    WriteSideFile(files, "VeltrixCopy.sh", WriteShellScript, true);
-    if (RunState.WantGraftList) WriteSideFile(files, "VeltrixCopy.graft", WriteGraftList, false);
+    WriteSideFile(files, kShellScriptName, WriteShellScript, true);
+    if (RunState.WantGraftList) WriteSideFile(files, kGraftListName, WriteGraftList, false);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "select/wildcard_script.h"
 
 #include "platform/platform.h"
+#include "platform/utf8.h"
 #include "select/batchtext.h"
 #include "select/selection.h"
 #include "util/runstate.h"
@@ -29,27 +30,17 @@ template <typename Special>
 std::string Pattern(std::string_view text, Special special) {
   std::string pattern;
   std::string written;
-  for (size_t i = 0; i < text.size();) {
-    size_t n = 1;
-    auto b = static_cast<unsigned char>(text[i]);
-    if (b >= 0xF0) {
-      n = 4;
-    } else if (b >= 0xE0) {
-      n = 3;
-    } else if (b >= 0xC0) {
-      n = 2;
-    }
-    if (i + n > text.size()) n = 1;
-    std::string_view character = text.substr(i, n);
+  for (size_t i = 0, length = 1; i < text.size(); i += length) {
+    char32_t c = DecodeUtf8At(text, i, length);
+    std::string_view character = text.substr(i, length);
     written.clear();
-    bool keep = n == 1 && b < 0x80 ? !special(text[i])
-                                   : Platform::Current().ToBatchText(character, written);
+    bool keep = c < 0x80 ? !special(text[i]) : Platform::Current().ToBatchText(character, written);
     if (keep) {
       pattern += character;
     } else {
-      pattern += n == 4 ? "??" : "?";  // a character beyond 16 bits is two UTF-16 units
+      // A character beyond 16 bits is two UTF-16 units; a byte that is no UTF-8 is one.
+      pattern += c >= 0x10000 && c != kNotUtf8 ? "??" : "?";
     }
-    i += n;
   }
   return pattern;
 }

@@ -21,11 +21,11 @@ bool IsRunFileName(std::string_view name) {
     std::unordered_set<std::string> all{UpperCase(RunState.LogFile.Name()),
                                         UpperCase(RunState.ListFile.Name()), "VERIFYFILE.TXT"};
     for (int32_t m = 1; m <= kMaxMedia; ++m) {
-      for (const char* file : {"copyfiles.cmd", "VeltrixCopy.cmd", "sizefile.txt", "VeltrixCopy.sh",
-                               "VeltrixCopy.graft"}) {
+      for (const std::string& file : {RunState.CopyCmdFile.Name(), RunState.SizeFile.Name()}) {
         all.insert(UpperCase(MediumFileName(file, m)));
       }
-      for (const char* script : {"VeltrixCopy.cmd", "VeltrixCopy.sh", "VeltrixCopy.graft"}) {
+      for (const char* script : kMediumScriptNames) {
+        all.insert(UpperCase(MediumFileName(script, m)));
         all.insert(UpperCase(MediumFileName(script, m)) + ".PARTIAL");
       }
     }

@@ -23,6 +23,11 @@ inline constexpr int64_t BLOCKS_PER_MEGABYTE = 512;
 inline constexpr size_t kRunFileBufferSize = 64 * 1024;
 // How many media a run may make (/N): the first, and up to 98 more.
 inline constexpr int32_t kMaxMedia = 99;
+// The names of medium 1's scripts; MediumFileName gives the other media's.
+inline constexpr const char* kScriptName = "VeltrixCopy.cmd";
+inline constexpr const char* kShellScriptName = "VeltrixCopy.sh";
+inline constexpr const char* kGraftListName = "VeltrixCopy.graft";
+inline constexpr const char* kMediumScriptNames[] = {kScriptName, kShellScriptName, kGraftListName};
 
 // A medium after the first: its own copy commands, script and size report (copyfiles<m>.cmd,
 // VeltrixCopy<m>.cmd, sizefile<m>.txt), filled like the first medium's.

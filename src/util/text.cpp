@@ -162,7 +162,6 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
   };
   std::string out;
   out.reserve(bytes.size());
-  auto append = [&out](char32_t c) { AppendUtf8(out, c); };
   constexpr char32_t kReplacement = 0xFFFD;
   size_t i = 0;
   for (; i + 1 < bytes.size(); i += 2) {
@@ -170,14 +169,14 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
       char32_t low = unitAt(i + 2);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        append(0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+        AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
         i += 2;
         continue;
       }
     }
-    append(c >= 0xD800 && c <= 0xDFFF ? kReplacement : c);
+    AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? kReplacement : c);
   }
-  if (i < bytes.size()) append(kReplacement);
+  if (i < bytes.size()) AppendUtf8(out, kReplacement);
   return out;
 }
 

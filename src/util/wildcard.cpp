@@ -64,13 +64,17 @@ bool MatchesOneUnitPattern(std::u16string_view pattern, std::u16string_view name
   return true;
 }
 
+bool MatchesEitherRule(std::u16string_view pattern, std::u16string_view name) {
+  return MatchesWindowsPattern(pattern, name) || MatchesOneUnitPattern(pattern, name);
+}
+
 bool PatternPicksOnly(std::string_view pattern, std::string_view name,
                       const std::vector<std::string>& names) {
   const std::u16string p = Utf16Units(pattern);
   bool found = false;
   for (const std::string& other : names) {
     const std::u16string n = Utf16Units(other);
-    if (!MatchesWindowsPattern(p, n) && !MatchesOneUnitPattern(p, n)) continue;
+    if (!MatchesEitherRule(p, n)) continue;
     if (other != name || found) return false;
     found = true;
   }

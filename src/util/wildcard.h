@@ -17,6 +17,9 @@ bool MatchesWindowsPattern(std::u16string_view pattern, std::u16string_view name
 // The same where '?' takes exactly one unit, as Wine's command interpreter takes it.
 bool MatchesOneUnitPattern(std::u16string_view pattern, std::u16string_view name);
 
+// Whether name may match pattern where the script runs: by Windows' rules or by Wine's.
+bool MatchesEitherRule(std::u16string_view pattern, std::u16string_view name);
+
 // Whether pattern (UTF-8) picks name and no other of the names of its directory, by both rules
 // above. names holds every entry of the directory, name among them.
 bool PatternPicksOnly(std::string_view pattern, std::string_view name,

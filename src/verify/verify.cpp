@@ -119,7 +119,7 @@ std::vector<std::string> Matches(const std::string& dir, std::string_view patter
     if (rec.Name == "." || rec.Name == "..") continue;
     if (((rec.Attr & faDirectory) != 0) != directories) continue;
     const std::u16string n = Utf16Units(rec.Name);
-    if (MatchesWindowsPattern(p, n) || MatchesOneUnitPattern(p, n)) found.push_back(rec.Name);
+    if (MatchesEitherRule(p, n)) found.push_back(rec.Name);
   }
   FindClose(find);
   return found;
@@ -303,7 +303,7 @@ int64_t LeftOutByDesign() {
 }  // namespace
 
 int32_t VerifyMedium(int32_t medium, const std::string& root) {
-  const std::string scriptName = MediumFileName("VeltrixCopy.cmd", medium);
+  const std::string scriptName = MediumFileName(kScriptName, medium);
   std::vector<std::string> lines = ReadScriptLines(scriptName);
   std::vector<TScriptCommand> commands;
   size_t badLine = 0;

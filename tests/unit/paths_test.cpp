@@ -9,7 +9,6 @@
 #include "select/batchtext.h"
 #include "support/fault_platform.h"
 #include "util/fullpath.h"
-#include "util/stringlist.h"
 #include "util/text.h"
 #include "util/wildcard.h"
 
@@ -55,18 +54,6 @@ TEST(CaseFold, OneNameToWindowsFileSystems) {
   EXPECT_EQ(UpperCaseUnit(U'\u01C6'), U'\u01C4');                         // ǆ to Ǆ
   EXPECT_EQ(UpperCaseUnit(U'\u0101'), U'\u0100');                         // every other one of
   EXPECT_EQ(UpperCaseUnit(U'\u0100'), U'\u0100');                         // a range of pairs
-}
-
-TEST(CaseFold, SortedListsKeepEveryNameAFileSystemKeeps) {
-  TStringList list;
-  EXPECT_TRUE(list.Add("E:\\OUT\\strasse"));
-  EXPECT_TRUE(list.Add("E:\\OUT\\stra\xc3\x9f\x65"));
-  EXPECT_TRUE(list.Add("E:\\OUT\\ae"));
-  EXPECT_TRUE(list.Add("E:\\OUT\\\xc3\xa6"));
-  EXPECT_TRUE(list.Add("E:\\OUT\\\xc3\xa9t\xc3\xa9"));
-  EXPECT_FALSE(list.Add("E:\\OUT\\\xc3\x89T\xc3\x89"));  // one directory: one MD line
-  EXPECT_FALSE(list.Add("e:\\out\\STRASSE"));
-  EXPECT_EQ(list.Count(), 5u);
 }
 
 // The platform with a current directory of the test's, for each drive.

@@ -40,5 +40,18 @@ TEST(SortedStringList, LettersOutsideAToZAreNotFolded) {
   EXPECT_EQ(list.Count(), 2u);
 }
 
+// One entry is one name to Windows' file systems: a locale's equal words are two.
+TEST(SortedStringList, KeepsEveryNameAFileSystemKeeps) {
+  TStringList list;
+  EXPECT_TRUE(list.Add("E:\\OUT\\strasse"));
+  EXPECT_TRUE(list.Add("E:\\OUT\\stra\xc3\x9f\x65"));
+  EXPECT_TRUE(list.Add("E:\\OUT\\ae"));
+  EXPECT_TRUE(list.Add("E:\\OUT\\\xc3\xa6"));
+  EXPECT_TRUE(list.Add("E:\\OUT\\\xc3\xa9t\xc3\xa9"));
+  EXPECT_FALSE(list.Add("E:\\OUT\\\xc3\x89T\xc3\x89"));  // one directory: one MD line
+  EXPECT_FALSE(list.Add("e:\\out\\STRASSE"));
+  EXPECT_EQ(list.Count(), 5u);
+}
+
 }  // namespace
 }  // namespace veltrix
