@@ -34,6 +34,12 @@ struct TSearchRec {
   uint32_t SizeLow = 0;
 };
 
+// One entry of a listing of names and kinds only.
+struct TNameEntry {
+  std::string Name;
+  bool Directory = false;
+};
+
 // An open directory enumeration. Closing it is destroying it.
 class DirEnumeration {
  public:
@@ -75,6 +81,12 @@ class Platform {
   // hold * and ?); an empty one when nothing matches. nullptr when the directory cannot be
   // listed, with LastErrorText saying why.
   virtual std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) = 0;
+  // The entries of the directory dir (with or without its separator) that a listing of it shows,
+  // by name and kind only, in no particular order: where the system keeps an entry's other
+  // attributes apart from its name, reading them is most of a listing's cost. False when dir
+  // cannot be listed to its end, with the entries read before kept. Goes through OpenEnumeration
+  // where the backend has nothing cheaper.
+  virtual bool ListNames(const std::string& dir, std::vector<TNameEntry>& entries);
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
   // The system's own form of path (the program's, Z:\home\me on POSIX: /home/me), for scripts of

@@ -50,9 +50,12 @@ bool Quoted(std::string_view line, size_t& pos, std::string& text) {
 // text with %% read back as %: what the interpreter does to a line outside a block.
 std::string Undoubled(std::string_view text) {
   std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '%') ++i;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    size_t percent = text.find("%%", at);
+    if (percent == std::string_view::npos) percent = text.size() - 1;
+    out.append(text.substr(at, percent + 1 - at));
+    at = percent + 2;
   }
   return out;
 }

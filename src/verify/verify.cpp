@@ -1,9 +1,10 @@
 #include "verify/verify.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/case_fold.h"
@@ -96,15 +97,15 @@ std::string DestPathOf(const std::vector<TScriptCommand>& commands) {
   return {};
 }
 
-// dest with the script's destination destPath given as root instead.
-std::string Rebased(const std::string& dest, const std::string& destPath, const std::string& root) {
+// Puts root, when not empty, in place of the script's destination destPath at the start of dest.
+void Rebase(std::string& dest, const std::string& destPath, const std::string& root) {
   if (root.empty() || dest.size() < destPath.size() ||
       !SameIgnoringCase(std::string_view(dest).substr(0, destPath.size()), destPath)) {
-    return dest;
+    return;
   }
-  std::string base = root;
-  if (!base.empty() && base.back() == '\\') base.pop_back();
-  return base + dest.substr(destPath.size());
+  std::string_view base = root;
+  if (!base.empty() && base.back() == '\\') base.remove_suffix(1);
+  dest.replace(0, destPath.size(), base);
 }
 
 // The entries of dir (with its separator) that pattern matches as the interpreter's copy, xcopy
@@ -192,29 +193,31 @@ int64_t FirstDifference(const char* a, const char* b, size_t n) {
 void Compare(const TCopyPair& pair, TTextFile& report, TTally& tally, std::string& sourceBuffer,
              std::string& destBuffer) {
   Platform& platform = Platform::Current();
-  const std::string names = "\"" + pair.Dest + "\" from \"" + pair.Source + "\"";
+  // Made only for a line: most pairs are equal. The system's reason is taken before it.
+  auto names = [&] { return "\"" + pair.Dest + "\" from \"" + pair.Source + "\""; };
   std::unique_ptr<PlatformFile> source =
       pair.SourceFound ? platform.OpenForReading(pair.Source) : nullptr;
   if (!source) {
     std::string why = pair.SourceFound ? platform.LastErrorText() : "no file matches";
     tally.Unreadable = CheckedAdd(tally.Unreadable, int64_t{1});
-    report.WriteLn("Source missing or unreadable (" + why + "): " + names);
+    report.WriteLn("Source missing or unreadable (" + why + "): " + names());
     return;
   }
   std::unique_ptr<PlatformFile> dest = platform.OpenForReading(pair.Dest);
   if (!dest) {
+    const std::string why = platform.LastErrorText();
     // The source is still read, once, so that the summary's size is that of every file named.
     int64_t size = 0;
     for (size_t got = 1; got > 0 && ReadChunk(*source, sourceBuffer, got);) {
       size += static_cast<int64_t>(got);
     }
     tally.Blocks = CheckedAdd(tally.Blocks, size / BLOCK_SIZE + (size % BLOCK_SIZE > 0));
-    if (FileExists(pair.Dest)) {
+    if (FileExists(pair.Dest) || platform.DirectoryExists(pair.Dest)) {
       tally.Unreadable = CheckedAdd(tally.Unreadable, int64_t{1});
-      report.WriteLn("Destination unreadable (" + platform.LastErrorText() + "): " + names);
+      report.WriteLn("Destination unreadable (" + why + "): " + names());
     } else {
       tally.Missing = CheckedAdd(tally.Missing, int64_t{1});
-      report.WriteLn("Missing: " + names);
+      report.WriteLn("Missing: " + names());
     }
     return;
   }
@@ -230,12 +233,14 @@ void Compare(const TCopyPair& pair, TTextFile& report, TTally& tally, std::strin
     size_t d = 0;
     if (!sourceEnded && !ReadChunk(*source, sourceBuffer, s)) {
       tally.Unreadable = CheckedAdd(tally.Unreadable, int64_t{1});
-      report.WriteLn("Source missing or unreadable (" + platform.LastErrorText() + "): " + names);
+      const std::string why = platform.LastErrorText();
+      report.WriteLn("Source missing or unreadable (" + why + "): " + names());
       return;
     }
     if (!destEnded && !ReadChunk(*dest, destBuffer, d)) {
       tally.Unreadable = CheckedAdd(tally.Unreadable, int64_t{1});
-      report.WriteLn("Destination unreadable (" + platform.LastErrorText() + "): " + names);
+      const std::string why = platform.LastErrorText();
+      report.WriteLn("Destination unreadable (" + why + "): " + names());
       return;
     }
     if (firstDifference < 0) {
@@ -252,34 +257,68 @@ void Compare(const TCopyPair& pair, TTextFile& report, TTally& tally, std::strin
   if (sourceSize != destSize) {
     tally.Different = CheckedAdd(tally.Different, int64_t{1});
     report.WriteLn("Size differs (" + std::to_string(destSize) + " bytes, the source " +
-                   std::to_string(sourceSize) + "): " + names);
+                   std::to_string(sourceSize) + "): " + names());
   } else if (firstDifference >= 0) {
     tally.Different = CheckedAdd(tally.Different, int64_t{1});
-    report.WriteLn("Different at byte " + std::to_string(firstDifference) + ": " + names);
+    report.WriteLn("Different at byte " + std::to_string(firstDifference) + ": " + names());
   } else {
     tally.Equal = CheckedAdd(tally.Equal, int64_t{1});
   }
 }
 
+// The files the script names, folded, by their folded directory (with its separator): the extra
+// check looks a directory up once, and then its names, kept in a list that is sorted once.
+class TNamedFiles {
+ public:
+  void Add(const std::string& path) {
+    std::string_view dir = DirectoryPart(path);
+    if (last_ == nullptr || dir != lastDir_) {
+      lastDir_ = dir;
+      last_ = &byDir_[CaseFolded(lastDir_)];
+    }
+    last_->Names.push_back(CaseFolded(path.substr(dir.size())));
+    last_->Sorted = false;
+  }
+  // Whether the script names the file foldedName in the directory foldedDir.
+  bool Contains(const std::string& foldedDir, const std::string& foldedName) {
+    auto dir = byDir_.find(foldedDir);
+    if (dir == byDir_.end()) return false;
+    std::vector<std::string>& names = dir->second.Names;
+    if (!dir->second.Sorted) {
+      std::sort(names.begin(), names.end());
+      dir->second.Sorted = true;
+    }
+    return std::binary_search(names.begin(), names.end(), foldedName);
+  }
+
+ private:
+  struct TDirectory {
+    std::vector<std::string> Names;
+    bool Sorted = false;
+  };
+  std::unordered_map<std::string, TDirectory> byDir_;
+  std::string lastDir_;  // as spelled, the directory of the last file added
+  TDirectory* last_ = nullptr;
+};
+
 // Lists every file below dir that the script does not name.
-void ReportExtra(const std::string& dir, const std::unordered_set<std::string>& named,
-                 TTextFile& report, TTally& tally) {
+void ReportExtra(const std::string& dir, TNamedFiles& named, TTextFile& report, TTally& tally) {
   CheckInterrupt();
+  const std::string withSeparator = AddBackslash(dir);
+  const std::string foldedDir = CaseFolded(withSeparator);
+  std::vector<TNameEntry> entries;
+  Platform::Current().ListNames(withSeparator, entries);
+  std::sort(entries.begin(), entries.end(),
+            [](const TNameEntry& a, const TNameEntry& b) { return a.Name < b.Name; });
   std::vector<std::string> subdirectories;
-  TFindHandle find;
-  TSearchRec rec;
-  for (bool more = FindFirst(AddBackslash(dir) + "*.*", faAnyFile, rec, find); more;
-       more = FindNext(find, rec)) {
-    if (rec.Name == "." || rec.Name == "..") continue;
-    std::string path = AddBackslash(dir) + rec.Name;
-    if ((rec.Attr & faDirectory) != 0) {
-      subdirectories.push_back(path);
-    } else if (!named.contains(CaseFolded(path))) {
+  for (const TNameEntry& entry : entries) {
+    if (entry.Directory) {
+      subdirectories.push_back(withSeparator + entry.Name);
+    } else if (!named.Contains(foldedDir, CaseFolded(entry.Name))) {
       tally.Extra = CheckedAdd(tally.Extra, int64_t{1});
-      report.WriteLn("Extra: \"" + path + "\"");
+      report.WriteLn("Extra: \"" + withSeparator + entry.Name + "\"");
     }
   }
-  FindClose(find);
   for (const std::string& subdirectory : subdirectories) {
     ReportExtra(subdirectory, named, report, tally);
   }
@@ -324,7 +363,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
   TTextFile report("verifyfile.txt", kRunFileBufferSize);
   report.Create();
   TTally tally;
-  std::unordered_set<std::string> named;
+  TNamedFiles named;
   std::string sourceBuffer(kReadSize, '\0');
   std::string destBuffer(kReadSize, '\0');
   std::string shownDir;
@@ -342,8 +381,8 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
     }
     for (TCopyPair& pair : pairs) {
       CheckInterrupt();
-      pair.Dest = Rebased(pair.Dest, destPath, rootPath);
-      named.insert(CaseFolded(pair.Dest));
+      Rebase(pair.Dest, destPath, rootPath);
+      named.Add(pair.Dest);
       std::string_view dir = DirectoryPart(pair.Dest);
       if (dir != shownDir) {
         shownDir = dir;

@@ -60,10 +60,12 @@ TEST_F(VerifyTest, AWholeCopyIsEqualAndEachFaultHasItsLine) {
   fs::remove(copied_ + "/a.txt");
   MakeFileWithText(copied_ + "/sub/c.txt", "gam");
   MakeFileWithText(copied_ + "/sub/stray.txt", "?");
+  MakeDir(copied_ + "/new/deeper");
+  MakeFileWithText(copied_ + "/new/deeper/stray", "?");
   RunResult faulty = Verify({"/V1"});
   EXPECT_EQ(faulty.ExitCode, 1);
   EXPECT_NE(faulty.Out.find("Verified 3 files, 772K: 0 equal, 1 missing, 2 different, 0 "
-                            "unreadable; 1 extra\r\nSee verifyfile.txt for each file.\r\n"),
+                            "unreadable; 2 extra\r\nSee verifyfile.txt for each file.\r\n"),
             std::string::npos)
       << faulty.Out;
   EXPECT_EQ(CrLfLines(Report()),
@@ -72,8 +74,17 @@ TEST_F(VerifyTest, AWholeCopyIsEqualAndEachFaultHasItsLine) {
                 "Different at byte 700000: \"" + D() + "\\b.bin\" from \"" + S() + "\\b.bin\"",
                 "Size differs (3 bytes, the source 5): \"" + D() + "\\sub\\c.txt\" from \"" + S() +
                     "\\sub\\c.txt\"",
+                "Extra: \"" + D() + "\\new\\deeper\\stray\"",
                 "Extra: \"" + D() + "\\sub\\stray.txt\"",
             }));
+
+  // A directory where a file should be.
+  fs::remove(copied_ + "/sub/c.txt");
+  MakeDir(copied_ + "/sub/c.txt");
+  EXPECT_EQ(Verify({"/V"}).ExitCode, 1);
+  EXPECT_NE(Report().find("Destination unreadable (Is a directory): \"" + D() + "\\sub\\c.txt\""),
+            std::string::npos)
+      << Report();
 }
 
 TEST_F(VerifyTest, AnotherRootAndTheSecondMediumOnItsOwn) {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -161,6 +162,16 @@ TEST(PosixEnumeration, OnlyWhatACopyCanReproduceIsListed) {
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].SizeLow, 4096u);  // the link stands for its target
   EXPECT_EQ(entries[0].Time, entries[2].Time);
+
+  // Names and kinds alone: the same entries, the directory told from the files.
+  std::vector<TNameEntry> names;
+  ASSERT_TRUE(Platform::Current().ListNames(WinPath(dir.Path()), names));
+  std::sort(names.begin(), names.end(),
+            [](const TNameEntry& a, const TNameEntry& b) { return a.Name < b.Name; });
+  std::string kinds;
+  for (const TNameEntry& e : names) kinds += e.Name + (e.Directory ? "/ " : " ");
+  EXPECT_EQ(kinds, "file-link sub/ target ");
+  EXPECT_FALSE(Platform::Current().ListNames(WinPath(dir.Path()) + "\\none", names));
 }
 
 TEST(PosixEnumeration, TimesOutsideThePackedRangeAreClamped) {

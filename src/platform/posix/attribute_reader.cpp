@@ -30,6 +30,8 @@ int32_t PackedLocalTime(time_t t, long utcOffset) {
                           fields.tm_min, fields.tm_sec});
 }
 
+}  // namespace
+
 // Only what a copy can reproduce is listed: regular files (a link to one stands for its target)
 // and real directories. A link to a directory is not entered, so no link cycle can be followed.
 EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffset) {
@@ -49,6 +51,8 @@ EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffse
   entry.Time = PackedLocalTime(st.st_mtim.tv_sec, utcOffset);
   return entry;
 }
+
+namespace {
 
 // The helper thread and the reader it works for, one at a time. next_ is handed from the
 // listing's thread to the helper under mutex_, which orders everything the listing did before

@@ -18,6 +18,10 @@ struct EntryAttributes {
   int32_t Time = 0;  // packed local date-time
 };
 
+// The attributes of the entry name of the open directory dirFd, with its time made local by
+// utcOffset seconds.
+EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffset);
+
 // Reading an entry's attributes is a system call that waits on the file system; a listing makes
 // one for every entry and does little else besides writing its lines. A helper thread therefore
 // reads them in listing order while the listing takes them. Entries are claimed one at a time by

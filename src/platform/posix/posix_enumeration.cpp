@@ -120,4 +120,28 @@ std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
   return std::make_unique<PosixEnumeration>(std::move(entries), readError);
 }
 
+bool ListNamesAndKinds(const std::string& posixDir, std::vector<TNameEntry>& entries) {
+  entries.clear();
+  DIR* d = opendir(posixDir.c_str());
+  if (d == nullptr) return false;
+  errno = 0;
+  while (dirent* e = readdir(d)) {
+    const char* name = e->d_name;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+    bool directory = e->d_type == DT_DIR;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      EntryAttributes attributes = ReadAttributes(dirfd(d), name, 0);
+      directory = (attributes.Attr & faDirectory) != 0;
+      if (attributes.Listed) entries.push_back({name, directory});
+    } else if (e->d_type == DT_REG || e->d_type == DT_DIR) {
+      entries.push_back({name, directory});
+    }
+    errno = 0;
+  }
+  int readError = errno;
+  closedir(d);
+  errno = readError;
+  return readError == 0;
+}
+
 }  // namespace veltrix::posix

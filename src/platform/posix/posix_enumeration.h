@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -14,5 +15,11 @@ namespace veltrix::posix {
 // given. nullptr (and errno set) when the directory cannot be opened.
 std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
                                               const std::string& namePattern, long utcOffset);
+
+// The entries of posixDir that its listing shows, by name and kind, as the directory's own records
+// tell them: the attributes of an entry are read only where those records leave its kind open (a
+// link, a file system that does not keep kinds). False when posixDir cannot be listed to its end
+// (errno set), with the entries read before kept.
+bool ListNamesAndKinds(const std::string& posixDir, std::vector<TNameEntry>& entries);
 
 }  // namespace veltrix::posix

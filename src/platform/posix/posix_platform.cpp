@@ -79,6 +79,15 @@ class PosixPlatform : public Platform {
     return posix::OpenDirectory(posixDir, namePattern, utcOffset_);
   }
 
+  bool ListNames(const std::string& dir, std::vector<TNameEntry>& entries) override {
+    std::string posixDir;
+    if (!resolver_.Resolve(dir, posixDir)) {
+      entries.clear();
+      return Failed(ENOENT);
+    }
+    return posix::ListNamesAndKinds(posixDir, entries);
+  }
+
   bool DirectoryExists(const std::string& path) override {
     std::string posixPath;
     struct stat st;
