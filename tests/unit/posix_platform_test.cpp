@@ -101,6 +101,41 @@ TEST(PosixPaths, TheSamePathResolvedTwiceAroundACaseOnlyRenameIsFoundBothTimes) 
   }
 }
 
+std::string Contents(const std::string& winPath) {
+  std::unique_ptr<PlatformFile> file = Platform::Current().OpenForReading(winPath);
+  if (!file) return "(cannot open: " + Platform::Current().LastErrorText() + ")";
+  char buffer[64];
+  size_t got = 0;
+  if (!file->Read(buffer, sizeof buffer, got)) {
+    return "(cannot read: " + Platform::Current().LastErrorText() + ")";
+  }
+  return std::string(buffer, got);
+}
+
+// One file after another of the same directory is opened from the directory's path as found for
+// the file before; it must be the file that is there now.
+TEST(PosixPaths, FilesOfOneDirectoryOpenedInTurnAreTheFilesThereNow) {
+  TempDir dir;
+  MakeDir(dir / "Data");
+  MakeDir(dir / "Data/Sub");
+  for (const char* name : {"a.txt", "b.txt"}) {
+    testing::MakeFileWithText(dir / ("Data/" + std::string(name)), name);
+  }
+  const std::string data = WinPath(dir.Path()) + "\\DATA\\";
+  EXPECT_EQ(Contents(data + "a.txt"), "a.txt");
+  EXPECT_EQ(Contents(data + "B.TXT"), "b.txt");  // found ignoring case
+  EXPECT_EQ(Contents(data + "b.txt"), "b.txt");
+  EXPECT_EQ(Contents(data + "none"), "(cannot open: No such file or directory)");
+
+  std::filesystem::rename(dir / "Data", dir / "old");
+  MakeDir(dir / "data/Sub");
+  testing::MakeFileWithText(dir / "data/a.txt", "new a");
+  EXPECT_EQ(Contents(data + "a.txt"), "new a");
+  EXPECT_EQ(Contents(data + "b.txt"), "(cannot open: No such file or directory)");
+  // A directory opens here, and tells at its first read what it is.
+  EXPECT_EQ(Contents(data + "Sub"), "(cannot read: Is a directory)");
+}
+
 TEST(PosixPaths, RelativeToTheCurrentDirectory) {
   TempDir dir;
   MakeDir(dir / "Sub");

@@ -11,29 +11,31 @@ namespace veltrix::posix {
 
 namespace {
 
-std::vector<std::string> SplitComponents(const std::string& path, size_t from) {
-  std::vector<std::string> parts;
-  std::string part;
-  for (size_t i = from; i < path.size(); ++i) {
-    if (IsPathSeparator(path[i])) {
-      if (!part.empty()) parts.push_back(std::move(part));
-      part.clear();
-    } else {
-      part += path[i];
+// The components of path from from on, into parts, whose strings are used again.
+void SplitComponents(const std::string& path, size_t from, std::vector<std::string>& parts) {
+  size_t count = 0;
+  for (size_t start = from; start < path.size();) {
+    size_t end = start;
+    while (end < path.size() && !IsPathSeparator(path[end])) ++end;
+    if (end > start) {
+      if (count == parts.size()) parts.emplace_back();
+      parts[count++].assign(path, start, end - start);
     }
+    start = end + 1;
   }
-  if (!part.empty()) parts.push_back(std::move(part));
-  return parts;
+  parts.resize(count);
+}
+
+// Adds name to path as its last component.
+void Append(bool absolute, std::string& path, const std::string& name) {
+  if (!path.empty() ? path != "/" : absolute) path += '/';
+  path += name;
 }
 
 std::string Join(bool absolute, const std::string& base, const std::string& name) {
-  if (base.empty()) return absolute ? "/" + name : name;
-  return base == "/" ? "/" + name : base + "/" + name;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
+  std::string path = base;
+  Append(absolute, path, name);
+  return path;
 }
 
 // The entry of dir whose name matches name ignoring case; the first in byte order when several do.
@@ -77,7 +79,9 @@ std::vector<std::string> SubdirectoriesFoldedAs(const std::string& dir, const st
 std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& winPath, size_t limit) {
   if (winPath.size() < 2 || winPath[1] != ':' || UpperAz(winPath[0]) != 'Z') return {};
   std::vector<std::string> paths{"/"};
-  for (const std::string& part : SplitComponents(winPath, 2)) {
+  std::vector<std::string> parts;
+  SplitComponents(winPath, 2, parts);
+  for (const std::string& part : parts) {
     std::vector<std::string> deeper;
     const std::string folded = CaseFolded(part);
     for (const std::string& path : paths) {
@@ -89,6 +93,11 @@ std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& winPath
     paths = std::move(deeper);
   }
   return paths;
+}
+
+bool PathResolver::Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
 }
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
@@ -110,7 +119,8 @@ bool PathResolver::FindListed(bool absolute, const std::string& dir, const std::
   return true;
 }
 
-bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
+bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath,
+                           const std::function<bool(const std::string&)>& probe) {
   if (winPath.empty()) return false;  // names nothing, as on Windows
   size_t from = 0;
   bool absolute = false;
@@ -121,7 +131,8 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
   } else if (!winPath.empty() && IsPathSeparator(winPath[0])) {
     absolute = true;
   }
-  std::vector<std::string> parts = SplitComponents(winPath, from);
+  std::vector<std::string>& parts = parts_;
+  SplitComponents(winPath, from, parts);
 
   // The chain that shares more of the path's first components, or on a tie the one used less
   // recently, is used and made anew; the other is kept as it is.
@@ -141,7 +152,16 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
 
   const std::string root = absolute ? "/" : "";
   std::string path = root;
-  for (size_t i = 0; i < reused; ++i) path = Join(absolute, path, found[i].second);
+  for (size_t i = 0; i < reused; ++i) Append(absolute, path, found[i].second);
+  // One look at the whole path shows every component to exist, the kept ones still as they were
+  // found.
+  std::string whole = path;
+  for (size_t i = reused; i < parts.size(); ++i) Append(absolute, whole, parts[i]);
+  if (probe(whole.empty() ? "." : whole)) {
+    for (size_t i = reused; i < parts.size(); ++i) found.emplace_back(parts[i], parts[i]);
+    posixPath = whole.empty() ? "." : whole;
+    return true;
+  }
   // The components are used again only while the disk still has them as they were found: their
   // deepest path exists exactly when every one of them does.
   if (reused > 0 && !Exists(path)) {
@@ -160,7 +180,7 @@ bool PathResolver::Resolve(const std::string& winPath, std::string& posixPath) {
       }
     }
     if (resolving) found.emplace_back(part, name);
-    path = Join(absolute, path, name);
+    Append(absolute, path, name);
   }
   posixPath = path.empty() ? "." : path;
   return true;

@@ -3,6 +3,7 @@
 // as Windows' file systems ignore it (CaseFolded), as Wine finds it.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -16,7 +17,16 @@ class PathResolver {
  public:
   // The POSIX path that winPath names; false when it cannot name anything here (a drive other
   // than Z:). The path need not exist: missing components are kept as spelled.
-  bool Resolve(const std::string& winPath, std::string& posixPath);
+  //
+  // Most paths name what they named before, or are spelled as they are on the disk: the path that
+  // takes them so is looked at first, by probe, which is true when that path exists. A caller that
+  // is about to open the path can open it there and then, and save a look; when probe fails, the
+  // path is resolved component by component. probe must not create anything.
+  bool Resolve(const std::string& winPath, std::string& posixPath,
+               const std::function<bool(const std::string&)>& probe = Exists);
+
+  // Whether path exists, as a link itself when it is one.
+  static bool Exists(const std::string& path);
 
  private:
   // Finds part in dir ignoring case. The name found below the root is kept, and used again
@@ -37,6 +47,7 @@ class PathResolver {
   // Components found only by listing their directory, by the path as asked for: a run resolves
   // its source, its destination and its own files in turn, below the same few directories.
   std::map<std::string, std::string> foundByListing_;
+  std::vector<std::string> parts_;  // the components of the path being resolved
 };
 
 // Whether a and b are the same name ignoring letter case as Windows' file systems do.

@@ -246,20 +246,30 @@ class PosixPlatform : public Platform {
     return std::make_unique<posix::OemText>(posix::OemCodePageOf(localeName), charset);
   }
 
-  std::unique_ptr<PosixFile> OpenFile(const std::string& name, int flags) {
-    std::string posixPath;
-    if (!resolver_.Resolve(name, posixPath)) return Fail<PosixFile>(ENOENT);
+  static int OpenPath(const std::string& posixPath, int flags) {
     int fd;
     do {
       fd = open(posixPath.c_str(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
+    return fd;
+  }
+
+  std::unique_ptr<PosixFile> OpenFile(const std::string& name, int flags) {
+    std::string posixPath;
+    int fd = -1;
+    // A file to read is opened where the resolver looks first, which shows it to exist; a file to
+    // create is not, where the name may yet be found in another letter case.
+    auto openFirst = [&](const std::string& path) {
+      fd = OpenPath(path, flags);
+      return fd >= 0;
+    };
+    bool resolved = (flags & O_CREAT) == 0 ? resolver_.Resolve(name, posixPath, openFirst)
+                                           : resolver_.Resolve(name, posixPath);
+    if (!resolved) return Fail<PosixFile>(ENOENT);
+    if (fd < 0) fd = OpenPath(posixPath, flags);
     if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-      close(fd);
-      errno = EISDIR;
-      return nullptr;
-    }
+    // A directory opens for reading here, though not on Windows; its first read fails with
+    // EISDIR, and that is what the reader is told. Opened for writing, it fails at once.
     return std::make_unique<PosixFile>(fd, true);
   }
 
