@@ -73,11 +73,15 @@ bool IsSwitchSet(const std::vector<std::string>& params, char letter) {
   return FindSwitch(params, letter) != 0;
 }
 
-int32_t GetSwitchValue(const std::vector<std::string>& params, char letter) {
+std::string GetSwitchValueText(const std::vector<std::string>& params, char letter) {
   int32_t n = FindSwitch(params, letter);
-  if (n == 0) return 0;
-  std::string_view text = params[static_cast<size_t>(n)];
-  text = text.substr(2, kMaxValueLength);
+  if (n == 0) return {};
+  return params[static_cast<size_t>(n)].substr(2, kMaxValueLength);
+}
+
+int32_t GetSwitchValue(const std::vector<std::string>& params, char letter) {
+  if (!IsSwitchSet(params, letter)) return 0;
+  std::string text = GetSwitchValueText(params, letter);
   int32_t value = 0;
   if (text.empty() || !StrToInt32(text, value)) return 0;
   return value;
@@ -89,12 +93,8 @@ std::string GetSwitchText(const std::vector<std::string>& params, char letter) {
 }
 
 bool SwitchValueIsNumber(const std::vector<std::string>& params, char letter) {
-  int32_t n = FindSwitch(params, letter);
-  if (n == 0) return false;
-  std::string_view text =
-      std::string_view(params[static_cast<size_t>(n)]).substr(2, kMaxValueLength);
   int32_t value = 0;
-  return StrToInt32(text, value);
+  return IsSwitchSet(params, letter) && StrToInt32(GetSwitchValueText(params, letter), value);
 }
 
 std::string GetParam(const std::vector<std::string>& params, int32_t n) {
@@ -124,6 +124,9 @@ int32_t GetSwitchValue(char letter) {
 }
 std::string GetSwitchText(char letter) {
   return GetSwitchText(Platform::Current().CommandLineParams(), letter);
+}
+std::string GetSwitchValueText(char letter) {
+  return GetSwitchValueText(Platform::Current().CommandLineParams(), letter);
 }
 bool SwitchValueIsNumber(char letter) {
   return SwitchValueIsNumber(Platform::Current().CommandLineParams(), letter);

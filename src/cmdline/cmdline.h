@@ -20,6 +20,8 @@ bool IsSwitchSet(const std::vector<std::string>& params, char letter);
 int32_t GetSwitchValue(const std::vector<std::string>& params, char letter);
 // The first switch with this letter as typed (/S700MB); empty when there is none.
 std::string GetSwitchText(const std::vector<std::string>& params, char letter);
+// Its value text: what follows the letter (700MB), at most 255 characters.
+std::string GetSwitchValueText(const std::vector<std::string>& params, char letter);
 // Whether the first switch with this letter has a value text the integer rules read, as
 // GetSwitchValue reads it.
 bool SwitchValueIsNumber(const std::vector<std::string>& params, char letter);
@@ -31,6 +33,7 @@ int32_t FindSwitch(char letter);
 bool IsSwitchSet(char letter);
 int32_t GetSwitchValue(char letter);
 std::string GetSwitchText(char letter);
+std::string GetSwitchValueText(char letter);
 bool SwitchValueIsNumber(char letter);
 std::string GetParam(int32_t n);
 int32_t NonSwitchCount();

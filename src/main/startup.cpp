@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "cmdline/capacity.h"
 #include "cmdline/cmdline.h"
 #include "main/run.h"
 #include "scan/exclude.h"
@@ -56,7 +57,13 @@ void StartUp() {
   }
 
   int32_t megabytes = IsSwitchSet('S') ? GetSwitchValue('S') : 0;
-  if (megabytes > 0) {
+  const TNamedCapacity* named =
+      IsSwitchSet('S') ? FindNamedCapacity(GetSwitchValueText('S')) : nullptr;
+  if (named != nullptr) {
+    RunState.CapacityBlocks = named->Blocks;
+    Console().WriteLn("Collecting files for " + std::string(named->Medium) + ", " +
+                      std::to_string(RunState.CapacityBlocks) + " blocks");
+  } else if (megabytes > 0) {
     RunState.CapacityBlocks = int64_t{megabytes} * BLOCKS_PER_MEGABYTE;
     Console().WriteLn("Collecting files of size " + std::to_string(megabytes) + "Mbytes, " +
                       std::to_string(RunState.CapacityBlocks) + " blocks");

@@ -113,6 +113,24 @@ TEST_F(StartUpTest, CapacitySwitch) {
       {{"/S$7FFFFFFF"},
        "Collecting files of size 2147483647Mbytes, 1099511627264 blocks\r\n",
        "2,199,023,254,528K"},
+      // A medium by its name, letter case ignored.
+      {{"/SCD"}, "Collecting files for an 80-minute CD-R, 358339 blocks\r\n", "716,678K"},
+      {{"/Sdvd"},
+       "Collecting files for a single-layer DVD-R or DVD+R, 2285479 blocks\r\n",
+       "4,570,958K"},
+      {{"-sDvD9", "/SCD"},
+       "Collecting files for a dual-layer DVD-R or DVD+R, 4154217 blocks\r\n",
+       "8,308,434K"},
+      {{"/SBD"},
+       "Collecting files for a single-layer BD-R (25 GB), 12168147 blocks\r\n",
+       "24,336,294K"},
+      {{"/SBD50"},
+       "Collecting files for a dual-layer BD-R (50 GB), 24336294 blocks\r\n",
+       "48,672,588K"},
+      {{"/sbd100"},
+       "Collecting files for a triple-layer BD-R XL (100 GB), 48673609 blocks\r\n",
+       "97,347,218K"},
+      {{"/SDVD5"}, "", "4,570,958K"},  // no name: the default, with its warning
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{source_, dest_};

@@ -104,6 +104,7 @@ TEST_F(WarningsTest, SwitchValuesThatAreNoNumberAreQuotedWithWhatWasUsed) {
       {{"-s4.7"}, "Warning: -s4.7" + usedDefault},
       {{"/S"}, "Warning: /S" + usedDefault},
       {{"/S0"}, "Warning: /S0" + usedDefault},
+      {{"/SDVD+R"}, "Warning: /SDVD+R" + usedDefault},  // a medium /S does not name
       {{"/Nthree", "/S700"},
        "Warning: /Nthree is not a number of media from 2 to 99; one medium was made\r\n"},
       {{"/N100"},
