@@ -90,6 +90,10 @@ void StartUp() {
         " is not a number of media from 2 to 99; one medium was made");
   }
 
+  // Fill mode: a medium takes every file that still fits, not only those before the first that
+  // does not.
+  RunState.FillMedia = IsSwitchSet('F');
+
   // The ISO path list is the Linux build's: Windows has no genisoimage to hand it to.
   RunState.WantGraftList = IsSwitchSet('G');
 

@@ -190,93 +190,198 @@ struct TSelectionTexts {
   std::vector<TSourceDirTexts*> ByNumber;
 };
 
-// Takes entries from index from on into medium while they fit its capacity, and returns the index
-// of the first that does not, or the list's size. A medium ends at the first file that does not
-// fit; a later medium, which that file begins, passes over it when it fits no medium at all.
-size_t SelectMedium(TMediumView medium, size_t from, TSelectionTexts& texts) {
+// What became of an entry a medium looked at.
+enum class TLook {
+  kTaken,
+  kLeftOut,     // on no medium: the script cannot copy it, or it is larger than any medium
+  kDoesNotFit,  // larger than the room the medium has left
+};
+
+// One medium's selection as it goes on: the medium, and what it has taken so far.
+class TMediumSelection {
+ public:
+  TMediumSelection(TMediumView medium, TSelectionTexts& texts) : medium_(medium), texts_(texts) {}
+
+  // Takes entry i when it fits the medium's room and the script can copy it. A file larger than
+  // the medium itself is left out with its line where another medium may take the files after it
+  // (several media, or fill mode); the caller writes the line of a file that does not fit.
+  TLook Look(size_t i);
+  // The path of entry i, made in a string the selection keeps for it: made only for a line, so
+  // that a file passed over costs no more than its fit test.
+  const std::string& Path(size_t i) {
+    path_.clear();
+    RunState.FileList->AppendPathName(path_, *(*RunState.FileList)[i]);
+    return path_;
+  }
+
+ private:
+  TMediumView medium_;
+  TSelectionTexts& texts_;
   // Each line and path is built here, so that it needs no allocation of its own.
-  std::string line;
-  std::string path;
-  std::string folded;
-  size_t foldedDir = 0;
-  int64_t totalKbytes = 0;
+  std::string line_;
+  std::string path_;
+  std::string folded_;
+  size_t foldedDir_ = 0;
+  TTakenNames taken_;
+};
+
+TLook TMediumSelection::Look(size_t i) {
+  CheckInterrupt();
+  const TList& list = *RunState.FileList;
+  TListItem* item = list[i];
+  if (RunState.CapacityBlocks < CheckedAdd(medium_.SelectedBlocks, item->Blocks)) {
+    bool neverFits =
+        (RunState.MediaWanted > 1 || RunState.FillMedia) && item->Blocks > RunState.CapacityBlocks;
+    if (!neverFits) return TLook::kDoesNotFit;
+    Path(i);
+    RunState.LogFile.WriteLn(CouldNotIncludeLine(*item, path_, true));
+    RunState.LargerThanMediumFiles = CheckedAdd(RunState.LargerThanMediumFiles, int64_t{1});
+    RunState.NotTakenFiles = CheckedAdd(RunState.NotTakenFiles, int64_t{1});
+    RunState.NotTakenBlocks = CheckedAdd(RunState.NotTakenBlocks, item->Blocks);
+    return TLook::kLeftOut;
+  }
+  Path(i);
+  std::string_view dir = list.DirectoryOf(*item);
+  TSourceDirTexts& dirTexts = SourceDirTexts(texts_.Dirs, texts_.ByNumber, item->DirNumber, dir);
+  line_.clear();
+  std::string_view reason = AppendCopyLine(line_, *item, path_, dir, dirTexts);
   const bool namesMayClash = RunState.NamesMayDifferOnlyInCase;
-  TTakenNames taken;
+  if (reason.empty() && namesMayClash) {
+    reason = WhyNamesClash(taken_, dir, item->Name(), folded_, foldedDir_);
+  }
+  if (!reason.empty()) {
+    // A command that names another file, or none, or fails, would not copy this one: the file
+    // is left out, takes no room, and the log says so.
+    RunState.UncopyableFiles = CheckedAdd(RunState.UncopyableFiles, int64_t{1});
+    line_ = "Script cannot copy file \"";
+    line_ += path_;
+    line_ += "\": ";
+    line_ += reason;
+    RunState.LogFile.WriteLn(line_);
+    return TLook::kLeftOut;
+  }
+  medium_.SelectedBlocks = CheckedAdd(medium_.SelectedBlocks, item->Blocks);
+  medium_.CopyCmdFile.WriteLn(line_);
+  if (namesMayClash) RecordTakenName(taken_, folded_, foldedDir_);
+  int64_t totalKbytes = CheckedMul<int64_t>(medium_.SelectedBlocks, 2);
+  if (medium_.Number == 1) RunState.SelectedKbytes = totalKbytes;
+  line_.clear();
+  AppendAddingLine(line_, *item, path_, totalKbytes);
+  RunState.LogFile.WriteLn(line_);
+  // The list keeps the spelling added first, so adding the same text again would change nothing.
+  if (dirTexts.ListedIn != medium_.Number) {
+    medium_.SourceDirList->Add(std::string(dir));
+    if (dirTexts.Patterns) {
+      medium_.PatternDirBlocks.emplace_back(
+          std::string(dir), PatternMakeDirBlock(MapToDestDir(dir), *dirTexts.Patterns));
+    }
+    dirTexts.ListedIn = medium_.Number;
+  }
+  item->Included = true;
+  item->Medium = static_cast<uint8_t>(medium_.Number);
+  if (medium_.SelectedFiles++ == 0) medium_.NewestTaken = item->FileTime;
+  medium_.OldestTaken = item->FileTime;
+  return TLook::kTaken;
+}
+
+// Takes entries from index from on into medium while they fit its room, and returns the index of
+// the first that does not, or the list's size.
+size_t SelectUntilFull(TMediumView medium, size_t from, TSelectionTexts& texts) {
+  TMediumSelection selection(medium, texts);
   const TList& list = *RunState.FileList;
   for (size_t i = from; i < list.size(); ++i) {
-    CheckInterrupt();
-    TListItem* item = list[i];
-    path.clear();
-    list.AppendPathName(path, *item);
-    medium.SelectedBlocks = CheckedAdd(medium.SelectedBlocks, item->Blocks);
-    if (RunState.CapacityBlocks < medium.SelectedBlocks) {
-      medium.SelectedBlocks = CheckedSub(medium.SelectedBlocks, item->Blocks);
-      // With several media a file too large for any of them blocks none: it is passed over.
-      bool neverFits = RunState.MediaWanted > 1 && item->Blocks > RunState.CapacityBlocks;
-      RunState.LogFile.WriteLn(CouldNotIncludeLine(*item, path, neverFits));
-      if (!neverFits) return i;
-      RunState.LargerThanMediumFiles = CheckedAdd(RunState.LargerThanMediumFiles, int64_t{1});
-      RunState.NotTakenFiles = CheckedAdd(RunState.NotTakenFiles, int64_t{1});
-      RunState.NotTakenBlocks = CheckedAdd(RunState.NotTakenBlocks, item->Blocks);
-      continue;
+    if (selection.Look(i) == TLook::kDoesNotFit) {
+      RunState.LogFile.WriteLn(CouldNotIncludeLine(*list[i], selection.Path(i)));
+      return i;
     }
-    std::string_view dir = list.DirectoryOf(*item);
-    TSourceDirTexts& dirTexts = SourceDirTexts(texts.Dirs, texts.ByNumber, item->DirNumber, dir);
-    line.clear();
-    std::string_view reason = AppendCopyLine(line, *item, path, dir, dirTexts);
-    if (reason.empty() && namesMayClash) {
-      reason = WhyNamesClash(taken, dir, item->Name(), folded, foldedDir);
-    }
-    if (!reason.empty()) {
-      // A command that names another file, or none, or fails, would not copy this one: the file
-      // is left out, takes no room, and the log says so.
-      medium.SelectedBlocks = CheckedSub(medium.SelectedBlocks, item->Blocks);
-      RunState.UncopyableFiles = CheckedAdd(RunState.UncopyableFiles, int64_t{1});
-      line = "Script cannot copy file \"";
-      line += path;
-      line += "\": ";
-      line += reason;
-      RunState.LogFile.WriteLn(line);
-      continue;
-    }
-    medium.CopyCmdFile.WriteLn(line);
-    if (namesMayClash) RecordTakenName(taken, folded, foldedDir);
-    totalKbytes = CheckedMul<int64_t>(medium.SelectedBlocks, 2);
-    if (medium.Number == 1) RunState.SelectedKbytes = totalKbytes;
-    line.clear();
-    AppendAddingLine(line, *item, path, totalKbytes);
-    RunState.LogFile.WriteLn(line);
-    // The list keeps the spelling added first, so adding the same text again would change nothing.
-    if (dirTexts.ListedIn != medium.Number) {
-      medium.SourceDirList->Add(std::string(dir));
-      if (dirTexts.Patterns) {
-        medium.PatternDirBlocks.emplace_back(
-            std::string(dir), PatternMakeDirBlock(MapToDestDir(dir), *dirTexts.Patterns));
-      }
-      dirTexts.ListedIn = medium.Number;
-    }
-    item->Included = true;
-    item->Medium = static_cast<uint8_t>(medium.Number);
-    if (medium.SelectedFiles++ == 0) medium.NewestTaken = item->FileTime;
-    medium.OldestTaken = item->FileTime;
   }
   return list.size();
+}
+
+// A medium in fill mode names each file it passes over in the log up to this many; the count
+// covers them all. A file a medium passes over, the next medium looks at again: without a limit, a
+// run of many media over many files would write a line for most files once per medium.
+constexpr size_t kPassedOverLines = 1000;
+
+// Fill mode: medium looks at each of the entries, newest first, and takes each that still fits
+// its room; the others are passed over, in RunState.PassedOver, to the next medium.
+void SelectFilling(TMediumView medium, const std::vector<size_t>& entries, TSelectionTexts& texts) {
+  TMediumSelection selection(medium, texts);
+  const TList& list = *RunState.FileList;
+  std::vector<size_t> passedOver;
+  std::string line;
+  auto roomLeft = [&] {
+    return CheckedMul<int64_t>(CheckedSub(RunState.CapacityBlocks, medium.SelectedBlocks), 2);
+  };
+  for (size_t i : entries) {
+    if (selection.Look(i) != TLook::kDoesNotFit) continue;
+    passedOver.push_back(i);
+    if (passedOver.size() > kPassedOverLines) continue;
+    line = "Passed over, larger than the room left (";
+    AppendCommaized(line, roomLeft());
+    line += "K): file \"";
+    line += selection.Path(i);
+    line += "\", size: ";
+    AppendCommaized(line, CheckedMul<int64_t>(list[i]->Blocks, 2));
+    line += "Kbytes";
+    RunState.LogFile.WriteLn(line);
+  }
+  line = "Medium " + std::to_string(medium.Number) + " filled: ";
+  AppendCommaized(line, static_cast<int64_t>(passedOver.size()));
+  line += passedOver.size() == 1 ? " file passed over" : " files passed over";
+  if (passedOver.size() > kPassedOverLines) {
+    line += " (the first ";
+    AppendCommaized(line, static_cast<int64_t>(kPassedOverLines));
+    line += " named above)";
+  }
+  line += ", ";
+  AppendCommaized(line, roomLeft());
+  line += "K of room left";
+  RunState.LogFile.WriteLn(line);
+  RunState.PassedOver = std::move(passedOver);
+}
+
+// Selects medium's files: in fill mode from the entries the medium before passed over (every
+// entry for the first), otherwise from the first entry the medium before could not take.
+void SelectMedium(TMediumView medium, TSelectionTexts& texts) {
+  if (!RunState.FillMedia) {
+    RunState.SelectionEnd = SelectUntilFull(medium, RunState.SelectionEnd, texts);
+    return;
+  }
+  RunState.SelectionEnd = RunState.FileList->size();  // no medium ends at a file here
+  if (medium.Number == 1) {
+    std::vector<size_t> every(RunState.FileList->size());
+    for (size_t i = 0; i < every.size(); ++i) every[i] = i;
+    SelectFilling(medium, every, texts);
+  } else {
+    std::vector<size_t> entries = std::move(RunState.PassedOver);
+    SelectFilling(medium, entries, texts);
+  }
+}
+
+// Whether files are left for a further medium.
+bool FilesLeft() {
+  return RunState.FillMedia ? !RunState.PassedOver.empty()
+                            : RunState.SelectionEnd < RunState.FileList->size();
 }
 
 // Made by the first medium's selection, used by the further media's and released after them.
 std::unique_ptr<TSelectionTexts> selectionTexts;
 
-// The files after the last medium made, from the first that did not fit: on no medium.
+// The files no medium made could take for lack of room: after the last medium, from the first
+// that did not fit; in fill mode, those the last medium passed over.
 void NoteFilesNotTaken() {
   const TList& list = *RunState.FileList;
-  if (RunState.SelectionEnd >= list.size()) return;
-  const TListItem& first = *list[RunState.SelectionEnd];
-  list.AppendPathName(RunState.FirstNotTaken, first);
-  RunState.FirstNotTakenBlocks = first.Blocks;
-  for (size_t i = RunState.SelectionEnd; i < list.size(); ++i) {
+  auto note = [&](size_t i) {
+    if (RunState.FirstNotTaken.empty()) {
+      list.AppendPathName(RunState.FirstNotTaken, *list[i]);
+      RunState.FirstNotTakenBlocks = list[i]->Blocks;
+    }
     RunState.NotTakenFiles = CheckedAdd(RunState.NotTakenFiles, int64_t{1});
     RunState.NotTakenBlocks = CheckedAdd(RunState.NotTakenBlocks, list[i]->Blocks);
-  }
+  };
+  for (size_t i = RunState.SelectionEnd; i < list.size(); ++i) note(i);
+  for (size_t i : RunState.PassedOver) note(i);
 }
 
 [[noreturn]] void RefuseRun() {
@@ -321,7 +426,8 @@ void SelectNewest() {
 
   selectionTexts = std::make_unique<TSelectionTexts>();
   selectionTexts->ByNumber.resize(RunState.FileList->DirCount());
-  RunState.SelectionEnd = SelectMedium(FirstMedium(), 0, *selectionTexts);
+  RunState.SelectionEnd = 0;
+  SelectMedium(FirstMedium(), *selectionTexts);
   RunState.CopyCmdFile.Close();
 
   if (RunState.SelectedFiles == 0) RefuseRun();
@@ -333,15 +439,14 @@ void SelectNewest() {
 }
 
 void SelectFurtherMedia() {
-  const size_t count = RunState.FileList->size();
-  for (int32_t m = 2; m <= RunState.MediaWanted && RunState.SelectionEnd < count; ++m) {
+  for (int32_t m = 2; m <= RunState.MediaWanted && FilesLeft(); ++m) {
     auto& medium = *RunState.FurtherMedia.emplace_back(std::make_unique<TMedium>(m));
     medium.SourceDirList = std::make_unique<TStringList>();
     medium.CopyCmdFile.Create();
     medium.ScriptFile.Create();
     RunState.LogFile.WriteLn("\r\n-------------Medium " + std::to_string(m) +
                              ": Processing Sorted List newest to oldest-----------\r\n");
-    RunState.SelectionEnd = SelectMedium(ViewOf(medium), RunState.SelectionEnd, *selectionTexts);
+    SelectMedium(ViewOf(medium), *selectionTexts);
     medium.CopyCmdFile.Close();
     if (medium.SelectedFiles == 0) {
       // What was left fits no medium, or cannot be copied: no medium for it.

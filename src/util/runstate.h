@@ -123,7 +123,12 @@ struct TRunState {
 
   // Media the user asked for (/N), 1 without it; the media after the first, as they are made.
   int32_t MediaWanted = 1;
+  // /F: each medium takes every file that still fits its room, and passes the others over to the
+  // next medium.
+  bool FillMedia = false;
   size_t SelectionEnd = 0;  // the entry the last medium made could not take, or the list's end
+  // In fill mode: the entries the last medium made passed over, in list order.
+  std::vector<size_t> PassedOver;
   std::vector<std::unique_ptr<TMedium>> FurtherMedia;
 
   TSearchRec SearchRec;  // the one search record the whole scan shares

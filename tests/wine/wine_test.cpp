@@ -226,6 +226,37 @@ TEST(WindowsBuild, RawCommandLineIsSplitByTheProgramsOwnRules) {
   }
 }
 
+// Runs each script with Wine's command interpreter into a fresh destination: it must copy exactly
+// the files its copy lines name, with their sources' bytes. Returns the names below src of every
+// file the scripts copied, each once.
+std::set<std::string> CopiedByEachScript(const TempDir& dir,
+                                         const std::vector<std::string>& scripts) {
+  const std::string prefix = Upper(dir.Path().substr(1) + "/src/");
+  std::set<std::string> seen;
+  for (const std::string& script : scripts) {
+    SCOPED_TRACE(script);
+    std::filesystem::remove_all(dir / "out");
+    RunResult r = RunBatch(script, dir / "run");
+    EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    std::vector<std::string> named;  // what the script's copy lines name, in order
+    for (const std::string& line : CrLfLines(ReadFile(dir / ("run/" + script)))) {
+      size_t end = line.find("\"    \"");
+      if (end != std::string::npos)
+        named.push_back(line.substr(line.find('"') + 1, end - line.find('"') - 1));
+    }
+    EXPECT_FALSE(named.empty());
+    std::map<std::string, std::string> copied = FilesACopyReads(dir / "out");
+    EXPECT_EQ(copied.size(), named.size());
+    for (const auto& [path, content] : copied) {
+      EXPECT_EQ(path.rfind(prefix, 0), 0u) << path;
+      std::string name = path.substr(prefix.size());
+      EXPECT_EQ(content, ReadFile(dir / ("src/" + name))) << name;
+      EXPECT_TRUE(seen.insert(name).second) << name << " is on two media";
+    }
+  }
+  return seen;
+}
+
 TEST(WindowsBuild, EachMediumsScriptCopiesExactlyItsFilesIntoAFreshDestination) {
   SKIP_WITHOUT_WINE();
   TempDir dir;
@@ -245,33 +276,38 @@ TEST(WindowsBuild, EachMediumsScriptCopiesExactlyItsFilesIntoAFreshDestination) 
   RunResult run =
       RunWindows({WinPath(dir / "src"), WinPath(dir / "out"), "/S1", "/N3"}, dir / "run");
   ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
-  const std::string prefix = Upper(dir.Path().substr(1) + "/src/");
-  std::set<std::string> seen;
-  for (const char* script : {"VeltrixCopy.cmd", "VeltrixCopy2.cmd", "VeltrixCopy3.cmd"}) {
-    SCOPED_TRACE(script);
-    std::filesystem::remove_all(dir / "out");
-    RunResult r = RunBatch(script, dir / "run");
-    EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-    std::vector<std::string> named;  // what the script's copy lines name, in order
-    for (const std::string& line : CrLfLines(ReadFile(dir / ("run/" + std::string(script))))) {
-      size_t end = line.find("\"    \"");
-      if (end != std::string::npos)
-        named.push_back(line.substr(line.find('"') + 1, end - line.find('"') - 1));
-    }
-    ASSERT_FALSE(named.empty());
-    std::map<std::string, std::string> copied = FilesACopyReads(dir / "out");
-    EXPECT_EQ(copied.size(), named.size());
-    for (const auto& [path, content] : copied) {
-      ASSERT_EQ(path.rfind(prefix, 0), 0u) << path;
-      std::string name = path.substr(prefix.size());
-      EXPECT_EQ(content, ReadFile(dir / ("src/" + name))) << name;
-      EXPECT_TRUE(seen.insert(name).second) << name << " is on two media";
-    }
-  }
   // Every file on exactly one medium, but big, which fits none.
-  EXPECT_EQ(seen,
+  EXPECT_EQ(CopiedByEachScript(dir, {"VeltrixCopy.cmd", "VeltrixCopy2.cmd", "VeltrixCopy3.cmd"}),
             (std::set<std::string>{"n1", "sub/n2", "tie-a", "sub/tie-b", "empty", ".hidden"}));
   EXPECT_EQ(CountOf(ReadFile(dir / "run/logfile.txt"), "Larger than a medium, left out"), 1u);
+}
+
+TEST(WindowsBuild, AFilledMediumsScriptCopiesTheFilesAfterTheOneItPassedOver) {
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  // At /S1 (1,024K) with /F: the video does not fit after a, and b, c and d still do.
+  const std::vector<std::tuple<std::string, int64_t, std::string>> files = {
+      {"a", 300, "2007-03-09 10:00:00"}, {"video", 800, "2007-03-08 10:00:00"},
+      {"b", 200, "2007-03-07 10:00:00"}, {"sub/c", 300, "2007-03-06 10:00:00"},
+      {"d", 100, "2007-03-05 10:00:00"}, {"sub/e", 150, "2007-03-03 10:00:00"}};
+  MakeDir(dir / "src/sub");
+  for (const auto& [name, kbytes, time] : files) {
+    MakeFileWithContent(dir / ("src/" + name),
+                        name + std::string(static_cast<size_t>(kbytes * 1024) - name.size(), 'x'),
+                        time);
+  }
+  MakeDir(dir / "run");
+  RunResult run =
+      RunWindows({WinPath(dir / "src"), WinPath(dir / "out"), "/S1", "/F"}, dir / "run");
+  ASSERT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+  EXPECT_EQ(CopiedByEachScript(dir, {"VeltrixCopy.cmd"}),
+            (std::set<std::string>{"a", "b", "sub/c", "d"}));
+  std::filesystem::remove_all(dir / "out");
+  RunResult two =
+      RunWindows({WinPath(dir / "src"), WinPath(dir / "out"), "/S1", "/F", "/N2"}, dir / "run");
+  ASSERT_EQ(two.ExitCode, 0) << two.Out << two.Err;
+  EXPECT_EQ(CopiedByEachScript(dir, {"VeltrixCopy2.cmd"}),
+            (std::set<std::string>{"video", "sub/e"}));
 }
 
 TEST(WindowsBuild, CtrlCEndsTheRunWithExitCodeOneAndNoScript) {
