@@ -17,18 +17,6 @@ const std::vector<std::pair<std::string, int64_t>> kFiles = {
     {"d", 100}, {"huge", 2000}, {"sub/e", 150},
 };
 
-// The names a script copies, in its order.
-std::vector<std::string> CopiedNames(const std::string& script) {
-  std::vector<std::string> names;
-  for (const std::string& line : CrLfLines(script)) {
-    if (line.rfind("copy ", 0) != 0) continue;
-    size_t end = line.find("\"    \"");
-    size_t start = line.rfind('\\', end) + 1;
-    names.push_back(line.substr(start, end - start));
-  }
-  return names;
-}
-
 class FillTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -9,18 +9,6 @@
 namespace veltrix::testing {
 namespace {
 
-// The names a script copies, in its order; xcopy lines too.
-std::vector<std::string> CopiedNames(const std::string& script) {
-  std::vector<std::string> names;
-  for (const std::string& line : CrLfLines(script)) {
-    if (line.rfind("copy ", 0) != 0 && line.rfind("xcopy ", 0) != 0) continue;
-    size_t end = line.find("\"    \"");
-    size_t start = line.rfind('\\', end) + 1;
-    names.push_back(line.substr(start, end - start));
-  }
-  return names;
-}
-
 class MediaTest : public ::testing::Test {
  protected:
   // At /S1 (512 blocks, 1 MiB): n1 to n3 fill the first medium to the block; tie-a and tie-b, of

@@ -12,18 +12,6 @@
 namespace veltrix::testing {
 namespace {
 
-// The names of the files a script copies, in its order.
-std::vector<std::string> CopiedNames(const std::string& script) {
-  std::vector<std::string> names;
-  for (const std::string& line : CrLfLines(script)) {
-    if (line.rfind("copy ", 0) != 0) continue;
-    size_t end = line.find("\"    \"");
-    size_t start = line.rfind('\\', end) + 1;
-    names.push_back(line.substr(start, end - start));
-  }
-  return names;
-}
-
 struct FileSpec {
   std::string name;
   int64_t size;

@@ -140,6 +140,17 @@ std::vector<std::string> CrLfLines(const std::string& text) {
   return lines;
 }
 
+std::vector<std::string> CopiedNames(const std::string& script) {
+  std::vector<std::string> names;
+  for (const std::string& line : CrLfLines(script)) {
+    if (line.rfind("copy ", 0) != 0 && line.rfind("xcopy ", 0) != 0) continue;
+    size_t end = line.find("\"    \"");
+    size_t start = line.rfind('\\', end) + 1;
+    names.push_back(line.substr(start, end - start));
+  }
+  return names;
+}
+
 size_t CountOf(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

@@ -44,6 +44,8 @@ std::map<std::string, std::string> FilesACopyReads(const std::string& root);
 std::vector<std::string> ListDir(const std::string& path);
 // The lines of a text, split at CR LF; a trailing line end makes no empty line.
 std::vector<std::string> CrLfLines(const std::string& text);
+// The names of the files a script's copy and xcopy lines copy, in the script's order.
+std::vector<std::string> CopiedNames(const std::string& script);
 // How often what stands in text.
 size_t CountOf(const std::string& text, const std::string& what);
 // s with the letters a to z upper-cased, as the program writes a source path.
