@@ -44,6 +44,21 @@ bool HasWildcard(const std::string& s) {
   return s.find_first_of("*?") != std::string::npos;
 }
 
+// Hands each entry of d but . and .. to take, then closes d; returns what ended the reading early
+// (readdir's errno), 0 when it reached the end.
+template <typename Take>
+int ReadEntries(DIR* d, Take take) {
+  // readdir leaves errno alone at the end of the directory and sets it on a failure.
+  errno = 0;
+  while (dirent* e = readdir(d)) {
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) take(*e);
+    errno = 0;
+  }
+  int readError = errno;
+  closedir(d);
+  return readError;
+}
+
 class PosixEnumeration : public DirEnumeration {
  public:
   PosixEnumeration(std::shared_ptr<AttributeReader> entries, int readError)
@@ -96,19 +111,12 @@ std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
   }
   std::vector<std::string> names;
   bool wildcard = HasWildcard(namePattern);
-  // readdir leaves errno alone at the end of the directory and sets it on a failure.
-  errno = 0;
-  while (dirent* e = readdir(d)) {
-    const char* name = e->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (wildcard ? MatchesPattern(namePattern.c_str(), name)
-                 : SameNameIgnoringCase(name, namePattern)) {
-      names.emplace_back(name);
+  int readError = ReadEntries(d, [&](const dirent& e) {
+    if (wildcard ? MatchesPattern(namePattern.c_str(), e.d_name)
+                 : SameNameIgnoringCase(e.d_name, namePattern)) {
+      names.emplace_back(e.d_name);
     }
-    errno = 0;
-  }
-  int readError = errno;
-  closedir(d);
+  });
   if (!wildcard && names.size() > 1) {
     // A plain name finds its exact spelling first, then the first spelling ignoring case.
     auto exact = std::find(names.begin(), names.end(), namePattern);
@@ -124,22 +132,15 @@ bool ListNamesAndKinds(const std::string& posixDir, std::vector<TNameEntry>& ent
   entries.clear();
   DIR* d = opendir(posixDir.c_str());
   if (d == nullptr) return false;
-  errno = 0;
-  while (dirent* e = readdir(d)) {
-    const char* name = e->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    bool directory = e->d_type == DT_DIR;
-    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-      EntryAttributes attributes = ReadAttributes(dirfd(d), name, 0);
-      directory = (attributes.Attr & faDirectory) != 0;
-      if (attributes.Listed) entries.push_back({name, directory});
-    } else if (e->d_type == DT_REG || e->d_type == DT_DIR) {
-      entries.push_back({name, directory});
+  const int dirFd = dirfd(d);
+  int readError = ReadEntries(d, [&](const dirent& e) {
+    if (e.d_type == DT_LNK || e.d_type == DT_UNKNOWN) {
+      EntryAttributes attributes = ReadAttributes(dirFd, e.d_name, 0);
+      if (attributes.Listed) entries.push_back({e.d_name, (attributes.Attr & faDirectory) != 0});
+    } else if (e.d_type == DT_REG || e.d_type == DT_DIR) {
+      entries.push_back({e.d_name, e.d_type == DT_DIR});
     }
-    errno = 0;
-  }
-  int readError = errno;
-  closedir(d);
+  });
   errno = readError;
   return readError == 0;
 }
