@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/case_fold.h"
 #include "util/checked.h"
 #include "util/find.h"
@@ -108,21 +109,28 @@ void Rebase(std::string& dest, const std::string& destPath, const std::string& r
   dest.replace(0, destPath.size(), base);
 }
 
+// The entries of dir (with its separator), by name and kind, in the order NTFS lists them: names
+// compared with a to z upper-cased, then byte by byte.
+std::vector<TNameEntry> ListedEntries(const std::string& dir) {
+  std::vector<TNameEntry> entries;
+  Platform::Current().ListNames(dir, entries);
+  std::sort(entries.begin(), entries.end(), [](const TNameEntry& a, const TNameEntry& b) {
+    int folded = CompareFolded<UpperAz>(a.Name, b.Name);
+    return folded != 0 ? folded < 0 : a.Name < b.Name;
+  });
+  return entries;
+}
+
 // The entries of dir (with its separator) that pattern matches as the interpreter's copy, xcopy
 // and for /d match it, of the kind asked for.
 std::vector<std::string> Matches(const std::string& dir, std::string_view pattern,
                                  bool directories) {
   std::vector<std::string> found;
   const std::u16string p = Utf16Units(pattern);
-  TFindHandle find;
-  TSearchRec rec;
-  for (bool more = FindFirst(dir + "*.*", faAnyFile, rec, find); more; more = FindNext(find, rec)) {
-    if (rec.Name == "." || rec.Name == "..") continue;
-    if (((rec.Attr & faDirectory) != 0) != directories) continue;
-    const std::u16string n = Utf16Units(rec.Name);
-    if (MatchesEitherRule(p, n)) found.push_back(rec.Name);
+  for (const TNameEntry& entry : ListedEntries(dir)) {
+    if (entry.Directory != directories) continue;
+    if (MatchesEitherRule(p, Utf16Units(entry.Name))) found.push_back(entry.Name);
   }
-  FindClose(find);
   return found;
 }
 
@@ -306,12 +314,8 @@ void ReportExtra(const std::string& dir, TNamedFiles& named, TTextFile& report, 
   CheckInterrupt();
   const std::string withSeparator = AddBackslash(dir);
   const std::string foldedDir = CaseFolded(withSeparator);
-  std::vector<TNameEntry> entries;
-  Platform::Current().ListNames(withSeparator, entries);
-  std::sort(entries.begin(), entries.end(),
-            [](const TNameEntry& a, const TNameEntry& b) { return a.Name < b.Name; });
   std::vector<std::string> subdirectories;
-  for (const TNameEntry& entry : entries) {
+  for (const TNameEntry& entry : ListedEntries(withSeparator)) {
     if (entry.Directory) {
       subdirectories.push_back(withSeparator + entry.Name);
     } else if (!named.Contains(foldedDir, CaseFolded(entry.Name))) {
