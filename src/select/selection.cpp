@@ -253,7 +253,7 @@ TLook TMediumSelection::Look(size_t i) {
     // A command that names another file, or none, or fails, would not copy this one: the file
     // is left out, takes no room, and the log says so.
     RunState.UncopyableFiles = CheckedAdd(RunState.UncopyableFiles, int64_t{1});
-    line_ = "Script cannot copy file \"";
+    line_ = kCannotCopyLineStart;
     line_ += path_;
     line_ += "\": ";
     line_ += reason;

@@ -28,6 +28,9 @@ inline constexpr const char* kScriptName = "VeltrixCopy.cmd";
 inline constexpr const char* kShellScriptName = "VeltrixCopy.sh";
 inline constexpr const char* kGraftListName = "VeltrixCopy.graft";
 inline constexpr const char* kMediumScriptNames[] = {kScriptName, kShellScriptName, kGraftListName};
+// How the log's line for a file the script cannot copy begins, the file's path and the reason
+// following: the selection writes it, /V counts it.
+inline constexpr std::string_view kCannotCopyLineStart = "Script cannot copy file \"";
 
 // A medium after the first: its own copy commands, script and size report (copyfiles<m>.cmd,
 // VeltrixCopy<m>.cmd, sizefile<m>.txt), filled like the first medium's.

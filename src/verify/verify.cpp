@@ -337,7 +337,7 @@ int64_t LeftOutByDesign() {
   std::string line;
   while (!log.Eof()) {
     log.ReadLn(line);
-    if (line.starts_with("Script cannot copy file ")) ++count;
+    if (line.starts_with(kCannotCopyLineStart)) ++count;
   }
   log.Close();
   return count;
