@@ -146,6 +146,22 @@ TEST_F(VerifyTest, WhatCannotBeVerifiedIsRefusedInOneLine) {
   EXPECT_EQ(Verify({"/V3"}).ExitCode, 1);  // a medium the run did not make
 }
 
+TEST(VerifyByDesign, FilesTheScriptCannotCopyAreCountedFromTheLog) {
+  TempDir dir;
+  MakeDir(dir / "src");
+  MakeDir(dir / "run");
+  MakeFileWithText(dir / "src/kept.txt", "kept");
+  MakeFileWithText(dir / "src/notes.", "the command interpreter drops the dot");
+  ASSERT_EQ(RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run").ExitCode, 0);
+  ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {}).ExitCode, 0);
+  RunResult r = RunProgram({"/V"}, dir / "run");
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  EXPECT_NE(r.Out.find("Verified 1 files, 2K: 1 equal, 0 missing, 0 different, 0 unreadable; 1 "
+                       "left out by design (\"Script cannot copy file\" in logfile.txt)\r\n"),
+            std::string::npos)
+      << r.Out;
+}
+
 TEST(VerifySignals, ASignalEndsAVerificationWithExitCodeOne) {
   TempDir dir;
   MakeWideTree(dir / "src", 300, 100);
