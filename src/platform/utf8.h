@@ -13,8 +13,11 @@ namespace veltrix {
 inline constexpr char32_t kNotUtf8 = 0x110000;
 
 // The code point at text[i] and its length in bytes; kNotUtf8 with length 1 where the bytes from i
-// are no well-formed sequence (a stray byte, an overlong form, a surrogate).
-inline char32_t DecodeUtf8At(std::string_view text, size_t i, size_t& length) {
+// are no well-formed sequence (a stray byte, an overlong form, a surrogate). With
+// allowSurrogates, the three-byte form of a surrogate is read as its code point: how a Windows
+// name's lone surrogate stands in the program's text.
+inline char32_t DecodeUtf8At(std::string_view text, size_t i, size_t& length,
+                             bool allowSurrogates = false) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char b = byte(i);
   length = 1;
@@ -26,7 +29,7 @@ inline char32_t DecodeUtf8At(std::string_view text, size_t i, size_t& length) {
     if ((byte(i + k) & 0xC0) != 0x80) return kNotUtf8;
     c = (c << 6) | (byte(i + k) & 0x3F);
   }
-  if ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+  if ((n == 3 && (c < 0x800 || (!allowSurrogates && c >= 0xD800 && c <= 0xDFFF))) ||
       (n == 4 && (c < 0x10000 || c > 0x10FFFF))) {
     return kNotUtf8;
   }
