@@ -88,15 +88,4 @@ std::string_view WhyScriptCannotNameDirectory(std::string_view dir) {
   return {};
 }
 
-bool AppendBatchQuotedText(std::string& line, std::string_view path) {
-  size_t start = line.size();
-  line += '"';
-  if (!AppendBatchText(line, path)) {
-    line.resize(start);
-    return false;
-  }
-  line += '"';
-  return true;
-}
-
 }  // namespace veltrix

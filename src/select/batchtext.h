@@ -45,9 +45,6 @@ std::string_view WhyScriptCannotNameDirectory(std::string_view dir);
 // lacks.
 bool AppendBatchText(std::string& line, std::string_view path);
 
-// The same between double quotes.
-bool AppendBatchQuotedText(std::string& line, std::string_view path);
-
 // Whether path holds only what a Windows path may: no control character, none of "*<>?| (a '?' is
 // also what the ANSI functions show for a character the ANSI code page lacks), and a colon only
 // after a drive letter. A name a Windows file cannot have cannot be copied by the script.

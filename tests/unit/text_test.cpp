@@ -160,10 +160,12 @@ TEST(BatchText, PercentSignsAreDoubledAndNamesWrittenInTheInterpretersCodePage) 
       {"C::", std::nullopt},
   };
   for (const Case& c : cases) {
-    // Appended to a line, the text; no text leaves the line as it was.
-    std::string line = "copy ";
-    EXPECT_EQ(AppendBatchQuotedText(line, c.path), c.text.has_value()) << c.path;
-    EXPECT_EQ(line, "copy " + c.text.value_or("")) << c.path;
+    // Appended to a line, the text, here between the line's double quotes; no text leaves the line
+    // as it was.
+    std::string line = "copy \"";
+    EXPECT_EQ(AppendBatchText(line, c.path), c.text.has_value()) << c.path;
+    if (c.text.has_value()) line += '"';
+    EXPECT_EQ(line, c.text.has_value() ? "copy " + *c.text : "copy \"") << c.path;
     // The directory part and the name written one after the other make the same text.
     std::string_view dir = DirectoryPart(c.path);
     line.clear();
