@@ -1,6 +1,7 @@
 #include "select/selection.h"
 
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -349,14 +350,12 @@ void SelectMedium(TMediumView medium, TSelectionTexts& texts) {
     return;
   }
   RunState.SelectionEnd = RunState.FileList->size();  // no medium ends at a file here
+  std::vector<size_t> entries = std::move(RunState.PassedOver);
   if (medium.Number == 1) {
-    std::vector<size_t> every(RunState.FileList->size());
-    for (size_t i = 0; i < every.size(); ++i) every[i] = i;
-    SelectFilling(medium, every, texts);
-  } else {
-    std::vector<size_t> entries = std::move(RunState.PassedOver);
-    SelectFilling(medium, entries, texts);
+    entries.resize(RunState.FileList->size());
+    std::iota(entries.begin(), entries.end(), size_t{0});
   }
+  SelectFilling(medium, entries, texts);
 }
 
 // Whether files are left for a further medium.
