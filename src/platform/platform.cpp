@@ -21,20 +21,6 @@ Platform* Platform::Install(Platform* p) {
   return previous;
 }
 
-bool Platform::ListNames(const std::string& dir, std::vector<TNameEntry>& entries) {
-  entries.clear();
-  std::string pattern = dir;
-  if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) pattern += '\\';
-  std::unique_ptr<DirEnumeration> listing = OpenEnumeration(pattern + "*");
-  if (!listing) return false;
-  TSearchRec rec;
-  while (listing->Next(rec)) {
-    if (rec.Name == "." || rec.Name == "..") continue;
-    entries.push_back({rec.Name, (rec.Attr & faDirectory) != 0});
-  }
-  return listing->FailureText().empty();
-}
-
 void Platform::Exit(int code) {
   ExitProcess(code);
   std::abort();

@@ -34,10 +34,34 @@ struct TSearchRec {
   uint32_t SizeLow = 0;
 };
 
-// One entry of a listing of names and kinds only.
+// What an entry of a directory is, as the directory itself shows it: a link is not followed, but
+// what it names is told, because the command interpreter takes a link to a directory for a
+// directory.
+enum class TEntryKind : uint8_t {
+  kFile,
+  kDirectory,
+  kLinkToFile,       // a symbolic link to a file
+  kLinkToDirectory,  // a symbolic link to a directory, or a junction
+  kDanglingLink,     // a symbolic link to nothing
+  kOther,            // a FIFO, a socket, a device
+};
+
+// One entry of a directory's raw listing: every name the directory holds, whatever its kind.
 struct TNameEntry {
   std::string Name;
-  bool Directory = false;
+  TEntryKind Kind = TEntryKind::kFile;
+  bool HiddenOrSystem = false;  // hidden or system on Windows; a dot name on POSIX
+
+  // A directory of its own, which a walk of the tree may enter: no link to one.
+  bool IsDirectory() const { return Kind == TEntryKind::kDirectory; }
+};
+
+// Which file an open file is, whatever path reached it: the device and inode on POSIX, the volume
+// serial number and file index on Windows.
+struct TFileIdentity {
+  uint64_t Volume = 0;
+  uint64_t Index = 0;
+  bool operator==(const TFileIdentity&) const = default;
 };
 
 // An open directory enumeration. Closing it is destroying it.
@@ -63,6 +87,25 @@ class PlatformFile {
   virtual bool Close() = 0;
 };
 
+// What opening a file to check a copy found there.
+enum class TCheckOpen {
+  kOpened,      // a regular file, open for reading
+  kMissing,     // nothing of that name
+  kLink,        // a symbolic link, a junction or another reparse point
+  kNotRegular,  // a FIFO, a socket, a device
+  kFailed,      // there, but it cannot be read
+};
+
+struct TOpenedForCheck {
+  TCheckOpen Outcome = TCheckOpen::kFailed;
+  std::unique_ptr<PlatformFile> File;  // kOpened only
+  TFileIdentity Identity;              // kOpened only
+  std::string Reason;                  // kMissing and kFailed: the system's words
+  // kMissing, where the system keeps letter case: the name found in place of the one asked for in
+  // another letter case, if any (A.TXT for a.txt).
+  std::string OtherCase;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -81,14 +124,16 @@ class Platform {
   // hold * and ?); an empty one when nothing matches. nullptr when the directory cannot be
   // listed, with LastErrorText saying why.
   virtual std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) = 0;
-  // The entries of the directory dir (with or without its separator) that a listing of it shows,
-  // by name and kind only, in no particular order: where the system keeps an entry's other
-  // attributes apart from its name, reading them is most of a listing's cost. False when dir
-  // cannot be listed to its end, with the entries read before kept. Goes through OpenEnumeration
-  // where the backend has nothing cheaper.
-  virtual bool ListNames(const std::string& dir, std::vector<TNameEntry>& entries);
+  // Every entry of the directory dir (with or without its separator), whatever its kind, by name
+  // and kind, in no particular order: what the command interpreter sees there, which the scan's
+  // listing does not show in full (links to directories, FIFOs). False when dir cannot be listed
+  // to its end, with the entries read before kept.
+  virtual bool ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) = 0;
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
+  // Whether the file system the program reads keeps two names that differ only in letter case
+  // apart (POSIX), so that a copy must have each name exactly; Windows finds a name in any case.
+  virtual bool NamesKeepLetterCase() = 0;
   // The system's own form of path (the program's, Z:\home\me on POSIX: /home/me), for scripts of
   // the system's own shell; empty where the program writes none (Windows).
   virtual std::string NativePath(const std::string& path) {
@@ -127,6 +172,15 @@ class Platform {
   virtual std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) = 0;
   // nullptr on failure.
   virtual std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) = 0;
+  // Opens the source file path to compare a copy with: a link is followed, as a copy follows it,
+  // but only a regular file is opened, and nothing is opened in a way that can block.
+  virtual TOpenedForCheck OpenSourceForCheck(const std::string& path) = 0;
+  // Opens the copy relative (names separated by '\') below the directory root, which is reached
+  // as it is, links included: nothing below root is followed, and only a regular file is opened,
+  // never in a way that can block. Where the system keeps letter case, every name must match
+  // exactly.
+  virtual TOpenedForCheck OpenCopyForCheck(const std::string& root,
+                                           const std::string& relative) = 0;
   virtual PlatformFile& StandardOutput() = 0;
   virtual PlatformFile& StandardError() = 0;
   virtual bool StandardOutputIsConsole() = 0;

@@ -12,6 +12,7 @@
 #include "select/wildcard_script.h"
 #include "util/checked.h"
 #include "util/datetime.h"
+#include "util/destination.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
 #include "util/script_syntax.h"
@@ -405,12 +406,7 @@ int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
 }
 
 std::string MapToDestDir(std::string_view dir) {
-  std::string result = RunState.DestPath;
-  if (result.empty() || result.back() != '\\') result += '\\';
-  size_t prefix = SourcePrefixLength(dir);
-  if (dir.size() > prefix) result.append(dir, prefix);
-  if (!result.empty() && result.back() == '\\') result.pop_back();
-  return result;
+  return DestinationDirectory(RunState.DestPath, dir);
 }
 
 void SelectNewest() {

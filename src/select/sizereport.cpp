@@ -5,15 +5,10 @@
 #include "util/checked.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
+#include "util/size_report.h"
 #include "util/text.h"
 
 namespace veltrix {
-
-namespace {
-
-constexpr size_t kSizeWidth = 16;
-
-}  // namespace
 
 int CompareByBlocksDesc(const TListItem& a, const TListItem& b) {
   if (a.Blocks > b.Blocks) return -1;
@@ -28,18 +23,16 @@ void WriteSizeReport() {
   for (size_t m = 1; m < reports.size(); ++m) reports[m]->Create();
   TList& list = *RunState.FileList;
   SortFileList(list, CompareByBlocksDesc);
-  std::string bytes;
+  std::string path;
   std::string line;
   for (size_t i = 0; i < list.size(); ++i) {
     CheckInterrupt();
     const TListItem* item = list[i];
     if (item->Medium != 0) {
-      bytes.clear();
-      AppendCommaized(bytes, CheckedMul<int64_t>(item->Blocks, BLOCK_SIZE));
+      path.clear();
+      list.AppendPathName(path, *item);
       line.clear();
-      AppendRightAligned(line, bytes, kSizeWidth);
-      line += ' ';
-      list.AppendPathName(line, *item);
+      AppendSizeReportLine(line, item->Blocks, path);
       reports[item->Medium]->WriteLn(line);
     }
   }

@@ -1,5 +1,9 @@
 #include "util/find.h"
 
+#include <algorithm>
+
+#include "platform/ascii.h"
+
 namespace veltrix {
 
 bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFindHandle& handle) {
@@ -26,6 +30,13 @@ bool FindNext(TFindHandle& handle, TSearchRec& rec) {
 
 void FindClose(TFindHandle& handle) {
   handle.Enumeration.reset();
+}
+
+void SortAsListed(std::vector<TNameEntry>& entries) {
+  std::sort(entries.begin(), entries.end(), [](const TNameEntry& a, const TNameEntry& b) {
+    int folded = CompareFolded<UpperAz>(a.Name, b.Name);
+    return folded != 0 ? folded < 0 : a.Name < b.Name;
+  });
 }
 
 bool FileExists(const std::string& name) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -23,6 +24,11 @@ bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFind
 bool FindNext(TFindHandle& handle, TSearchRec& rec);
 // Closes the enumeration; closing one that never opened does nothing.
 void FindClose(TFindHandle& handle);
+
+// Sorts entries in the order NTFS lists a directory in: names compared with a to z upper-cased,
+// byte by byte, and names that differ only in case in byte order, so that what is made of a
+// listing never depends on the file system's own order.
+void SortAsListed(std::vector<TNameEntry>& entries);
 
 // True when a find on name succeeds and its first match is no directory.
 bool FileExists(const std::string& name);

@@ -134,6 +134,7 @@ bool ReadScript(const std::vector<std::string>& lines, std::vector<TScriptComman
     TScriptCommand command;
     if (!line.starts_with("pushd \"")) {
       if (!ReadCommandLine(line, false, command)) return false;
+      command.Line = i + 1;
       commands.push_back(std::move(command));
       continue;
     }
@@ -164,6 +165,7 @@ bool ReadScript(const std::vector<std::string>& lines, std::vector<TScriptComman
         enter.clear();
         ++open;
       } else if (!haveCommand && ReadCommandLine(inner, true, command)) {
+        command.Line = i + 1;
         haveCommand = true;
       } else {
         return false;

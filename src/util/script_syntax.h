@@ -64,6 +64,7 @@ struct TScriptCommand {
   // a block each may hold the levels' variables.
   std::string Source;
   std::string Dest;
+  size_t Line = 0;  // the 1-based number of the line that holds the command itself
 };
 
 // Reads a script's lines (the program's text) into its commands, in their order. False, with the

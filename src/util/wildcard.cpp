@@ -81,4 +81,24 @@ bool PatternPicksOnly(std::string_view pattern, std::string_view name,
   return found;
 }
 
+bool SeenAsDirectory(TEntryKind kind) {
+  return kind == TEntryKind::kDirectory || kind == TEntryKind::kLinkToDirectory ||
+         kind == TEntryKind::kDanglingLink;
+}
+
+bool SeenAsFile(TEntryKind kind) {
+  return kind != TEntryKind::kDirectory && kind != TEntryKind::kLinkToDirectory;
+}
+
+std::vector<std::string> MatchingNames(const std::vector<TNameEntry>& entries,
+                                       std::string_view pattern, bool directories) {
+  std::vector<std::string> found;
+  const std::u16string p = Utf16Units(pattern);
+  for (const TNameEntry& entry : entries) {
+    if (directories ? !SeenAsDirectory(entry.Kind) : !SeenAsFile(entry.Kind)) continue;
+    if (MatchesEitherRule(p, Utf16Units(entry.Name))) found.push_back(entry.Name);
+  }
+  return found;
+}
+
 }  // namespace veltrix

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace veltrix {
 
 // Whether name matches pattern (UTF-16 units, '?' the only wildcard) by Windows' rules:
@@ -24,5 +26,16 @@ bool MatchesEitherRule(std::u16string_view pattern, std::u16string_view name);
 // above. names holds every entry of the directory, name among them.
 bool PatternPicksOnly(std::string_view pattern, std::string_view name,
                       const std::vector<std::string>& names);
+
+// Whether the command interpreter may take an entry of this kind for a directory (for /d lists
+// it) or for a file (copy and xcopy take it). A link stands for what it names; a dangling link
+// counts as either, and a FIFO, socket or device as a file, which Wine takes it for.
+bool SeenAsDirectory(TEntryKind kind);
+bool SeenAsFile(TEntryKind kind);
+
+// The names among entries (a directory's raw listing) that pattern may match where the script
+// runs, of the kind asked for, in the entries' order.
+std::vector<std::string> MatchingNames(const std::vector<TNameEntry>& entries,
+                                       std::string_view pattern, bool directories);
 
 }  // namespace veltrix

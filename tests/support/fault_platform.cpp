@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "main/run.h"
@@ -33,7 +34,7 @@ class FaultFile : public PlatformFile {
   }
   bool Read(char* buf, size_t size, size_t& got) override {
     if (platform_.ShouldFail(FaultPoint::kRead, name_)) return false;
-    return file_.Read(buf, size, got);
+    return file_.Read(buf, std::min(size, platform_.ReadLimit(name_)), got);
   }
   bool Close() override {
     bool closed = file_.Close();
@@ -158,6 +159,19 @@ std::unique_ptr<DirEnumeration> FaultPlatform::OpenEnumeration(const std::string
   return std::make_unique<FaultEnumeration>(std::move(inner), attributes_, entriesBeforeFailure);
 }
 
+bool FaultPlatform::ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) {
+  std::string path = dir;
+  if (!path.empty() && path.back() == '\\') path.pop_back();
+  for (const std::string& suffix : unlistable_) {
+    if (EndsWith(path, suffix)) {
+      injected_ = true;
+      entries.clear();
+      return false;
+    }
+  }
+  return target_.ListEntries(dir, entries);
+}
+
 std::unique_ptr<PlatformFile> FaultPlatform::Wrap(const std::string& name,
                                                   std::unique_ptr<PlatformFile> file) {
   if (!file) return nullptr;
@@ -173,6 +187,32 @@ std::unique_ptr<PlatformFile> FaultPlatform::CreateForWriting(const std::string&
 std::unique_ptr<PlatformFile> FaultPlatform::OpenForReading(const std::string& name) {
   if (ShouldFail(FaultPoint::kOpenRead, name)) return nullptr;
   return Wrap(name, target_.OpenForReading(name));
+}
+
+TOpenedForCheck FaultPlatform::OpenSourceForCheck(const std::string& path) {
+  TOpenedForCheck opened;
+  if (ShouldFail(FaultPoint::kOpenRead, path)) {
+    opened.Reason = "injected failure";
+    return opened;
+  }
+  opened = target_.OpenSourceForCheck(path);
+  opened.File = Wrap(path, std::move(opened.File));
+  return opened;
+}
+
+TOpenedForCheck FaultPlatform::OpenCopyForCheck(const std::string& root,
+                                                const std::string& relative) {
+  std::string path = root;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  path += relative;
+  TOpenedForCheck opened;
+  if (ShouldFail(FaultPoint::kOpenRead, path)) {
+    opened.Reason = "injected failure";
+    return opened;
+  }
+  opened = target_.OpenCopyForCheck(root, relative);
+  opened.File = Wrap(path, std::move(opened.File));
+  return opened;
 }
 
 PlatformFile& FaultPlatform::StandardOutput() {

@@ -2,6 +2,7 @@
 // failure path can be reached without depending on permissions (the tests run as root).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +37,13 @@ class FaultPlatform : public Platform {
   // Runs action when the directory whose path ends with suffix is about to be listed (before its
   // enumeration opens), or once its entries have been read (after).
   void OnListing(const std::string& suffix, bool afterOpening, std::function<void()> action);
+  // Every read of the file named file gives at most most bytes, as a file system may (FUSE with
+  // direct_io, CIFS without its cache).
+  void ShortReads(const std::string& file, size_t most) { shortReads_[file] = most; }
+  size_t ReadLimit(const std::string& file) const {
+    auto it = shortReads_.find(file);
+    return it == shortReads_.end() ? SIZE_MAX : it->second;
+  }
   // Makes standard output count as an interactive console: every console write is one operation.
   void SetInteractiveConsole(bool interactive) { interactiveConsole_ = interactive; }
   // Appends a line for every operation to the file at path:
@@ -48,6 +56,8 @@ class FaultPlatform : public Platform {
   std::vector<std::string> CommandLineParams() override { return params_; }
   std::string ModuleName() override { return "VeltrixDate"; }
   std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) override;
+  bool ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) override;
+  bool NamesKeepLetterCase() override { return target_.NamesKeepLetterCase(); }
   bool DirectoryExists(const std::string& path) override { return target_.DirectoryExists(path); }
   std::string NativePath(const std::string& path) override { return target_.NativePath(path); }
   bool MakeExecutable(const std::string& name) override { return target_.MakeExecutable(name); }
@@ -74,6 +84,8 @@ class FaultPlatform : public Platform {
   bool Interrupted() override { return interrupted_ || target_.Interrupted(); }
   std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override;
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override;
+  TOpenedForCheck OpenSourceForCheck(const std::string& path) override;
+  TOpenedForCheck OpenCopyForCheck(const std::string& root, const std::string& relative) override;
   PlatformFile& StandardOutput() override;
   PlatformFile& StandardError() override { return target_.StandardError(); }
   bool StandardOutputIsConsole() override {
@@ -117,6 +129,7 @@ class FaultPlatform : public Platform {
   bool interrupted_ = false;
   std::string failRemoval_;
   std::map<std::string, uint32_t> attributes_;
+  std::map<std::string, size_t> shortReads_;
   std::vector<std::string> unlistable_;
   std::map<std::string, int> failListingAfter_;
   struct ListingAction {

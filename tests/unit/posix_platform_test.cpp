@@ -198,15 +198,18 @@ TEST(PosixEnumeration, OnlyWhatACopyCanReproduceIsListed) {
   EXPECT_EQ(entries[0].SizeLow, 4096u);  // the link stands for its target
   EXPECT_EQ(entries[0].Time, entries[2].Time);
 
-  // Names and kinds alone: the same entries, the directory told from the files.
+  // The raw listing: every entry the command interpreter may see, each with its kind.
   std::vector<TNameEntry> names;
-  ASSERT_TRUE(Platform::Current().ListNames(WinPath(dir.Path()), names));
+  ASSERT_TRUE(Platform::Current().ListEntries(WinPath(dir.Path()), names));
   std::sort(names.begin(), names.end(),
             [](const TNameEntry& a, const TNameEntry& b) { return a.Name < b.Name; });
   std::string kinds;
-  for (const TNameEntry& e : names) kinds += e.Name + (e.Directory ? "/ " : " ");
-  EXPECT_EQ(kinds, "file-link sub/ target ");
-  EXPECT_FALSE(Platform::Current().ListNames(WinPath(dir.Path()) + "\\none", names));
+  const char* kindNames[] = {"file", "dir", "file-link", "dir-link", "dangling", "other"};
+  for (const TNameEntry& e : names) kinds += e.Name + ":" + kindNames[int(e.Kind)] + " ";
+  EXPECT_EQ(kinds,
+            "cycle:dir-link dangling:dangling dir-link:dir-link fifo:other file-link:file-link "
+            "socket:other sub:dir target:file ");
+  EXPECT_FALSE(Platform::Current().ListEntries(WinPath(dir.Path()) + "\\none", names));
 }
 
 TEST(PosixEnumeration, TimesOutsideThePackedRangeAreClamped) {

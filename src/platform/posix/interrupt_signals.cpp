@@ -15,8 +15,15 @@ namespace {
 std::atomic<int> requests{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// What a second request says before it ends the process, so that no exit code 1 goes unexplained.
+constexpr char kStoppedAtOnce[] = "Control-C hit again: stopped at once.\r\n";
+
 void OnInterrupt(int) {
-  if (requests.fetch_add(1, std::memory_order_relaxed) > 0) _exit(1);
+  if (requests.fetch_add(1, std::memory_order_relaxed) > 0) {
+    // write is safe in a signal handler; what it returns changes nothing now.
+    [[maybe_unused]] ssize_t written = write(2, kStoppedAtOnce, sizeof kStoppedAtOnce - 1);
+    _exit(1);
+  }
 }
 
 }  // namespace

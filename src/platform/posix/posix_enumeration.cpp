@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,18 +129,42 @@ std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
   return std::make_unique<PosixEnumeration>(std::move(entries), readError);
 }
 
-bool ListNamesAndKinds(const std::string& posixDir, std::vector<TNameEntry>& entries) {
+TEntryKind KindOf(int dirFd, const char* name) {
+  struct stat st;
+  if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return TEntryKind::kDanglingLink;
+  if (S_ISREG(st.st_mode)) return TEntryKind::kFile;
+  if (S_ISDIR(st.st_mode)) return TEntryKind::kDirectory;
+  if (!S_ISLNK(st.st_mode)) return TEntryKind::kOther;
+  if (fstatat(dirFd, name, &st, 0) != 0) return TEntryKind::kDanglingLink;
+  return S_ISDIR(st.st_mode) ? TEntryKind::kLinkToDirectory : TEntryKind::kLinkToFile;
+}
+
+bool ListEveryEntry(const std::string& posixDir, std::vector<TNameEntry>& entries) {
   entries.clear();
   DIR* d = opendir(posixDir.c_str());
   if (d == nullptr) return false;
   const int dirFd = dirfd(d);
   int readError = ReadEntries(d, [&](const dirent& e) {
-    if (e.d_type == DT_LNK || e.d_type == DT_UNKNOWN) {
-      EntryAttributes attributes = ReadAttributes(dirFd, e.d_name, 0);
-      if (attributes.Listed) entries.push_back({e.d_name, (attributes.Attr & faDirectory) != 0});
-    } else if (e.d_type == DT_REG || e.d_type == DT_DIR) {
-      entries.push_back({e.d_name, e.d_type == DT_DIR});
+    TEntryKind kind;
+    switch (e.d_type) {
+      case DT_REG:
+        kind = TEntryKind::kFile;
+        break;
+      case DT_DIR:
+        kind = TEntryKind::kDirectory;
+        break;
+      case DT_FIFO:
+      case DT_SOCK:
+      case DT_CHR:
+      case DT_BLK:
+        kind = TEntryKind::kOther;
+        break;
+      default:  // a link, or a file system that keeps no kinds
+        kind = KindOf(dirFd, e.d_name);
     }
+    TNameEntry& entry = entries.emplace_back(TNameEntry{e.d_name, kind, e.d_name[0] == '.'});
+    // As the scan's listing shows it: a backslash would split the name in the program's paths.
+    std::replace(entry.Name.begin(), entry.Name.end(), '\\', '?');
   });
   errno = readError;
   return readError == 0;

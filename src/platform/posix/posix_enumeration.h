@@ -16,10 +16,13 @@ namespace veltrix::posix {
 std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
                                               const std::string& namePattern, long utcOffset);
 
-// The entries of posixDir that its listing shows, by name and kind, as the directory's own records
-// tell them: the attributes of an entry are read only where those records leave its kind open (a
-// link, a file system that does not keep kinds). False when posixDir cannot be listed to its end
-// (errno set), with the entries read before kept.
-bool ListNamesAndKinds(const std::string& posixDir, std::vector<TNameEntry>& entries);
+// Every entry of posixDir, whatever its kind (TEntryKind): the kind from the directory's own
+// records where they tell it, from the entry's attributes where they leave it open (a link, a file
+// system that does not keep kinds). False when posixDir cannot be listed to its end (errno set),
+// with the entries read before kept.
+bool ListEveryEntry(const std::string& posixDir, std::vector<TNameEntry>& entries);
+
+// The kind of the entry name of the open directory dirFd, from its attributes.
+TEntryKind KindOf(int dirFd, const char* name);
 
 }  // namespace veltrix::posix

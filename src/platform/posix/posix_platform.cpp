@@ -13,6 +13,7 @@
 
 #include "platform/ascii.h"
 #include "platform/platform.h"
+#include "platform/posix/check_open.h"
 #include "platform/posix/interrupt_signals.h"
 #include "platform/posix/locale_formats.h"
 #include "platform/posix/oem_text.h"
@@ -79,14 +80,16 @@ class PosixPlatform : public Platform {
     return posix::OpenDirectory(posixDir, namePattern, utcOffset_);
   }
 
-  bool ListNames(const std::string& dir, std::vector<TNameEntry>& entries) override {
+  bool ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) override {
     std::string posixDir;
     if (!resolver_.Resolve(dir, posixDir)) {
       entries.clear();
       return Failed(ENOENT);
     }
-    return posix::ListNamesAndKinds(posixDir, entries);
+    return posix::ListEveryEntry(posixDir, entries);
   }
+
+  bool NamesKeepLetterCase() override { return true; }
 
   bool DirectoryExists(const std::string& path) override {
     std::string posixPath;
@@ -169,6 +172,37 @@ class PosixPlatform : public Platform {
 
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override {
     return OpenFile(name, O_RDONLY);
+  }
+
+  TOpenedForCheck OpenSourceForCheck(const std::string& path) override {
+    TOpenedForCheck opened;
+    opened.Outcome = TCheckOpen::kMissing;
+    bool probed = false;
+    // Opened where the resolver looks first, as OpenFile opens a file to read.
+    auto openFirst = [&](const std::string& posixPath) {
+      opened = posix::OpenSourceForCheck(posixPath);
+      probed = true;
+      return opened.Outcome != TCheckOpen::kMissing;
+    };
+    std::string posixPath;
+    if (!resolver_.Resolve(path, posixPath, openFirst)) return opened;
+    if (!probed || opened.Outcome == TCheckOpen::kMissing) {
+      opened = posix::OpenSourceForCheck(posixPath);
+    }
+    return opened;
+  }
+
+  TOpenedForCheck OpenCopyForCheck(const std::string& root, const std::string& relative) override {
+    if (root != checkRoot_) {
+      if (!resolver_.Resolve(root, checkPosixRoot_)) {
+        checkRoot_.clear();
+        TOpenedForCheck missing;
+        missing.Outcome = TCheckOpen::kMissing;
+        return missing;
+      }
+      checkRoot_ = root;
+    }
+    return copyOpener_.Open(checkPosixRoot_, relative);
   }
 
   PlatformFile& StandardOutput() override { return stdout_; }
@@ -288,6 +322,10 @@ class PosixPlatform : public Platform {
   PosixFile stdout_;
   PosixFile stderr_;
   PathResolver resolver_;
+  // The copy a check opens files of, below the root it was last asked for.
+  posix::CopyOpener copyOpener_;
+  std::string checkRoot_;
+  std::string checkPosixRoot_;
   std::unique_ptr<posix::OemText> oemText_;
   bool cCollation_ = true;
   long utcOffset_ = 0;

@@ -115,4 +115,30 @@ std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) {
   return std::make_unique<Win32Enumeration>(handle, data, std::move(dir));
 }
 
+bool ListEveryEntry(const std::string& dir, std::vector<TNameEntry>& entries) {
+  entries.clear();
+  std::string pattern = dir;
+  if (pattern.empty() || (pattern.back() != '\\' && pattern.back() != '/')) pattern += '\\';
+  std::wstring path = LongPath(pattern + "*");
+  if (path.empty()) return false;
+  WIN32_FIND_DATAW data;
+  HANDLE handle = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  for (bool more = true; more; more = FindNextFileW(handle, &data) != 0) {
+    std::wstring_view name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const DWORD attr = data.dwFileAttributes;
+    const bool directory = (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    TEntryKind kind = directory ? TEntryKind::kDirectory : TEntryKind::kFile;
+    if (IsLink(data)) kind = directory ? TEntryKind::kLinkToDirectory : TEntryKind::kLinkToFile;
+    const bool hidden = (attr & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+    entries.push_back({FromWide(name), kind, hidden});
+  }
+  const DWORD failure = GetLastError();
+  FindClose(handle);
+  SetLastError(failure);
+  return failure == ERROR_NO_MORE_FILES;
+}
+
 }  // namespace veltrix::win32

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -15,6 +16,10 @@ namespace veltrix::win32 {
 // is not listed, so that no cycle can be followed and no subtree is listed twice. nullptr when
 // the directory cannot be listed.
 std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern);
+
+// Every entry of dir (the program's text), whatever its kind; false when dir cannot be listed to
+// its end, with the entries read before kept.
+bool ListEveryEntry(const std::string& dir, std::vector<TNameEntry>& entries);
 
 // The packed local time of a file time, with the offset from UTC in force now.
 int32_t PackedLocalTime(const FILETIME& utc);

@@ -16,6 +16,7 @@
 #include "platform/case_fold.h"
 #include "platform/command_line.h"
 #include "platform/platform.h"
+#include "platform/win32/check_open.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_text.h"
 #include "platform/win32/wide_text.h"
@@ -88,7 +89,14 @@ char LocaleChar(LCTYPE type, char fallback) {
 std::atomic<int> interruptRequests{0};
 
 BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (interruptRequests.fetch_add(1, std::memory_order_relaxed) > 0) ExitProcess(1);
+  if (interruptRequests.fetch_add(1, std::memory_order_relaxed) > 0) {
+    // No exit code 1 goes unexplained.
+    static const char kStoppedAtOnce[] = "Control-C hit again: stopped at once.\r\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kStoppedAtOnce, sizeof kStoppedAtOnce - 1, &written,
+              nullptr);
+    ExitProcess(1);
+  }
   if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
     // The process ends when this returns: the run has until then (the system allows about five
     // seconds) to stop and tidy up, and ends the process itself.
@@ -127,6 +135,12 @@ class Win32Platform : public Platform {
   std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) override {
     return win32::OpenEnumeration(pattern);
   }
+
+  bool ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) override {
+    return win32::ListEveryEntry(dir, entries);
+  }
+
+  bool NamesKeepLetterCase() override { return false; }
 
   bool DirectoryExists(const std::string& path) override {
     std::wstring wide = LongPath(path);
@@ -219,6 +233,14 @@ class Win32Platform : public Platform {
 
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override {
     return OpenFile(name, GENERIC_READ, OPEN_EXISTING);
+  }
+
+  TOpenedForCheck OpenSourceForCheck(const std::string& path) override {
+    return win32::OpenSourceForCheck(path);
+  }
+
+  TOpenedForCheck OpenCopyForCheck(const std::string& root, const std::string& relative) override {
+    return copyOpener_.Open(root, relative);
   }
 
   PlatformFile& StandardOutput() override { return stdout_; }
@@ -329,6 +351,7 @@ class Win32Platform : public Platform {
   }
 
   std::vector<std::string> params_;
+  win32::CopyOpener copyOpener_;
   HANDLE runDirectoryMutex_ = nullptr;  // held from HoldRunDirectory to the end
   Win32File stdout_;
   Win32File stderr_;

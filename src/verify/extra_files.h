@@ -1,0 +1,41 @@
+// The walk for extra files: every file below the copy's root that the script does not name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "util/textfile.h"
+
+namespace veltrix {
+
+// The copies the script names, by their directory below the root (with its separator), each
+// directory's names kept in a list that is sorted once: the walk looks a directory up once, then
+// its names. Names are folded where the file system ignores letter case.
+class TNamedCopies {
+ public:
+  explicit TNamedCopies(bool keepLetterCase) : keepLetterCase_(keepLetterCase) {}
+  // relative: a copy's path below the root, names separated by '\'.
+  void Add(const std::string& relative);
+  // Whether the script names the copy name in the directory dir (its Key).
+  bool Contains(const std::string& dir, const std::string& name);
+  // What a directory's (with its separator) or a name's text is looked up by.
+  std::string Key(std::string_view text) const;
+
+ private:
+  struct TDirectory {
+    std::vector<std::string> Names;
+    bool Sorted = false;
+  };
+  bool keepLetterCase_;
+  std::unordered_map<std::string, TDirectory> byDir_;
+  std::string lastDir_;  // as spelled, the directory of the last copy added
+  TDirectory* last_ = nullptr;
+};
+
+// Lists in report every entry below root that the script does not name ("Extra: "), and returns
+// how many. Links and directories of the kind a walk cannot enter are not entered, only named.
+int64_t ReportExtraFiles(const std::string& root, TNamedCopies& named, TTextFile& report);
+
+}  // namespace veltrix

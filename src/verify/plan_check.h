@@ -1,0 +1,45 @@
+// The plan's record of a medium, its size report, and the check of a medium's script against it:
+// /V verifies a script only when it copies exactly the files the plan put on its medium, each to
+// its place, so that a script cut short or edited is never taken for the medium's whole.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "util/script_syntax.h"
+
+namespace veltrix {
+
+// The files the plan put on a medium, as its size report names them: by a hash of each path in
+// the form of the run's text files, which is all the report keeps of a name on every build.
+class TPlanRecord {
+ public:
+  // Reads the size report name; refuses the verification when it is not there or is not one.
+  void Read(const std::string& name);
+  const std::string& Name() const { return name_; }
+  size_t Files() const { return files_; }
+  // Whether the plan put the file path (the program's text) on the medium.
+  bool Holds(std::string_view path) const;
+  // Each path's hash and how many of the plan's files have it.
+  const std::unordered_map<uint64_t, uint32_t>& Counts() const { return counts_; }
+  // The hash Counts keys path by.
+  static uint64_t KeyOf(std::string_view path);
+
+ private:
+  std::string name_;
+  size_t files_ = 0;
+  std::unordered_map<uint64_t, uint32_t> counts_;
+};
+
+// Refuses the verification, with a line that says what differs, unless the script's commands
+// copy exactly the plan's files, each into its place below destPath. A command whose source is a
+// wildcard stands for one file of the plan; which one, only the listing of its directory tells,
+// and the comparison checks that it names no other.
+void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const TPlanRecord& plan,
+                            const std::string& destPath, const std::string& scriptName,
+                            int32_t medium);
+
+}  // namespace veltrix

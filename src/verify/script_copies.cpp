@@ -1,0 +1,179 @@
+#include "verify/script_copies.h"
+
+#include <algorithm>
+
+#include "platform/case_fold.h"
+#include "util/find.h"
+#include "util/interrupt.h"
+#include "util/runstate.h"
+#include "util/text.h"
+#include "util/wildcard.h"
+#include "verify/refusal.h"
+
+namespace veltrix {
+
+namespace {
+
+using TNames = std::vector<std::pair<std::string, std::string>>;  // %%A and what it stands for
+
+// text with each level's variable replaced by what it stands for, in one pass, so that a name
+// found for one variable is never read as another.
+std::string Substituted(std::string_view text, const TNames& names) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    auto it = std::find_if(names.begin(), names.end(), [&](const auto& name) {
+      return text.substr(i, name.first.size()) == name.first;
+    });
+    if (it == names.end()) {
+      out += text[i++];
+    } else {
+      out += it->second;
+      i += it->first.size();
+    }
+  }
+  return out;
+}
+
+void SetName(TNames& names, const std::string& variable, const std::string& name) {
+  for (auto& known : names) {
+    if (known.first == variable) {
+      known.second = name;
+      return;
+    }
+  }
+  names.emplace_back(variable, name);
+}
+
+}  // namespace
+
+std::vector<std::string> ReadScriptLines(const std::string& name) {
+  if (!FileExists(name)) {
+    RefuseVerification(name +
+                       " is not here: run VeltrixDate /V in the directory where the run left its "
+                       "files.");
+  }
+  TTextFile script(name, kRunFileBufferSize, TTextForm::kBytes);
+  if (!script.TryOpenRead()) {
+    RefuseVerification(name + " cannot be read: " + Platform::Current().LastErrorText() + ".");
+  }
+  std::vector<std::string> lines;
+  std::string line;
+  std::string text;
+  while (!script.Eof()) {
+    CheckInterrupt();
+    script.ReadLn(line);
+    if (!Platform::Current().FromBatchText(line, text)) {
+      RefuseVerification(name + " is not a script VeltrixDate wrote: line " +
+                         std::to_string(lines.size() + 1) +
+                         " is not text of the command interpreter's code page.");
+    }
+    lines.push_back(text);
+  }
+  script.Close();
+  return lines;
+}
+
+void CommandTemplate(const TScriptCommand& command, std::string& sourceDir, std::string& destDir) {
+  if (command.Levels.empty()) {
+    sourceDir = DirectoryPart(command.Source);
+    destDir = command.Dest;
+    return;
+  }
+  TNames names;
+  std::string current = command.Base;
+  for (const TScriptLevel& level : command.Levels) {
+    if (!level.Enter.empty()) current += Substituted(level.Enter, names) + "\\";
+    SetName(names, level.Variable, level.Variable);
+  }
+  sourceDir = DirectoryPart(current + Substituted(command.Source, names));
+  destDir = Substituted(command.Dest, names);
+}
+
+std::string ScriptDestination(const std::vector<TScriptCommand>& commands) {
+  for (const TScriptCommand& command : commands) {
+    if (command.MakeDir) continue;
+    std::string sourceDir;
+    std::string destDir;
+    CommandTemplate(command, sourceDir, destDir);
+    std::string rest = sourceDir.substr(std::min(SourcePrefixLength(sourceDir), sourceDir.size()));
+    if (!rest.empty() && rest.back() == '\\') rest.pop_back();
+    if (rest.empty()) return destDir;
+    if (destDir.size() > rest.size() + 1 &&
+        destDir.compare(destDir.size() - rest.size(), rest.size(), rest) == 0) {
+      return destDir.substr(0, destDir.size() - rest.size() - 1);
+    }
+    return destDir;
+  }
+  return {};
+}
+
+std::string TScriptExpander::RelativeOf(const std::string& dest, const std::string& name) const {
+  if (dest.size() > destPath_.size() && dest.compare(0, destPath_.size(), destPath_) == 0 &&
+      dest[destPath_.size()] == '\\') {
+    return dest.substr(destPath_.size() + 1) + "\\" + name;
+  }
+  return name;  // the destination itself
+}
+
+const std::vector<TNameEntry>& TScriptExpander::Listing(const std::string& dir) {
+  if (dir != listedDir_ || listedDir_.empty()) {
+    Platform::Current().ListEntries(dir, listing_);
+    SortAsListed(listing_);
+    listedDir_ = dir;
+  }
+  return listing_;
+}
+
+void TScriptExpander::AddPairs(const TScriptCommand& command, const std::string& source,
+                               const std::string& dest, bool byPattern,
+                               std::vector<TCopyPair>& pairs) {
+  std::string dir(DirectoryPart(source));
+  std::string name = source.substr(dir.size());
+  if (name.find('?') == std::string::npos) {
+    pairs.push_back({source, RelativeOf(dest, name), command.Line, byPattern, true});
+    return;
+  }
+  std::vector<std::string> found = MatchingNames(Listing(dir), name, false);
+  if (found.empty()) pairs.push_back({source, RelativeOf(dest, name), command.Line, true, false});
+  for (const std::string& match : found) {
+    pairs.push_back({dir + match, RelativeOf(dest, match), command.Line, true, true});
+  }
+}
+
+void TScriptExpander::AddBlockPairs(const TScriptCommand& command, size_t level,
+                                    const std::string& current, TNames& names,
+                                    std::vector<TCopyPair>& pairs) {
+  CheckInterrupt();
+  if (level == command.Levels.size()) {
+    AddPairs(command, current + Substituted(command.Source, names),
+             Substituted(command.Dest, names), true, pairs);
+    return;
+  }
+  const TScriptLevel& l = command.Levels[level];
+  std::string dir = current;
+  if (!l.Enter.empty()) dir += Substituted(l.Enter, names) + "\\";
+  std::vector<std::string> found = MatchingNames(Listing(dir), l.Pattern, true);
+  if (found.empty()) {
+    SetName(names, l.Variable, l.Pattern);
+    AddPairs(command, dir + Substituted(command.Source, names), Substituted(command.Dest, names),
+             true, pairs);
+    pairs.back().SourceFound = false;
+    return;
+  }
+  for (const std::string& match : found) {
+    SetName(names, l.Variable, match);
+    AddBlockPairs(command, level + 1, dir, names, pairs);
+  }
+}
+
+void TScriptExpander::Expand(const TScriptCommand& command, std::vector<TCopyPair>& pairs) {
+  if (command.Levels.empty()) {
+    AddPairs(command, command.Source, command.Dest, false, pairs);
+    return;
+  }
+  TNames names;
+  AddBlockPairs(command, 0, command.Base, names, pairs);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,60 @@
+// The files a medium's script copies, read back by the one module that writes its lines, and
+// found as the command interpreter finds them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "util/script_syntax.h"
+
+namespace veltrix {
+
+// A file the script copies: where it comes from and where its copy must be.
+struct TCopyPair {
+  std::string Source;       // the source file's full path
+  std::string Relative;     // the copy's path below the destination, names separated by '\'
+  size_t Line = 0;          // the script's line of the command that copies it
+  bool ByPattern = false;   // found through a wildcard of the command
+  bool SourceFound = true;  // false: no entry of the source's directory matched the wildcard
+};
+
+// The script's lines in the program's text; refuses the verification when it is not there or is
+// not text of the command interpreter's code page.
+std::vector<std::string> ReadScriptLines(const std::string& name);
+
+// The destination the script names, from its first copy: the destination directory less the
+// source directory's part below its drive. Empty when it copies nothing.
+std::string ScriptDestination(const std::vector<TScriptCommand>& commands);
+
+// Where command copies from and into, each level's variable of a block standing for itself
+// (%%A): what the plan's check compares, which needs no listing.
+void CommandTemplate(const TScriptCommand& command, std::string& sourceDir, std::string& destDir);
+
+// Finds the files each command copies, below destPath, the script's destination.
+class TScriptExpander {
+ public:
+  explicit TScriptExpander(std::string destPath) : destPath_(std::move(destPath)) {}
+
+  // The files command copies, appended to pairs: its own source for a plain line; for a wildcard,
+  // each entry of the source's directory it matches in the directory's raw listing, or one pair
+  // naming the pattern, SourceFound false, when none does.
+  void Expand(const TScriptCommand& command, std::vector<TCopyPair>& pairs);
+
+ private:
+  const std::vector<TNameEntry>& Listing(const std::string& dir);
+  void AddPairs(const TScriptCommand& command, const std::string& source, const std::string& dest,
+                bool byPattern, std::vector<TCopyPair>& pairs);
+  void AddBlockPairs(const TScriptCommand& command, size_t level, const std::string& current,
+                     std::vector<std::pair<std::string, std::string>>& names,
+                     std::vector<TCopyPair>& pairs);
+  // The copy's path below the destination of a file name copied into the directory dest.
+  std::string RelativeOf(const std::string& dest, const std::string& name) const;
+
+  std::string destPath_;
+  // The directory listed last: the commands of one directory's files follow one another.
+  std::string listedDir_;
+  std::vector<TNameEntry> listing_;
+};
+
+}  // namespace veltrix
