@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cmdline/cmdline.h"
+#include "cmdline/switches.h"
 #include "scan/exclude.h"
 #include "scan/scan.h"
 #include "select/script.h"
@@ -120,12 +121,34 @@ std::string AddressText(const void* address) {
 // /V[m] [root]: the medium m's check against its source.
 int32_t VerifyFromCommandLine() {
   const int32_t medium = GetSwitchText('V').size() == 2 ? 1 : GetSwitchValue('V');
+  if (!SwitchValueIsNumber('V') && medium == 0) {
+    // /videos on Linux, where no /videos exists, is no medium's number but a path.
+    RefuseSwitchRead(GetSwitchText('V'), "VeltrixDate");
+    StopRun(1);
+  }
   if (medium < 1 || medium > kMaxMedia) {
     Console().WriteLn("Error: " + GetSwitchText('V') +
                       " names no medium: /V or /V1 is the first, "
                       "/V2 to /V99 the others.");
     StopRun(1);
   }
+  // /V /mnt with /mnt missing reads /mnt as a switch: a check of the script's own destination
+  // would stand in for the disc's.
+  const std::vector<std::string> params = Platform::Current().CommandLineParams();
+  const int32_t own = FindSwitch('V');
+  bool refused = false;
+  for (size_t n = 1; n < params.size(); ++n) {
+    if (static_cast<int32_t>(n) != own && !params[n].empty() &&
+        (params[n][0] == '/' || params[n][0] == '-') && !IsUsableSwitch(params[n], true)) {
+      RefuseSwitchRead(params[n], "/V");
+      refused = true;
+    }
+  }
+  if (NonSwitchCount() > 1) {
+    Console().WriteLn("Error: /V takes one root, and \"" + GetParam(2) + "\" is a second.");
+    refused = true;
+  }
+  if (refused) StopRun(1);
   return VerifyMedium(medium, NonSwitchCount() >= 1 ? GetParam(1) : std::string());
 }
 

@@ -1,11 +1,17 @@
 // The run sequence: start-up, the phases in their fixed order, the summary.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace veltrix {
 
 // Checks the command line and the paths, and loads the exclude list; returns only when the run
 // goes on.
 void StartUp();
+// Says that param was read as a switch that user (VeltrixDate, /V) cannot use, and how to type it
+// as a path.
+void RefuseSwitchRead(const std::string& param, std::string_view user);
 // The closing line of logfile.txt, the final console message, the files closed.
 void WriteSummary();
 // The whole run on the installed platform; returns the exit code of a complete run. Every other

@@ -3,6 +3,7 @@
 
 #include "cmdline/capacity.h"
 #include "cmdline/cmdline.h"
+#include "cmdline/switches.h"
 #include "main/run.h"
 #include "scan/exclude.h"
 #include "select/batchtext.h"
@@ -11,6 +12,12 @@
 #include "util/text.h"
 
 namespace veltrix {
+
+void RefuseSwitchRead(const std::string& param, std::string_view user) {
+  Console().WriteLn("Error: \"" + param + "\" is read as a switch, one " + std::string(user) +
+                    " cannot use; typed as a path it is \"" +
+                    Platform::Current().PathSpelling(param) + "\".");
+}
 
 namespace {
 
@@ -48,12 +55,27 @@ void RefuseSourceTheScriptCannotName() {
   }
 }
 
+// The usage text. A parameter read as a switch the run cannot use, where a path is missing, was
+// most likely meant as that path (/data on Linux): it is named, and the run ends as refused, so
+// that a plan that was never made does not pass for a success.
+[[noreturn]] void ShowUsage() {
+  WriteUsage();
+  if (!IsSwitchSet('H') && !IsSwitchSet('?')) {
+    const std::vector<std::string> unusable =
+        UnusableSwitches(Platform::Current().CommandLineParams(), false);
+    for (const std::string& param : unusable) RefuseSwitchRead(param, "VeltrixDate");
+    if (!unusable.empty()) StopRun(1);
+  }
+  StopRun(0);
+}
+
 }  // namespace
 
 void StartUp() {
-  if (NonSwitchCount() < 2 || IsSwitchSet('H') || IsSwitchSet('?')) {
-    WriteUsage();
-    StopRun(0);
+  if (NonSwitchCount() < 2 || IsSwitchSet('H') || IsSwitchSet('?')) ShowUsage();
+  for (const std::string& param : UnknownSwitches(Platform::Current().CommandLineParams())) {
+    RunState.SwitchWarnings.push_back("Warning: " + param +
+                                      " is no switch of VeltrixDate; it was ignored");
   }
 
   int32_t megabytes = IsSwitchSet('S') ? GetSwitchValue('S') : 0;

@@ -100,6 +100,7 @@ struct TOpenedForCheck {
   TCheckOpen Outcome = TCheckOpen::kFailed;
   std::unique_ptr<PlatformFile> File;  // kOpened only
   TFileIdentity Identity;              // kOpened only
+  int64_t Size = 0;                    // kOpened only: its size in bytes when it was opened
   std::string Reason;                  // kMissing and kFailed: the system's words
   // kMissing, where the system keeps letter case: the name found in place of the one asked for in
   // another letter case, if any (A.TXT for a.txt).
@@ -117,6 +118,9 @@ class Platform {
 
   // The command-line parameters, split by the program's rules; number 0 is the program's name.
   virtual std::vector<std::string> CommandLineParams() = 0;
+  // How param, which the command line reads as a switch (/data, -data), is typed to be read as a
+  // path instead.
+  virtual std::string PathSpelling(const std::string& param) = 0;
   // The executable's file name, for the report of an unhandled failure.
   virtual std::string ModuleName() = 0;
 

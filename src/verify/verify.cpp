@@ -149,12 +149,6 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
                           " matches it too): \"" + pair.Source + "\"";
       } else {
         named.Add(pair.Relative);
-        std::string_view dir = DirectoryPart(pair.Relative);
-        if (dir != shownDir) {
-          shownDir = dir;
-          std::string shown = AddBackslash(copyRoot) + shownDir;
-          Console().Write(PadRight(std::string(CharPrefix(shown, 78)), ' ', 78) + "\r");
-        }
         comparison = CompareCopy(pair, copyRoot, buffers);
       }
       if (!report) {
@@ -165,6 +159,11 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
         }
         report = std::make_unique<TTextFile>("verifyfile.txt", kRunFileBufferSize);
         report->Create();
+      }
+      if (std::string_view dir = DirectoryPart(pair.Relative); dir != shownDir) {
+        shownDir = dir;
+        std::string shown = AddBackslash(copyRoot) + shownDir;
+        Console().Write(PadRight(std::string(CharPrefix(shown, 78)), ' ', 78) + "\r");
       }
       Count(tally, comparison);
       if (comparison.Verdict != TVerdict::kEqual) report->WriteLn(comparison.Line);

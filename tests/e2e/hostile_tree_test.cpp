@@ -177,7 +177,8 @@ TEST_F(ChangingTreeTest, ADirectoryRemovedBeforeItsTurnCountsAsEmpty) {
   EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
               ::testing::ExitedWithCode(0), "");
   std::string log = Log();
-  // The Part's lines, and one that says why B has nothing.
+  // B's header and its empty-directory line as any empty directory has them, and one more that
+  // says why B has nothing.
   EXPECT_NE(log.find("{B}\r\nLatest in directory is 0 (no files)\r\nCannot list directory \"" +
                      Upper(WinPath(dir_ / "src")) +
                      "\\B\": No such file or directory\r\n"

@@ -142,6 +142,14 @@ TEST_F(ShellScriptTest, LinuxPathsAreSourceDestinationAndExcludeList) {
   // Switches hold no second '/': /S1 is still a switch.
   RunResult s = RunProgram({dir_ / "src", dir_ / "out2", "/S1"}, dir_ / "run");
   EXPECT_EQ(s.Out.rfind("Collecting files of size 1Mbytes", 0), 0u) << s.Out;
+  // One name below the root is a path where it exists, as /mnt or /data is.
+  RootDirectory data("vdata");
+  MakeFileWithText(data.Path() + "/f.txt", "f");
+  RunResult one = RunProgram({data.Path(), dir_ / "out3"}, dir_ / "run");
+  ASSERT_EQ(one.ExitCode, 0) << one.Out;
+  EXPECT_NE(ReadFile(dir_ / "run/VeltrixCopy.cmd")
+                .find("copy \"" + Upper(WinPath(data.Path())) + "\\f.txt\""),
+            std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The program's start: usage text, capacity, and the refusals that leave every file untouched.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "support/fixture_tree.h"
 
@@ -42,12 +43,45 @@ TEST_F(StartUpTest, UsageTextEndsTheRunWithNothingTouched) {
       {source_, dest_, "-H"},
       {"Z:\\no\\such", WinPath(dir_ / "exists"), "/Help"},  // even with wrong paths
       {source_, "/S700", "/H"},
+      {source_, "/S700"},  // one path too few, and a switch that is one
+      {"/data", "/H"},     // a switch that may be a path, with the help asked for
   };
   for (const auto& args : calls) {
     RunResult r = Run(args);
     EXPECT_EQ(r.ExitCode, 0);
     EXPECT_EQ(r.Out, kUsage);
     EXPECT_EQ(r.Err, "");
+    EXPECT_TRUE(RunDirFiles().empty());
+  }
+}
+
+TEST_F(StartUpTest, ASwitchWhereAPathIsMissingIsNamedAndTheRunRefused) {
+  // In cron, the usage text with exit code 0 would pass for a plan made.
+  const std::string gone = "/zz-gone-" + std::to_string(getpid());
+  auto readAsSwitch = [](const std::string& param, const std::string& path) {
+    return "Error: \"" + param +
+           "\" is read as a switch, one VeltrixDate cannot use; typed as a "
+           "path it is \"" +
+           path + "\".\r\n";
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{gone, dest_}, kUsage + readAsSwitch(gone, gone + "/")},
+      {{source_, "/nonexistent" + gone.substr(1)},  // /N, with no number of media
+       kUsage +
+           readAsSwitch("/nonexistent" + gone.substr(1), "/nonexistent" + gone.substr(1) + "/")},
+      {{source_, "-data", "/Q"},
+       kUsage + readAsSwitch("-data", "./-data") + readAsSwitch("/Q", "/Q/")},
+      {{source_, "/videos" + gone.substr(1)},  // /V with no medium's number: no check either
+       readAsSwitch("/videos" + gone.substr(1), "/videos" + gone.substr(1) + "/")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, c.out);
     EXPECT_TRUE(RunDirFiles().empty());
   }
 }

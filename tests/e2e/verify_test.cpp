@@ -2,8 +2,12 @@
 // and compares the bytes with the source's.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "support/fault_platform.h"
 #include "support/fixture_tree.h"
@@ -106,6 +110,192 @@ TEST_F(VerifyTest, AnotherRootAndTheSecondMediumOnItsOwn) {
   EXPECT_EQ(secondElsewhere.ExitCode, 1);
 }
 
+TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
+  const std::string script = ReadFile(dir_ / "run/VeltrixCopy.cmd");
+  const std::string src = dir_ / "src";
+  RootDirectory mounted("vroot");
+  struct Case {
+    const char* name;
+    std::function<void()> mutate;
+    std::vector<std::string> args;
+    std::string expected;  // the verifyfile.txt line, or with "Error: " the console's refusal
+  } cases[] = {
+      {"a file replaced by a link to its source",
+       [&] {
+         fs::remove(copied_ + "/a.txt");
+         fs::create_symlink(src + "/a.txt", copied_ + "/a.txt");
+       },
+       {"/V"},
+       "Not a copy (a link): \"" + D() + "\\a.txt\" from \"" + S() + "\\a.txt\""},
+      {"a directory replaced by a link to the source's",
+       [&] {
+         fs::remove_all(copied_ + "/sub");
+         fs::create_directory_symlink(src + "/sub", copied_ + "/sub");
+       },
+       {"/V"},
+       "Not a copy (a link): \"" + D() + "\\sub\\c.txt\" from \"" + S() + "\\sub\\c.txt\""},
+      {"a FIFO in place of a file, which must not hold the check up",
+       [&] {
+         fs::remove(copied_ + "/a.txt");
+         ASSERT_EQ(mkfifo((copied_ + "/a.txt").c_str(), 0644), 0);
+       },
+       {"/V"},
+       "Not a regular file: \"" + D() + "\\a.txt\" from \"" + S() + "\\a.txt\""},
+      {"a link to /dev/zero, which would read forever",
+       [&] {
+         fs::remove(copied_ + "/b.bin");
+         fs::create_symlink("/dev/zero", copied_ + "/b.bin");
+       },
+       {"/V"},
+       "Not a copy (a link): \"" + D() + "\\b.bin\" from \"" + S() + "\\b.bin\""},
+      {"a later file that is its source",
+       [&] {
+         fs::remove(copied_ + "/b.bin");
+         fs::create_hard_link(src + "/b.bin", copied_ + "/b.bin");
+       },
+       {"/V"},
+       "Not a copy (the source itself): \"" + D() + "\\b.bin\" from \"" + S() + "\\b.bin\""},
+      {"a root under which the first file is its source",
+       [&] {
+         fs::remove(copied_ + "/a.txt");
+         fs::create_hard_link(src + "/a.txt", copied_ + "/a.txt");
+       },
+       {"/V"},
+       "Error: The copy of \"" + S() + "\\a.txt\" below \"" + WinPath(dir_ / "out") +
+           "\" is that file itself: give the root of the copy (the disc, the stick), not a "
+           "directory that holds the source."},
+      {"a file there only in another letter case",
+       [&] { fs::rename(copied_ + "/a.txt", copied_ + "/A.TXT"); },
+       {"/V"},
+       "Missing, found only as \"A.TXT\": \"" + D() + "\\a.txt\" from \"" + S() + "\\a.txt\""},
+      {"a directory there only in another letter case",
+       [&] { fs::rename(copied_ + "/sub", copied_ + "/SUB"); },
+       {"/V"},
+       "Missing, found only as \"SUB\": \"" + D() + "\\sub\\c.txt\" from \"" + S() +
+           "\\sub\\c.txt\""},
+      {"a script cut at a line end",
+       [&] {
+         MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script.substr(0, script.rfind("copy ")));
+       },
+       {"/V"},
+       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (sizefile.txt): it "
+       "copies 2 files, and the plan put 3 there, \"" +
+           S() + "\\sub\\c.txt\" among them; a script cut short or changed is not verified."},
+      {"a script cut in a line",
+       [&] { MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script.substr(0, script.size() - 9)); },
+       {"/V"},
+       "Error: VeltrixCopy.cmd is not a script VeltrixDate wrote, or is cut short: line " +
+           std::to_string(CountOf(script, "\r\n")) + " is none of its lines."},
+      {"a script whose copy line was changed",
+       [&] {
+         std::string changed = script;
+         size_t at = changed.find("\\a.txt\"");
+         changed.replace(at, 7, "\\big\"");
+         MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", changed);
+       },
+       {"/V"},
+       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (sizefile.txt): line " +
+           std::to_string(CountOf(script.substr(0, script.find("\\a.txt\"")), "\r\n") + 1) +
+           " copies \"" + S() + "\\big\", a file the plan does not hold."},
+      {"a root of one name at the file system's root, given as a Linux path",
+       [&] {
+         fs::copy(dir_ / "out", mounted.Path(), fs::copy_options::recursive);
+         fs::remove_all(dir_ / "out");
+         // What only the root holds shows it is read there, not at the script's destination.
+         MakeFileWithText(mounted.Path() + "/stray", "?");
+       },
+       {"/V", mounted.Path()},
+       "Extra: \"" + WinPath(mounted.Path()) + "\\stray\""},
+      {"a root that does not exist, given as a Linux path",
+       [&] {},
+       {"/V", mounted.Path() + "-gone"},
+       "Error: \"" + mounted.Path() +
+           "-gone\" is read as a switch, one /V cannot use; typed as a "
+           "path it is \"" +
+           mounted.Path() + "-gone/\"."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh copy, the script as the run wrote it.
+    fs::remove_all(dir_ / "out");
+    fs::remove_all(mounted.Path());
+    MakeDir(mounted.Path());
+    fs::remove(dir_ / "run/verifyfile.txt");
+    MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script);
+    ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir_ / "run", {}).ExitCode, 0);
+    c.mutate();
+    RunResult r = Verify(c.args);
+    if (c.expected.rfind("Error: ", 0) == 0) {
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_EQ(r.Out, c.expected + "\r\n");
+      EXPECT_FALSE(Exists(dir_ / "run/verifyfile.txt")) << "a refusal leaves no report";
+    } else if (c.expected.rfind("Extra: ", 0) == 0) {
+      EXPECT_EQ(r.ExitCode, 0) << r.Out;
+      EXPECT_EQ(Report(), c.expected + "\r\n");
+    } else {
+      EXPECT_EQ(r.ExitCode, 1) << r.Out;
+      EXPECT_EQ(CrLfLines(Report()).at(0), c.expected) << Report();
+    }
+  }
+}
+
+TEST(VerifyRoots, ARootThatIsTheSourcesOwnRootIsRefused) {
+  // The source D:\PHOTOS checked with /V D:\ finds each copy on the source itself: here the
+  // source's name is in capitals, as the script writes it, so that Z:\ lands on it exactly.
+  RootDirectory root("VSRC");
+  MakeDir(root.Path() + "/SRC");
+  MakeDir(root.Path() + "/run");
+  MakeFileWithText(root.Path() + "/SRC/a.txt", "alpha");
+  ASSERT_EQ(RunProgram({root.Path() + "/SRC", root.Path() + "/out"}, root.Path() + "/run").ExitCode,
+            0);
+  ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, root.Path() + "/run", {}).ExitCode, 0);
+  ASSERT_EQ(RunProgram({"/V"}, root.Path() + "/run").ExitCode, 0);
+  RunResult onSource = RunProgram({"/V", "Z:\\"}, root.Path() + "/run");
+  EXPECT_EQ(onSource.ExitCode, 1);
+  EXPECT_EQ(onSource.Out,
+            "Error: The copy of \"" + WinPath(root.Path()) +
+                "\\SRC\\a.txt\" below "
+                "\"Z:\\\" is that file itself: give the root of the copy (the disc, the "
+                "stick), not a directory that holds the source.\r\n");
+}
+
+TEST(VerifyShortReads, ReadsThatGiveLessThanAskedAreReadOn) {
+  // A file system may give less than asked anywhere in a file: a read of nothing is its end.
+  TempDir dir;
+  MakeDir(dir / "src");
+  MakeDir(dir / "run");
+  std::string large(5 * 1024 * 1024 / 2, 'l');
+  for (size_t i = 0; i < large.size(); i += 4093) large[i] = static_cast<char>('a' + i % 26);
+  MakeFileWithText(dir / "src/large", large);
+  SetFileTime(dir / "src/large", "2007-03-05 10:00:00");
+  MakeFileWithText(dir / "src/exact", std::string(1024 * 1024, 'e'));
+  SetFileTime(dir / "src/exact", "2007-03-04 10:00:00");
+  ASSERT_EQ(RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run").ExitCode, 0);
+  ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {}).ExitCode, 0);
+  const std::string source = Upper(WinPath(dir / "src"));
+  const std::string copy = WinPath(dir / "out") + "\\" + source.substr(3);
+  const std::string copied = dir / ("out/" + Upper(dir.Path().substr(1)) + "/SRC");
+  auto verify = [&](std::string expected) {
+    FaultPlatform platform(Platform::Current(), {"VeltrixDate", "/V"});
+    for (const char* name : {"\\large", "\\exact"}) {
+      platform.ShortReads(source + name, 1000);
+      platform.ShortReads(copy + name, 4096);
+    }
+    EXPECT_EXIT(RunInThisProcess(platform, dir / "run", dir / "console.txt"),
+                ::testing::ExitedWithCode(expected.empty() ? 0 : 1), "");
+    EXPECT_EQ(ReadFile(dir / "run/verifyfile.txt"), expected);
+  };
+  verify("");
+  EXPECT_NE(ReadFile(dir / "console.txt").find("2 equal"), std::string::npos);
+  large[1536 * 1024 + 7] = '!';
+  MakeFileWithText(copied + "/large", large);
+  verify("Different at byte 1572871: \"" + copy + "\\large\" from \"" + source + "\\large\"\r\n");
+  MakeFileWithText(copied + "/exact", std::string(1024 * 1024 + 1, 'e'));
+  verify("Different at byte 1572871: \"" + copy + "\\large\" from \"" + source +
+         "\\large\"\r\nSize differs (1048577 bytes, the source 1048576): \"" + copy +
+         "\\exact\" from \"" + source + "\\exact\"\r\n");
+}
+
 TEST_F(VerifyTest, AFailedReadIsReportedNotACrash) {
   for (bool sourceSide : {false, true}) {
     FaultPlatform platform(Platform::Current(), {"VeltrixDate", "/V"});
@@ -166,7 +356,7 @@ TEST(VerifySignals, ASignalEndsAVerificationWithExitCodeOne) {
   TempDir dir;
   MakeWideTree(dir / "src", 300, 100);
   MakeDir(dir / "run");
-  // Nothing copied: each file is missing, and its source is read all the same.
+  // Nothing copied: each file is missing, and each source is opened all the same.
   ASSERT_EQ(RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run").ExitCode, 0);
   RunResult stopped =
       RunAndSignal({VELTRIX_EXE, "/V"}, dir / "run", {"TZ=UTC", "LC_ALL=C"}, {SIGTERM});

@@ -111,6 +111,9 @@ TEST_F(WarningsTest, SwitchValuesThatAreNoNumberAreQuotedWithWhatWasUsed) {
        "Warning: /N100 is not a number of media from 2 to 99; one medium was made\r\n" +
            std::string(kDefaultCapacity)},
       {{"/N1", "/S700"}, ""},  // one medium, as asked
+      {{"/Q", "-z5", "/", "/S700"},
+       "Warning: /Q is no switch of VeltrixDate; it was ignored\r\nWarning: -z5 is no switch of "
+       "VeltrixDate; it was ignored\r\nWarning: / is no switch of VeltrixDate; it was ignored\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.switches[0]);

@@ -55,6 +55,9 @@ class FaultPlatform : public Platform {
 
   std::vector<std::string> CommandLineParams() override { return params_; }
   std::string ModuleName() override { return "VeltrixDate"; }
+  std::string PathSpelling(const std::string& param) override {
+    return target_.PathSpelling(param);
+  }
   std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) override;
   bool ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) override;
   bool NamesKeepLetterCase() override { return target_.NamesKeepLetterCase(); }

@@ -74,6 +74,17 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+RootDirectory::RootDirectory(const std::string& name)
+    : path_("/" + name + "-" + std::to_string(getpid())) {
+  std::filesystem::remove_all(path_);
+  MakeDir(path_);
+}
+
+RootDirectory::~RootDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
 std::string WinPath(const std::string& posixPath) {
   std::string out = "Z:" + posixPath;
   for (char& c : out) {

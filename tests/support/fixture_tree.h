@@ -26,6 +26,21 @@ class TempDir {
   std::string path_;
 };
 
+// A directory of one name at the file system's root (/name-<pid>), as a disc is mounted at /mnt:
+// made fresh for a test and removed with everything in it after.
+class RootDirectory {
+ public:
+  explicit RootDirectory(const std::string& name);
+  ~RootDirectory();
+  RootDirectory(const RootDirectory&) = delete;
+  RootDirectory& operator=(const RootDirectory&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 // A POSIX path in the program's form: Z: and backslashes.
 std::string WinPath(const std::string& posixPath);
 

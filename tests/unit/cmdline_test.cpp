@@ -2,6 +2,7 @@
 
 #include "cmdline/capacity.h"
 #include "cmdline/cmdline.h"
+#include "cmdline/switches.h"
 #include "platform/command_line.h"
 
 namespace veltrix {
@@ -162,6 +163,34 @@ TEST(Positional, GetParamAndNonSwitchCount) {
   EXPECT_EQ(GetParam(params, 0), "");
   EXPECT_EQ(NonSwitchCount({"p"}), 0);
   EXPECT_EQ(NonSwitchCount({"p", "-data", "/S5"}), 0);
+}
+
+TEST(KnownSwitches, EachLetterIsUsableOnlyWithTheValuesItTakes) {
+  struct Case {
+    const char* param;
+    bool run;     // a run can use it
+    bool verify;  // /V can use it
+  } cases[] = {
+      {"/S700", true, false},  {"-s700", true, false},  {"/SDVD9", true, false},
+      {"/S", false, false},    {"/S0", false, false},   {"/Sabc", false, false},
+      {"/srv", false, false},  {"/N2", true, false},    {"/N99", true, false},
+      {"/N1", false, false},   {"/N100", false, false}, {"/nonexistent", false, false},
+      {"/F", true, false},     {"/Fill", false, false}, {"/G", true, false},
+      {"/V", false, true},     {"/V2", false, true},    {"/V99", false, true},
+      {"/V0", false, false},   {"/var", false, false},  {"/H", true, true},
+      {"/Help", true, true},   {"/?", true, true},      {"/Q", false, false},
+      {"/data", false, false}, {"/", false, false},     {"-", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.param);
+    EXPECT_EQ(IsUsableSwitch(c.param, false), c.run);
+    EXPECT_EQ(IsUsableSwitch(c.param, true), c.verify);
+  }
+  // Unknown: no letter a switch has, or none at all; positional parameters are none of them.
+  EXPECT_EQ(UnknownSwitches({"p", "/Q", "src", "/S700", "-x5", "/", "/data", "/nonexistent"}),
+            (Params{"/Q", "-x5", "/", "/data"}));
+  EXPECT_EQ(UnusableSwitches({"p", "/Q", "src", "/S700", "/nonexistent", "/V"}, false),
+            (Params{"/Q", "/nonexistent", "/V"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -232,6 +233,37 @@ TEST(WindowsNames, EachBuildVerifiesWhatCmdCopied) {
     EXPECT_EQ(changed.ExitCode, 1) << changed.Out;
     EXPECT_NE(ReadFile(dir / (buildName + "/verifyfile.txt")).find("Different at byte 0: "),
               std::string::npos);
+    MakeFileWithText(copy, "bytes of John\xe2\x80\x99s \xe2\x80\x93 \xe2\x82\xac.txt");
+
+    // The copy burned and read back elsewhere: the root given as a drive's path.
+    const std::string disc = dir / (buildName + "-disc");
+    fs::rename(dir / (buildName + "-out"), disc);
+    std::vector<std::string> onDisc = verify;
+    onDisc.push_back(WinPath(disc));
+    RunResult read = RunExecutable(onDisc, dir / buildName, setting.Environment);
+    EXPECT_EQ(read.ExitCode, 0) << read.Out << ReadFile(dir / (buildName + "/verifyfile.txt"));
+    // A file and a directory of the copy replaced by links to the source's: no data is there.
+    const std::string copied = disc + "/" + Upper(dir.Path().substr(1)) + "/SRC";
+    fs::remove(copied + "/ok.txt");
+    fs::create_symlink(dir / "src/ok.txt", copied + "/ok.txt");
+    fs::remove_all(copied + "/\xc5\x81\xc3\xb3\x64\xc5\xba");
+    fs::create_directory_symlink(dir / "src/\xc5\x81\xc3\xb3\x64\xc5\xba",
+                                 copied + "/\xc5\x81\xc3\xb3\x64\xc5\xba");
+    RunResult linked = RunExecutable(onDisc, dir / buildName, setting.Environment);
+    EXPECT_EQ(linked.ExitCode, 1) << linked.Out;
+    const std::string report = ReadFile(dir / (buildName + "/verifyfile.txt"));
+    // Wine shows a link to a file as the file it names, which is then the source itself.
+    EXPECT_NE(report.find("Not a copy (" +
+                          std::string(buildName == "exe" ? "the source itself" : "a link") +
+                          "): \"" + WinPath(copied) + "\\ok.txt\""),
+              std::string::npos)
+        << report;
+    // The exe's report is in the ANSI code page, which lacks the directory's letters.
+    const std::vector<std::string> lines = CrLfLines(report);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.rfind("Not a copy (a link): \"" + WinPath(copied) + "\\", 0) == 0 &&
+             line.find("\\b.txt\" from ") != std::string::npos;
+    })) << report;
   }
 }
 

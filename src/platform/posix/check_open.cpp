@@ -58,11 +58,12 @@ TOpenedForCheck Kept(int fd) {
     // A directory where a file should be cannot be read as one: what its read would say.
     return S_ISDIR(st.st_mode) ? Failed(EISDIR) : Outcome(TCheckOpen::kNotRegular);
   }
-  // Reads wait for their data as they do without the flag, on every file system.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A regular file reads alike with O_NONBLOCK or without; PosixFile clears it in the rare file
+  // system that answers a read with EAGAIN.
   TOpenedForCheck opened = Outcome(TCheckOpen::kOpened);
   opened.File = std::make_unique<PosixFile>(fd, true);
   opened.Identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  opened.Size = static_cast<int64_t>(st.st_size);
   return opened;
 }
 
@@ -113,42 +114,46 @@ TOpenedForCheck OpenSourceForCheck(const std::string& posixPath) {
   return Kept(fd);
 }
 
+// Directories kept open at most: well below the descriptors a process may have.
+constexpr size_t kOpenDirectories = 256;
+
 CopyOpener::~CopyOpener() {
-  CloseDirectory();
+  CloseAll();
+}
+
+void CopyOpener::CloseAll() {
+  for (const auto& [dir, fd] : dirs_) close(fd);
+  dirs_.clear();
   if (rootFd_ >= 0) close(rootFd_);
+  rootFd_ = -1;
 }
 
-void CopyOpener::CloseDirectory() {
-  if (dirFd_ >= 0 && dirFd_ != rootFd_) close(dirFd_);
-  dirFd_ = -1;
-  dir_.clear();
-}
-
-bool CopyOpener::EnterDirectory(const std::string& relativeDir, TOpenedForCheck& outcome) {
-  if (dirFd_ >= 0 && dir_ == relativeDir) return true;
-  CloseDirectory();
-  int fd = rootFd_;
-  for (size_t start = 0; start < relativeDir.size();) {
-    size_t end = relativeDir.find('\\', start);
-    if (end == std::string::npos) end = relativeDir.size();
-    const std::string name = relativeDir.substr(start, end - start);
-    start = end + 1;
-    if (name.empty()) continue;
-    int next = OpenAt(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (next < 0) outcome = WhyNotOpened(fd, name, errno);
-    if (fd != rootFd_) close(fd);
-    if (next < 0) return false;
-    fd = next;
+int CopyOpener::Directory(const std::string& relativeDir, TOpenedForCheck& outcome) {
+  if (relativeDir.empty()) return rootFd_;
+  if (auto known = dirs_.find(relativeDir); known != dirs_.end()) return known->second;
+  size_t split = relativeDir.rfind('\\');
+  int parent =
+      Directory(split == std::string::npos ? std::string() : relativeDir.substr(0, split), outcome);
+  if (parent < 0) return -1;
+  const std::string name = relativeDir.substr(split == std::string::npos ? 0 : split + 1);
+  int fd = OpenAt(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    outcome = WhyNotOpened(parent, name, errno);
+    return -1;
   }
-  dirFd_ = fd;
-  dir_ = relativeDir;
-  return true;
+  if (dirs_.size() == kOpenDirectories) {
+    // A copy of more directories than that, visited in turn: they are opened afresh. The parent
+    // is needed no more.
+    for (const auto& [known, knownFd] : dirs_) close(knownFd);
+    dirs_.clear();
+  }
+  dirs_.emplace(relativeDir, fd);
+  return fd;
 }
 
 TOpenedForCheck CopyOpener::Open(const std::string& posixRoot, const std::string& relative) {
   if (rootFd_ < 0 || posixRoot != root_) {
-    CloseDirectory();
-    if (rootFd_ >= 0) close(rootFd_);
+    CloseAll();
     rootFd_ = OpenAt(AT_FDCWD, posixRoot.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (rootFd_ < 0) return errno == ENOENT ? Missing() : Failed(errno);
     root_ = posixRoot;
@@ -157,11 +162,11 @@ TOpenedForCheck CopyOpener::Open(const std::string& posixRoot, const std::string
   const std::string dir = split == std::string::npos ? std::string() : relative.substr(0, split);
   const std::string name = relative.substr(split == std::string::npos ? 0 : split + 1);
   TOpenedForCheck outcome;
-  if (!EnterDirectory(dir, outcome)) return outcome;
-  int fd = OpenAt(dirFd_, name.c_str(), kCheckFlags | O_NOFOLLOW);
-  if (fd < 0)
-    return errno == ENXIO ? Outcome(TCheckOpen::kNotRegular) : WhyNotOpened(dirFd_, name, errno);
-  return Kept(fd);
+  int dirFd = Directory(dir, outcome);
+  if (dirFd < 0) return outcome;
+  int fd = OpenAt(dirFd, name.c_str(), kCheckFlags | O_NOFOLLOW);
+  if (fd >= 0) return Kept(fd);
+  return errno == ENXIO ? Outcome(TCheckOpen::kNotRegular) : WhyNotOpened(dirFd, name, errno);
 }
 
 }  // namespace veltrix::posix

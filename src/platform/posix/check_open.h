@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "platform/platform.h"
 
@@ -11,9 +12,10 @@ namespace veltrix::posix {
 // Opens the file at posixPath as a source: a link is followed; only a regular file is kept open.
 TOpenedForCheck OpenSourceForCheck(const std::string& posixPath);
 
-// Opens the files of a copy below a root, one directory after another: the root is opened as it
-// is reached (links above it are the user's), every name below it with O_NOFOLLOW, and the
-// directory of the last file is kept open for the next, which most often lies beside it.
+// Opens the files of a copy below a root: the root is opened as it is reached (links above it are
+// the user's), every name below it with O_NOFOLLOW. The directories below the root stay open once
+// opened, up to a bound, since a medium's files come newest first, from many directories in turn:
+// each directory is reached from its nearest open ancestor.
 class CopyOpener {
  public:
   CopyOpener() = default;
@@ -25,15 +27,14 @@ class CopyOpener {
   TOpenedForCheck Open(const std::string& posixRoot, const std::string& relative);
 
  private:
-  // Opens the directory relativeDir below the root into dirFd_; false, with outcome filled, when
-  // it is not there as a directory of its own.
-  bool EnterDirectory(const std::string& relativeDir, TOpenedForCheck& outcome);
-  void CloseDirectory();
+  // The open directory relativeDir below the root (the root itself when empty); -1, with outcome
+  // filled, when it is not there as a directory of its own.
+  int Directory(const std::string& relativeDir, TOpenedForCheck& outcome);
+  void CloseAll();
 
   std::string root_;
   int rootFd_ = -1;
-  std::string dir_;  // relative to the root; valid while dirFd_ is open
-  int dirFd_ = -1;
+  std::unordered_map<std::string, int> dirs_;  // below the root, by their relative path
 };
 
 }  // namespace veltrix::posix

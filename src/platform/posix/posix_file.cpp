@@ -23,13 +23,27 @@ bool PosixFile::Write(std::string_view data) {
 }
 
 bool PosixFile::Read(char* buf, size_t size, size_t& got) {
-  ssize_t n;
-  do {
-    n = read(fd_, buf, size);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) return false;
-  got = static_cast<size_t>(n);
-  return true;
+  for (;;) {
+    ssize_t n = read(fd_, buf, size);
+    if (n >= 0) {
+      got = static_cast<size_t>(n);
+      return true;
+    }
+    if (errno == EINTR) continue;
+    // Opened with O_NONBLOCK so that the open could not wait (a FIFO): a file system that takes
+    // the flag for its reads too is read as any other.
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && ClearNonBlocking()) continue;
+    return false;
+  }
+}
+
+bool PosixFile::ClearNonBlocking() {
+  int flags = fcntl(fd_, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) == 0) {
+    errno = EAGAIN;
+    return false;
+  }
+  return fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 bool PosixFile::Close() {

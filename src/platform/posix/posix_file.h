@@ -22,6 +22,9 @@ class PosixFile : public PlatformFile {
   bool Close() override;
 
  private:
+  // Takes O_NONBLOCK off the descriptor; false when it was not on, or cannot be taken off.
+  bool ClearNonBlocking();
+
   int fd_;
   bool owned_;
 };

@@ -39,10 +39,15 @@ class PosixPlatform : public Platform {
     for (int i = 0; i < argc; ++i) {
       if (i == 0 || argv[i][0] != '\0') params_.emplace_back(argv[i]);
     }
-    // A Linux path (/home/me/photos) is a path on Z:, not a switch: no switch holds a second '/'.
+    // A Linux path (/home/me/photos, /mnt) is a path on Z:, not a switch: no switch holds a
+    // second '/', and none names what exists.
     for (size_t i = 1; i < params_.size(); ++i) {
       std::string& p = params_[i];
-      if (p[0] == '/' && p.find('/', 1) != std::string::npos) p.insert(0, "Z:");
+      struct stat st;
+      if (p[0] == '/' && p.size() > 1 &&
+          (p.find('/', 1) != std::string::npos || lstat(p.c_str(), &st) == 0)) {
+        p.insert(0, "Z:");
+      }
     }
     if (params_.empty()) params_.emplace_back("VeltrixDate");
     setlocale(LC_TIME, "");
@@ -55,6 +60,11 @@ class PosixPlatform : public Platform {
   }
 
   std::vector<std::string> CommandLineParams() override { return params_; }
+
+  // A second '/' makes a Linux path of it; a name in the current directory, ./ in front.
+  std::string PathSpelling(const std::string& param) override {
+    return param[0] == '/' ? param + "/" : "./" + param;
+  }
 
   std::string ModuleName() override {
     const std::string& path = params_[0];

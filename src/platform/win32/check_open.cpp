@@ -76,6 +76,7 @@ TOpenedForCheck OpenChecked(const std::string& path, bool reparsePoints) {
   opened.File = std::move(file);
   opened.Identity = {info.dwVolumeSerialNumber,
                      (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+  opened.Size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
   return opened;
 }
 
@@ -91,10 +92,17 @@ TOpenedForCheck CopyOpener::Open(const std::string& root, const std::string& rel
   const size_t rootLength = path.size();
   path += relative;
   const size_t split = path.rfind('\\');
-  // Each directory below the root, unless the last file's were the same.
-  if (path.compare(0, split, checkedDir_) != 0 || checkedDir_.size() != split) {
-    checkedDir_.clear();
-    for (size_t end = path.find('\\', rootLength); end != std::string::npos && end <= split;
+  // Each directory below the root, from the nearest one already seen to be one.
+  std::string_view dir = std::string_view(path).substr(0, split);
+  if (split > rootLength && !checkedDirs_.contains(std::string(dir))) {
+    size_t from = rootLength;
+    for (size_t at = split; at > rootLength; at = path.rfind('\\', at - 1)) {
+      if (checkedDirs_.contains(path.substr(0, at))) {
+        from = at + 1;
+        break;
+      }
+    }
+    for (size_t end = path.find('\\', from); end != std::string::npos && end <= split;
          end = path.find('\\', end + 1)) {
       std::wstring wide = LongPath(path.substr(0, end));
       DWORD attr = GetFileAttributesW(wide.c_str());
@@ -103,8 +111,8 @@ TOpenedForCheck CopyOpener::Open(const std::string& root, const std::string& rel
       if ((attr & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         return Outcome(TCheckOpen::kMissing, ERROR_PATH_NOT_FOUND);
       }
+      checkedDirs_.insert(path.substr(0, end));
     }
-    checkedDir_ = path.substr(0, split);
   }
   return OpenChecked(path, true);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "platform/platform.h"
 
@@ -13,13 +14,15 @@ TOpenedForCheck OpenSourceForCheck(const std::string& path);
 
 // Opens the files of a copy below a root: every directory below the root, and the file itself, is
 // seen as it is (FILE_FLAG_OPEN_REPARSE_POINT), so that a link, a junction or another reparse
-// point is found rather than followed. The directories of the last file are known for the next.
+// point is found rather than followed. A directory seen to be one is known for the files after.
 class CopyOpener {
  public:
   TOpenedForCheck Open(const std::string& root, const std::string& relative);
 
  private:
-  std::string checkedDir_;  // root and directory of the last file, each directory seen to be one
+  // Directories, with the root in front, each of whose own directories below the root was seen
+  // to be a directory of its own.
+  std::unordered_set<std::string> checkedDirs_;
 };
 
 }  // namespace veltrix::win32

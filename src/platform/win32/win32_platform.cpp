@@ -124,6 +124,16 @@ class Win32Platform : public Platform {
 
   std::vector<std::string> CommandLineParams() override { return params_; }
 
+  // Below the current drive's root (\data), or in the current directory (.\-data).
+  std::string PathSpelling(const std::string& param) override {
+    if (param[0] != '/') return ".\\" + param;
+    std::string path = param;
+    for (char& c : path) {
+      if (c == '/') c = '\\';
+    }
+    return path;
+  }
+
   std::string ModuleName() override {
     std::wstring path(32768, L'\0');
     DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
