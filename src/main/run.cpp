@@ -11,7 +11,6 @@
 #include "scan/scan.h"
 #include "select/script.h"
 #include "select/selection.h"
-#include "select/side_files.h"
 #include "select/sizereport.h"
 #include "util/datetime.h"
 #include "util/failure.h"
@@ -42,7 +41,6 @@ void CreateRunFiles() {
   RunState.LogFile.Create();
   RunState.ListFile.Create();
   RunState.FileList = std::make_unique<TList>();
-  RunState.SourceDirList = std::make_unique<TStringList>();
 }
 
 // The size report and the script. After a failure they do what can still be done correctly, and
@@ -59,8 +57,6 @@ void RunPhases() {
     ScanDirectory(RunState.SourcePath, "");
     RunState.ExcludeEntriesUnmatched = UnmatchedExcludeEntries();
     SelectNewest();
-    SelectFurtherMedia();
-    WriteSideFiles();
   } catch (...) {
     try {
       RunCleanUpSection();

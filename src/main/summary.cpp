@@ -2,7 +2,6 @@
 
 #include "main/run.h"
 #include "select/script.h"
-#include "select/selection.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/runstate.h"
@@ -13,40 +12,46 @@ namespace veltrix {
 
 namespace {
 
+const TMediumPlan& PlanOf(const TMedium& medium) {
+  return RunState.Plan.Media[static_cast<size_t>(medium.Number - 1)];
+}
+
+// "Total Blocks: <blocks>   Total Kbytes: <K>K  Available Kbytes: <K>K" of a medium.
+std::string TotalsText(const TMediumPlan& medium, const std::string& availableKbytes) {
+  return "Total Blocks: " + std::to_string(medium.Blocks) +
+         "   Total Kbytes: " + Commaize(CheckedMul<int64_t>(medium.Blocks, 2)) +
+         "K  Available Kbytes: " + availableKbytes + "K";
+}
+
 // The console's line of a medium: its script, its files, its size and the times it spans.
-void WriteMediumLine(TMediumView medium) {
+void WriteMediumLine(const TMediumPlan& medium) {
   std::string line = MediumFileName(kScriptName, medium.Number) + ": " +
-                     std::to_string(medium.SelectedFiles) +
-                     (medium.SelectedFiles == 1 ? " file, " : " files, ");
-  AppendCommaized(line, CheckedMul<int64_t>(medium.SelectedBlocks, 2));
+                     std::to_string(medium.Files) + (medium.Files == 1 ? " file, " : " files, ");
+  AppendCommaized(line, CheckedMul<int64_t>(medium.Blocks, 2));
   line += "K, newest ";
-  AppendDateTimeText(line, medium.NewestTaken);
+  AppendDateTimeText(line, medium.Newest);
   line += ", oldest ";
-  AppendDateTimeText(line, medium.OldestTaken);
+  AppendDateTimeText(line, medium.Oldest);
   Console().WriteLn(line);
 }
 
 }  // namespace
 
 void WriteSummary() {
-  RunState.SelectedKbytes = CheckedMul<int64_t>(RunState.SelectedBlocks, 2);
-  std::string selectedKbytes = Commaize(RunState.SelectedKbytes);
-  std::string availableKbytes = Commaize(CheckedMul<int64_t>(RunState.CapacityBlocks, 2));
-  RunState.LogFile.WriteLn("Alloc:" + std::to_string(RunState.DirRecCount) +
-                           "   max: " + std::to_string(RunState.DirRecMax) +
-                           "  Total Blocks: " + std::to_string(RunState.SelectedBlocks) +
-                           "   Total Kbytes: " + selectedKbytes +
-                           "K  Available Kbytes: " + availableKbytes + "K");
-  for (auto& medium : RunState.FurtherMedia) {
-    RunState.LogFile.WriteLn(
-        "Medium " + std::to_string(medium->Number) +
-        ": Files: " + std::to_string(medium->SelectedFiles) +
-        "  Total Blocks: " + std::to_string(medium->SelectedBlocks) +
-        "   Total Kbytes: " + Commaize(CheckedMul<int64_t>(medium->SelectedBlocks, 2)) +
-        "K  Available Kbytes: " + availableKbytes + "K");
+  // The texts are made before any line is written: an overflow writes none.
+  const std::string availableKbytes = Commaize(CheckedMul<int64_t>(RunState.CapacityBlocks, 2));
+  // The run's line, with what its first medium takes; then a line for each medium after it.
+  bool first = true;
+  for (const auto& medium : RunState.Media) {
+    const std::string lead = first ? "Alloc:" + std::to_string(RunState.DirRecCount) +
+                                         "   max: " + std::to_string(RunState.DirRecMax)
+                                   : "Medium " + std::to_string(medium->Number) +
+                                         ": Files: " + std::to_string(PlanOf(*medium).Files);
+    RunState.LogFile.WriteLn(lead + "  " + TotalsText(PlanOf(*medium), availableKbytes));
+    first = false;
   }
   if (RunState.MediaWanted > 1) {
-    for (TMediumView medium : MadeMedia()) WriteMediumLine(medium);
+    for (const auto& medium : RunState.Media) WriteMediumLine(PlanOf(*medium));
   }
   WriteRunWarnings();
   Console().WriteLn(

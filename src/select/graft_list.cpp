@@ -18,24 +18,26 @@ void AppendEscaped(std::string& line, std::string_view text) {
 
 }  // namespace
 
-void WriteGraftList(TMediumFiles medium, TTextFile& file) {
+void WriteGraftList(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file) {
   std::string line;
-  for (const TListItem* item : medium.List) {
-    if (item == nullptr || item->Medium != medium.Number) continue;
+  medium.ForEachFile([&](const TListItem& item) {
     CheckInterrupt();
     line.clear();
-    const std::string& relative = medium.Paths.DestRelative(*item);
-    if (!relative.empty()) {
-      AppendEscaped(line, relative);
-      line += '/';
+    for (char c : medium.Dirs.Below(item)) {
+      if (c == '\\') {
+        line += '/';
+      } else {
+        AppendEscaped(line, std::string_view(&c, 1));
+      }
     }
-    AppendEscaped(line, item->Name());
+    if (!medium.Dirs.Below(item).empty()) line += '/';
+    AppendEscaped(line, item.Name());
     line += '=';
-    AppendEscaped(line, medium.Paths.SourceDir(*item));
-    AppendEscaped(line, item->Name());
+    AppendEscaped(line, NativeSourceDir(roots, medium.List, item));
+    AppendEscaped(line, item.Name());
     line += '\n';
     file.Write(line);
-  }
+  });
 }
 
 }  // namespace veltrix

@@ -1,5 +1,5 @@
-// VeltrixCopy.graft: a medium's plan as a path list for genisoimage, to make its ISO image from the
-// files where they are.
+// VeltrixCopy.graft: a medium's plan as a path list for an ISO image maker, to make the medium's
+// image from the files where they are.
 #pragma once
 
 #include "select/medium_files.h"
@@ -8,9 +8,9 @@
 namespace veltrix {
 
 // Writes into file (open for writing, bytes) one line per file of the medium, newest first, for
-// genisoimage -graft-points -path-list (mkisofs, xorriso -as mkisofs): its place in the image, the
-// same as below the script's destination, '=', and its source; a '\' or '=' in either is escaped
-// with a '\'.
-void WriteGraftList(TMediumFiles medium, TTextFile& file);
+// -graft-points -path-list (genisoimage, xorriso -as mkisofs): its place in the image, the same as
+// below the script's destination, '=', and its source; a '\' or '=' in either is escaped with a
+// '\'.
+void WriteGraftList(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file);
 
 }  // namespace veltrix

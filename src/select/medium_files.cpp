@@ -1,53 +1,30 @@
 #include "select/medium_files.h"
 
-#include "platform/platform.h"
-#include "select/selection.h"
-
 namespace veltrix {
 
-TNativePaths::TNativePaths(const TList& list, std::string destRoot, std::string destPath)
-    : list_(list),
-      destRoot_(std::move(destRoot)),
-      destPath_(std::move(destPath)),
-      sourceDirs_(list.DirCount()),
-      destRelatives_(list.DirCount()),
-      destDirs_(list.DirCount()) {}
+namespace {
 
-const std::string& TNativePaths::SourceDir(const TListItem& item) {
-  std::string& dir = sourceDirs_[item.DirNumber];
-  if (dir.empty()) {
-    dir = Platform::Current().NativePath(std::string(list_.DirectoryOf(item)));
-    if (dir.empty() || dir.back() != '/') dir += '/';
-  }
+void AppendNative(std::string& out, std::string_view below) {
+  for (char c : below) out += c == '\\' ? '/' : c;
+}
+
+}  // namespace
+
+std::string NativeSourceDir(const TNativeRoots& roots, const TList& list, const TListItem& item) {
+  std::string dir = roots.Source;
+  dir += '/';
+  std::string_view text = list.DirectoryOf(item);
+  AppendNative(dir, text.substr(std::min(roots.SourceLength, text.size())));
   return dir;
 }
 
-std::string TNativePaths::DestRelative(std::string_view dir) const {
-  std::string dest = MapToDestDir(dir);
-  std::string root = destPath_;
-  if (root.empty() || root.back() != '\\') root += '\\';
-  std::string relative = dest.size() > root.size() ? dest.substr(root.size()) : std::string();
-  for (char& c : relative) {
-    if (c == '\\') c = '/';
+std::string NativeDestDir(const TNativeRoots& roots, const std::string& below) {
+  if (roots.Dest.empty() && below.empty()) return std::string(1, '/');  // the root itself
+  std::string dir = roots.Dest;
+  if (!below.empty()) {
+    dir += '/';
+    AppendNative(dir, below);
   }
-  return relative;
-}
-
-std::string TNativePaths::DestDir(std::string_view dir) const {
-  std::string relative = DestRelative(dir);
-  return relative.empty() ? destRoot_ : destRoot_ + "/" + relative;
-}
-
-const std::string& TNativePaths::DestRelative(const TListItem& item) {
-  std::string& relative = destRelatives_[item.DirNumber];
-  // A directory at the destination itself has none: worked out again, cheaply.
-  if (relative.empty()) relative = DestRelative(list_.DirectoryOf(item));
-  return relative;
-}
-
-const std::string& TNativePaths::DestDir(const TListItem& item) {
-  std::string& dir = destDirs_[item.DirNumber];
-  if (dir.empty()) dir = DestDir(list_.DirectoryOf(item));
   return dir;
 }
 

@@ -1,54 +1,45 @@
-// What the writers of a medium's own files for the system's shell are handed, and the paths they
-// write, in the system's own form.
+// One medium as its writers are handed it: which entries of the list are its files, and where its
+// destination directories are. Each format (the .cmd, the .sh, the ISO path list) renders this and
+// nothing else, so that each puts every file in the same place.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
+#include "select/destinations.h"
 #include "util/filelist.h"
-#include "util/stringlist.h"
+#include "util/medium_plan.h"
 
 namespace veltrix {
 
-// The native paths of a run's directories, each worked out once: a source directory's, by the
-// number its entries share, and a destination directory's, below the destination.
-class TNativePaths {
- public:
-  // destRoot: the destination in its native form; destPath: as the program names it.
-  TNativePaths(const TList& list, std::string destRoot, std::string destPath);
-
-  // The native directory of item, with its '/'.
-  const std::string& SourceDir(const TListItem& item);
-  // Where the script puts the files of the source directory dir (the program's form, with its
-  // separator), below the destination: the names the .cmd makes, '/' between them; empty for the
-  // destination itself.
-  std::string DestRelative(std::string_view dir) const;
-  // The native destination directory of the files of dir, without a '/' at its end.
-  std::string DestDir(std::string_view dir) const;
-  // The same for item's directory, worked out once for all the entries of that directory.
-  const std::string& DestRelative(const TListItem& item);
-  const std::string& DestDir(const TListItem& item);
-  const std::string& DestRoot() const { return destRoot_; }
-
- private:
-  const TList& list_;
-  std::string destRoot_;
-  std::string destPath_;
-  // By directory number; empty until worked out.
-  std::vector<std::string> sourceDirs_;
-  std::vector<std::string> destRelatives_;
-  std::vector<std::string> destDirs_;
-};
-
-// One medium as its writers are handed it: its number, its files (the entries of List whose
-// Medium is Number, in the list's order: newest first) and the directories they lie in.
 struct TMediumFiles {
   int32_t Number;
+  const TMediumPlan& Plan;
   const TList& List;
-  const TStringList& SourceDirs;
-  TNativePaths& Paths;
+  const TDestinations& Dirs;
+
+  // Calls take(item) for each file of the medium, in the script's order: newest first.
+  template <typename Take>
+  void ForEachFile(Take take) const {
+    for (size_t i = Plan.First; i < Plan.End; ++i) {
+      const TListItem& item = *List[i];
+      if (item.Medium == Number) take(item);
+    }
+  }
 };
+
+// The roots of the system's own paths, for the formats of the system's shell: the source's and the
+// destination's, each without a '/' at its end ("" for the root itself).
+struct TNativeRoots {
+  std::string Source;
+  std::string Dest;
+  size_t SourceLength = 0;  // how much of a directory's text in the list the source's root is
+};
+
+// The native path of item's directory, with its '/' at its end.
+std::string NativeSourceDir(const TNativeRoots& roots, const TList& list, const TListItem& item);
+// The native path of a place below the destination (Below: names separated by '\'), without a '/'
+// at its end.
+std::string NativeDestDir(const TNativeRoots& roots, const std::string& below);
 
 }  // namespace veltrix

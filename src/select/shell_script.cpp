@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "util/interrupt.h"
 #include "util/runstate.h"
@@ -26,15 +27,16 @@ void AppendQuoted(std::string& line, std::string_view text) {
 
 }  // namespace
 
-void WriteShellScript(TMediumFiles medium, TTextFile& file) {
+void WriteShellScript(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file) {
   const std::string name = MediumFileName(kShellScriptName, medium.Number);
   std::string line =
       "#!/bin/sh\n"
       "# " +
       name + ", made by VeltrixDate beside " + MediumFileName(kScriptName, medium.Number) +
       ": the same files, newest first, to the same\n"
-      "# places below the destination, with their times. A copy that fails is said, the others go\n"
-      "# on, and the script ends with exit status 1.\n"
+      "# places below the destination, with their times. Each directory's files are copied by a\n"
+      "# function of its own, d1, d2 ..., made where the directory is made. A copy that fails is\n"
+      "# said, the others go on, and the script ends with exit status 1.\n"
       "failed=0\n"
       "copy_file() {\n"
       "  cp -p -- \"$1\" \"$2\" || { printf '" +
@@ -42,29 +44,33 @@ void WriteShellScript(TMediumFiles medium, TTextFile& file) {
       ": not copied: %s\\n' \"$1\" >&2; failed=1; }\n"
       "}\n"
       "mkdir -p -- ";
-  AppendQuoted(line, medium.Paths.DestRoot());
+  AppendQuoted(line, NativeDestDir(roots, ""));
   line += " || failed=1\n";
   file.Write(line);
-  for (const std::string& dir : medium.SourceDirs) {
+  // Each source directory's function, by its list number.
+  std::unordered_map<uint32_t, std::string> functions;
+  medium.ForEachFile([&](const TListItem& item) {
     CheckInterrupt();
-    line = "mkdir -p -- ";
-    AppendQuoted(line, medium.Paths.DestDir(dir));
-    line += " || failed=1\n";
-    file.Write(line);
-  }
-  std::string source;
-  for (const TListItem* item : medium.List) {
-    if (item == nullptr || item->Medium != medium.Number) continue;
-    CheckInterrupt();
-    source = medium.Paths.SourceDir(*item);
-    source += item->Name();
-    line = "copy_file ";
-    AppendQuoted(line, source);
+    auto [function, made] = functions.try_emplace(item.DirNumber);
+    if (made) {
+      function->second = 'd';
+      function->second += std::to_string(functions.size());
+      const std::string dest = NativeDestDir(roots, medium.Dirs.Below(item));
+      line = "mkdir -p -- ";
+      AppendQuoted(line, dest);
+      line += " || failed=1\n" + function->second + "() { copy_file ";
+      AppendQuoted(line, NativeSourceDir(roots, medium.List, item));
+      line += "\"$1\" ";
+      AppendQuoted(line, dest + "/");
+      line += "; }\n";
+      file.Write(line);
+    }
+    line = function->second;
     line += ' ';
-    AppendQuoted(line, medium.Paths.DestDir(*item) + "/");
+    AppendQuoted(line, item.Name());
     line += '\n';
     file.Write(line);
-  }
+  });
   file.Write("exit \"$failed\"\n");
 }
 

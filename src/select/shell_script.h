@@ -8,8 +8,10 @@ namespace veltrix {
 
 // Writes into file (open for writing, bytes) a #!/bin/sh script that makes the medium's
 // directories below the destination and copies each of its files, newest first, with its times
-// (cp -p), to the place its .cmd puts it. Every path is quoted, so that a name may hold any byte.
-// A copy that fails is said on standard error and the others go on; the script then exits 1.
-void WriteShellScript(TMediumFiles medium, TTextFile& file);
+// (cp -p), to the place its .cmd puts it. Each directory has a function of its own, made once,
+// that copies a file of that directory there, so that a file's line holds its name alone. Every
+// path is quoted, so that a name may hold any byte. A copy that fails is said on standard error
+// and the others go on; the script then exits 1.
+void WriteShellScript(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file);
 
 }  // namespace veltrix

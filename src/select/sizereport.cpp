@@ -1,5 +1,7 @@
 #include "select/sizereport.h"
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "util/checked.h"
@@ -17,10 +19,15 @@ int CompareByBlocksDesc(const TListItem& a, const TListItem& b) {
 
 void WriteSizeReport() {
   Console().WriteLn("\r\nSorting Files by size...");
-  // The report of each medium, by its number.
-  std::vector<TTextFile*> reports{nullptr};
-  for (TMediumView medium : MadeMedia()) reports.push_back(&medium.SizeFile);
-  for (size_t m = 1; m < reports.size(); ++m) reports[m]->Create();
+  // Each medium's report, by its number; the first medium's even where the run made none (after a
+  // failure before the selection took a file), empty.
+  const size_t media = std::max<size_t>(1, RunState.Media.size());
+  std::vector<std::unique_ptr<TTextFile>> reports;
+  for (size_t m = 1; m <= media; ++m) {
+    reports.push_back(std::make_unique<TTextFile>(
+        MediumFileName(kSizeReportName, static_cast<int32_t>(m)), kRunFileBufferSize));
+    reports.back()->Create();
+  }
   TList& list = *RunState.FileList;
   SortFileList(list, CompareByBlocksDesc);
   std::string path;
@@ -33,11 +40,11 @@ void WriteSizeReport() {
       list.AppendPathName(path, *item);
       line.clear();
       AppendSizeReportLine(line, item->Blocks, path);
-      reports[item->Medium]->WriteLn(line);
+      reports[item->Medium - 1u]->WriteLn(line);
     }
   }
   list.ReleaseEntries();  // all at once: they share their blocks
-  for (size_t m = 1; m < reports.size(); ++m) reports[m]->Close();
+  for (auto& report : reports) report->Close();
 }
 
 }  // namespace veltrix

@@ -3,8 +3,7 @@
 #include "platform/platform.h"
 #include "platform/utf8.h"
 #include "select/batchtext.h"
-#include "select/selection.h"
-#include "util/runstate.h"
+#include "util/destination.h"
 #include "util/text.h"
 #include "util/wildcard.h"
 
@@ -60,10 +59,11 @@ std::string PatternBatchText(std::string_view pattern) {
 // Whether pattern picks name alone among the entries of dir of its kind: for /d matches
 // directories, copy and xcopy files. The file system is asked too where it can tell. for /d passes
 // over hidden and system directories, so no pattern reaches one.
-bool PicksAlone(std::string_view dir, std::string_view pattern, std::string_view name,
-                bool directory) {
-  auto listing = RunState.WildcardListings.find(std::string(dir));
-  if (listing == RunState.WildcardListings.end()) return false;
+bool PicksAlone(const TScriptPlace& place, std::string_view dir, std::string_view pattern,
+                std::string_view name, bool directory) {
+  if (place.Listings == nullptr) return false;
+  auto listing = place.Listings->find(std::string(dir));
+  if (listing == place.Listings->end()) return false;
   std::vector<std::string> sameKind;
   for (const TListedName& entry : listing->second) {
     if (entry.Directory != directory) continue;
@@ -78,7 +78,9 @@ bool PicksAlone(std::string_view dir, std::string_view pattern, std::string_view
 
 }  // namespace
 
-std::string_view MakePatternPath(std::string_view dir, std::string_view root, TPatternPath& path) {
+std::string_view MakePatternPath(std::string_view dir, const TScriptPlace& place,
+                                 TPatternPath& path) {
+  const std::string_view root = place.SourceRoot;
   std::string rootText;
   if (!dir.starts_with(root) || !AppendBatchText(rootText, root)) return kCannotReadBack;
   path = {};
@@ -95,7 +97,7 @@ std::string_view MakePatternPath(std::string_view dir, std::string_view root, TP
         AppendBatchText(text, name) && !(patterned && name.find('%') != std::string_view::npos);
     if (!plain && !patterned) {
       patterned = true;
-      std::string dest = MapToDestDir(prefix);
+      std::string dest = DestinationDirectory(place.DestPath, prefix);
       if (!AppendBatchText(path.Base, prefix) || !AppendBatchText(path.DestBase, dest)) {
         return kCannotReadBack;
       }
@@ -106,7 +108,7 @@ std::string_view MakePatternPath(std::string_view dir, std::string_view root, TP
         path.Parts.push_back({text, false});
       } else {
         std::string pattern = Pattern(name, IsSpecialInForSet);
-        if (!PicksAlone(prefix, pattern, name, true)) return kNoExactPattern;
+        if (!PicksAlone(place, prefix, pattern, name, true)) return kNoExactPattern;
         path.Parts.push_back({PatternBatchText(pattern), true});
       }
     }
@@ -118,11 +120,15 @@ std::string_view MakePatternPath(std::string_view dir, std::string_view root, TP
 }
 
 std::string_view MakeFilePattern(std::string_view dir, std::string_view name, bool inBlock,
-                                 std::string& pattern) {
+                                 const TScriptPlace& place, std::string& pattern) {
   std::string raw = Pattern(name, [inBlock](char c) { return inBlock && c == '%'; });
-  if (!PicksAlone(dir, raw, name, false)) return kNoExactPattern;
+  if (!PicksAlone(place, dir, raw, name, false)) return kNoExactPattern;
   pattern = PatternBatchText(raw);
   return {};
+}
+
+std::string FilePatternText(std::string_view name, bool inBlock) {
+  return PatternBatchText(Pattern(name, [inBlock](char c) { return inBlock && c == '%'; }));
 }
 
 std::string PatternCopyBlock(std::string_view comment, const TPatternPath* dirPath,

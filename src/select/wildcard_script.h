@@ -19,23 +19,37 @@
 #include <string_view>
 #include <vector>
 
+#include "util/runstate.h"
 #include "util/script_syntax.h"
 
 namespace veltrix {
 
+// Where the script's lines lead: the source (with its separator) and the destination of the run,
+// and the listings of the source's directories that hold a name the script's code page lacks.
+struct TScriptPlace {
+  std::string SourceRoot;
+  std::string DestPath;
+  const TWildcardListings* Listings = nullptr;
+};
+
 inline constexpr std::string_view kNoExactPattern =
     "the command interpreter cannot read its path back, and no wildcard picks it alone";
 
-// The pattern path of dir (a directory of the scan's, with its separator) below root (the source,
-// with its separator). Empty, with path filled, when every name below root that the script cannot
-// write has a pattern that picks it alone; otherwise why not.
-std::string_view MakePatternPath(std::string_view dir, std::string_view root, TPatternPath& path);
+// The pattern path of dir (a directory of the scan's, with its separator) below the source. Empty,
+// with path filled, when every name below root that the script cannot write has a pattern that
+// picks it alone; otherwise why not.
+std::string_view MakePatternPath(std::string_view dir, const TScriptPlace& place,
+                                 TPatternPath& path);
 
 // The pattern in batch text that stands for name, a file of dir, when it picks that file alone;
 // empty, with the reason, when none does. inBlock: the name stands in a for block, where a '%'
 // stands as '?' too.
 std::string_view MakeFilePattern(std::string_view dir, std::string_view name, bool inBlock,
-                                 std::string& pattern);
+                                 const TScriptPlace& place, std::string& pattern);
+
+// The pattern MakeFilePattern makes of name, in batch text, without asking whether it picks name
+// alone: for a file it has already answered for.
+std::string FilePatternText(std::string_view name, bool inBlock);
 
 // The block that copies a file: its comment line and its command, with one CR LF between them.
 // dir is the file's directory in batch text when it needs no pattern (dirPath null); file is its

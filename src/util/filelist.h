@@ -26,6 +26,7 @@ struct TListItem {
   // Hidden or system: the command interpreter's copy does not see such a file.
   bool HiddenOrSystem = false;
   uint8_t Medium = 0;  // the medium that takes it, from 1; 0 while none does
+  uint8_t Form = 0;    // how the script writes it, once the selection has decided; 0 until then
 };
 
 // The entries in list order. A list owns its entries and their texts, kept together in blocks of

@@ -21,7 +21,7 @@ bool IsRunFileName(std::string_view name) {
     std::unordered_set<std::string> all{UpperCase(RunState.LogFile.Name()),
                                         UpperCase(RunState.ListFile.Name()), "VERIFYFILE.TXT"};
     for (int32_t m = 1; m <= kMaxMedia; ++m) {
-      for (const std::string& file : {RunState.CopyCmdFile.Name(), RunState.SizeFile.Name()}) {
+      for (const char* file : {kCopyCommandsName, kSizeReportName}) {
         all.insert(UpperCase(MediumFileName(file, m)));
       }
       for (const char* script : kMediumScriptNames) {
@@ -36,38 +36,8 @@ bool IsRunFileName(std::string_view name) {
 
 TMedium::TMedium(int32_t number)
     : Number(number),
-      CopyCmdFile(MediumFileName(RunState.CopyCmdFile.Name(), number), kRunFileBufferSize,
-                  TTextForm::kBytes),
-      ScriptFile(MediumFileName(RunState.ScriptFile.Name(), number), kRunFileBufferSize,
-                 TTextForm::kBytes),
-      SizeFile(MediumFileName(RunState.SizeFile.Name(), number), kRunFileBufferSize) {}
-
-TMediumView FirstMedium() {
-  TRunState& s = RunState;
-  return {1,
-          s.SelectedBlocks,
-          s.SelectedFiles,
-          s.NewestTaken,
-          s.OldestTaken,
-          s.SourceDirList,
-          s.PatternDirBlocks,
-          s.ScriptWhole,
-          s.CopyCmdFile,
-          s.ScriptFile,
-          s.SizeFile};
-}
-
-TMediumView ViewOf(TMedium& m) {
-  return {m.Number,      m.SelectedBlocks, m.SelectedFiles,    m.NewestTaken,
-          m.OldestTaken, m.SourceDirList,  m.PatternDirBlocks, m.ScriptWhole,
-          m.CopyCmdFile, m.ScriptFile,     m.SizeFile};
-}
-
-std::vector<TMediumView> MadeMedia() {
-  std::vector<TMediumView> media{FirstMedium()};
-  for (auto& medium : RunState.FurtherMedia) media.push_back(ViewOf(*medium));
-  return media;
-}
+      ScriptFile(MediumFileName(kScriptName, number) + ".partial", kRunFileBufferSize,
+                 TTextForm::kBytes) {}
 
 void ResetRunState() {
   std::destroy_at(&RunState);

@@ -20,18 +20,18 @@ std::string Kbytes(int64_t blocks) {
 
 // What no medium took for lack of room.
 void WarnOfFilesNotTaken() {
-  const int64_t files = RunState.NotTakenFiles;
+  const int64_t files = RunState.Plan.NotTakenFiles;
   if (files == 0) return;
   std::string line = "Warning: " + Counted(files, "file", "files") + ", " +
-                     Kbytes(RunState.NotTakenBlocks) + (files == 1 ? ", was" : ", were") +
+                     Kbytes(RunState.Plan.NotTakenBlocks) + (files == 1 ? ", was" : ", were") +
                      " not taken for lack of room";
-  if (int64_t larger = RunState.LargerThanMediumFiles; larger > 0) {
+  if (int64_t larger = RunState.Plan.LargerThanMediumFiles; larger > 0) {
     line +=
         " (" + std::to_string(larger) + (larger == 1 ? " is" : " are") + " larger than a medium)";
   }
-  if (!RunState.FirstNotTaken.empty()) {
-    line += "; the first that did not fit: \"" + RunState.FirstNotTaken + "\", " +
-            Kbytes(RunState.FirstNotTakenBlocks);
+  if (!RunState.Plan.FirstNotTaken.empty()) {
+    line += "; the first that did not fit: \"" + RunState.Plan.FirstNotTaken + "\", " +
+            Kbytes(RunState.Plan.FirstNotTakenBlocks);
   }
   Console().WriteLn(line);
 }
@@ -58,7 +58,8 @@ void WriteRunWarnings() {
     for (const std::string& entry : unmatched) line += " \"" + entry + "\"";
     console.WriteLn(line);
   }
-  if (int64_t n = RunState.UncopyableFiles; n > 0) {
+  for (const std::string& warning : RunState.FormatWarnings) console.WriteLn(warning);
+  if (int64_t n = RunState.Plan.Uncopyable; n > 0) {
     console.WriteLn(
         "Warning: " + Counted(n, "file cannot", "files cannot") +
         " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");

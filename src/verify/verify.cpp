@@ -122,7 +122,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
     }
   }
   TPlanRecord plan;
-  plan.Read(MediumFileName(RunState.SizeFile.Name(), medium));
+  plan.Read(MediumFileName(kSizeReportName, medium));
   CheckScriptAgainstPlan(commands, plan, destPath, scriptName, medium);
 
   // Made once the first file is seen not to be its own copy: a refusal leaves no report.

@@ -9,10 +9,9 @@
 namespace veltrix::testing {
 namespace {
 
-constexpr int kManyFiles = 1000;
+constexpr int kManyFiles = 1000;  // enough lines to fill every file's buffer more than once
 // The name the script is written under until it is whole.
-const std::string kPartialScript =
-    "VeltrixCopy.cmd.partial";  // enough lines to fill every file's buffer more than once
+const std::string kPartialScript = "VeltrixCopy.cmd.partial";
 
 class FailureTest : public ::testing::Test {
  protected:
@@ -48,35 +47,28 @@ TEST_F(FailureTest, EachFaultPointEndsTheRunAsItShould) {
     std::string file;
     int nth;
     std::string message;
-    // What is left: sizefile.txt, VeltrixCopy.cmd with copy lines, copyfiles.cmd with them.
+    // What is left: sizefile.txt, and VeltrixCopy.cmd with copy lines.
     bool sizeReport;
     bool script;
-    bool copyCommands;
   } cases[] = {
       {"creating the log, before the guarded part", FaultPoint::kCreate, "logfile.txt", 1,
-       "Cannot create logfile.txt: injected failure", false, false, false},
+       "Cannot create logfile.txt: injected failure", false, false},
       {"writing the file list during the scan", FaultPoint::kWrite, "listfile.txt", 1,
-       "Cannot write listfile.txt: injected failure", true, false, false},
+       "Cannot write listfile.txt: injected failure", true, false},
       {"flushing the log during the scan", FaultPoint::kWrite, "logfile.txt", 2,
-       "Cannot write logfile.txt: injected failure", true, false, false},
-      {"writing the copy commands during the selection", FaultPoint::kWrite, "copyfiles.cmd", 2,
-       "Cannot write copyfiles.cmd: injected failure", true, false, false},
-      {"creating the script during the selection", FaultPoint::kCreate, kPartialScript, 1,
-       "Cannot create VeltrixCopy.cmd.partial: injected failure", true, false, false},
+       "Cannot write logfile.txt: injected failure", true, false},
+      {"creating the script once the media are chosen", FaultPoint::kCreate, kPartialScript, 1,
+       "Cannot create VeltrixCopy.cmd.partial: injected failure", true, false},
       {"the console, during the scan", FaultPoint::kConsoleWrite, "", 1,
-       "Cannot write standard output: injected failure", false, false, false},
-      // A failure once the read-back has begun leaves copyfiles.cmd whole, as it was written.
-      {"reading the copy commands back", FaultPoint::kRead, "copyfiles.cmd", 1,
-       "Cannot read copyfiles.cmd: injected failure", true, false, true},
-      {"writing the script as the copy commands go over", FaultPoint::kWrite, kPartialScript, 1,
-       "Cannot write VeltrixCopy.cmd.partial: injected failure", true, false, true},
-      {"closing the copy commands read back", FaultPoint::kClose, "copyfiles.cmd", 2,
-       "Cannot close copyfiles.cmd: injected failure", true, false, true},
+       "Cannot write standard output: injected failure", false, false},
+      {"writing the script", FaultPoint::kWrite, kPartialScript, 1,
+       "Cannot write VeltrixCopy.cmd.partial: injected failure", true, false},
+      // The script stood whole before the size report: it is the plan's, whatever came after.
       {"closing the size report", FaultPoint::kClose, "sizefile.txt", 1,
-       "Cannot close sizefile.txt: injected failure", true, false, true},
+       "Cannot close sizefile.txt: injected failure", true, true},
       // A script whose close failed may not be whole on disk: it never takes the script's name.
       {"closing the script in the summary", FaultPoint::kClose, kPartialScript, 1,
-       "Cannot close VeltrixCopy.cmd.partial: injected failure", true, false, false},
+       "Cannot close VeltrixCopy.cmd.partial: injected failure", true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -89,9 +81,8 @@ TEST_F(FailureTest, EachFaultPointEndsTheRunAsItShould) {
     bool script = Exists(runDir / "VeltrixCopy.cmd") &&
                   ReadFile(runDir / "VeltrixCopy.cmd").find("copy ") != std::string::npos;
     EXPECT_EQ(script, c.script);
-    bool copyCommands =
-        Exists(runDir / "copyfiles.cmd") && !ReadFile(runDir / "copyfiles.cmd").empty();
-    EXPECT_EQ(copyCommands, c.copyCommands);
+    EXPECT_FALSE(Exists(runDir / "VeltrixCopy.cmd.partial"));
+    EXPECT_FALSE(Exists(runDir / "copyfiles.cmd")) << "left only by the selection's refusal";
   }
 }
 
@@ -120,16 +111,17 @@ TEST_F(FailureTest, AFailureInTheScanRunsTheCleanUpWithNothingSelected) {
   EXPECT_NE(RunFile("logfile.txt").find("Level: 1"), std::string::npos);
 }
 
-TEST_F(FailureTest, AFailureInTheSelectionLoopDropsThePartialCopyCommands) {
+TEST_F(FailureTest, AFailureWhileTheScriptIsWrittenLeavesNoneOfIt) {
   FaultPlatform platform = MakePlatform();
-  platform.FailFrom(FaultPoint::kWrite, "copyfiles.cmd", 1);
+  platform.FailFrom(FaultPoint::kWrite, kPartialScript, 2);
   EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
-              ::testing::ExitedWithCode(1), "copyfiles.cmd");
-  EXPECT_FALSE(Exists(dir_ / "run/copyfiles.cmd"));
+              ::testing::ExitedWithCode(1), "VeltrixCopy.cmd.partial");
   EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy.cmd"));
   EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy.cmd.partial"));
-  // The size report lists what had been taken when the failure came.
-  EXPECT_FALSE(RunFile("sizefile.txt").empty());
+  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy.sh"));
+  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy.sh.partial"));
+  // The size report lists what the plan took: it was whole before the script was written.
+  EXPECT_EQ(CrLfLines(RunFile("sizefile.txt")).size(), static_cast<size_t>(kManyFiles));
 }
 
 TEST_F(FailureTest, LongNameEntriesAndUnlistableDirectories) {

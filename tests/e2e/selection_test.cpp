@@ -256,7 +256,6 @@ class ScriptTest : public ::testing::Test {
     RunState.LogFile.Create();
     RunState.ListFile.Create();
     RunState.FileList = std::make_unique<TList>();
-    RunState.SourceDirList = std::make_unique<TStringList>();
   }
   void TearDown() override {
     ResetRunState();

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "select/batchtext.h"
-#include "select/selection.h"
+#include "util/destination.h"
 #include "util/runstate.h"
 #include "util/text.h"
 
@@ -104,7 +104,7 @@ TEST(Paths, DirectoryPart) {
   EXPECT_EQ(DirectoryPart("a.jpg"), "");
 }
 
-TEST(Paths, MapToDestDir) {
+TEST(Paths, DestinationDirectory) {
   struct Case {
     std::string dir, dest, result;
   } cases[] = {
@@ -121,10 +121,8 @@ TEST(Paths, MapToDestDir) {
       {"\xc3\xa9\xc3\xa9\xc3\xa9X\\", "E:\\OUT", "E:\\OUT\\X"},
   };
   for (const Case& c : cases) {
-    RunState.DestPath = c.dest;
-    EXPECT_EQ(MapToDestDir(c.dir), c.result) << c.dir << " " << c.dest;
+    EXPECT_EQ(DestinationDirectory(c.dest, c.dir), c.result) << c.dir << " " << c.dest;
   }
-  RunState.DestPath.clear();
 }
 
 TEST(BatchText, PercentSignsAreDoubledAndNamesWrittenInTheInterpretersCodePage) {

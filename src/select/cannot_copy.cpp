@@ -1,0 +1,50 @@
+#include "select/cannot_copy.h"
+
+#include <array>
+
+#include "select/batchtext.h"
+#include "select/wildcard_script.h"
+
+namespace veltrix {
+
+namespace {
+
+struct TReasonText {
+  TCannotCopy Reason;
+  std::string_view Text;
+};
+
+constexpr std::array kReasonTexts{
+    TReasonText{TCannotCopy::kCannotReadBack, kCannotReadBack},
+    TReasonText{TCannotCopy::kNoExactPattern, kNoExactPattern},
+    TReasonText{TCannotCopy::kPathTooLong, kPathTooLong},
+    TReasonText{TCannotCopy::kDestinationTooLong, kDestinationTooLong},
+    TReasonText{TCannotCopy::kNameEndsInDotOrBlank, kNameEndsInDotOrBlank},
+    TReasonText{TCannotCopy::kDeviceName, kDeviceName},
+    TReasonText{TCannotCopy::kSameFileName,
+                "another file of the medium has the same name but for letter case"},
+    TReasonText{TCannotCopy::kSameDirectoryName,
+                "a directory of the medium has the same name but for letter case"},
+    TReasonText{TCannotCopy::kDirectorySameAsFile,
+                "a directory in its path has the same name as another file of the medium but for "
+                "letter case"},
+};
+
+}  // namespace
+
+std::string_view CannotCopyText(TCannotCopy reason) {
+  for (const TReasonText& r : kReasonTexts) {
+    if (r.Reason == reason) return r.Text;
+  }
+  return {};
+}
+
+TCannotCopy CannotCopyOf(std::string_view text) {
+  if (text.empty()) return TCannotCopy::kNone;
+  for (const TReasonText& r : kReasonTexts) {
+    if (r.Text == text) return r.Reason;
+  }
+  return TCannotCopy::kCannotReadBack;  // no reason the script's rules give: it cannot read it
+}
+
+}  // namespace veltrix

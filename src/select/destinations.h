@@ -1,0 +1,52 @@
+// A medium's destination directories, each spelled once. The .cmd makes them with its MD lines:
+// the directories of its files and those above them, each spelled as it was first added, in the
+// locale's order with letter case ignored. A file system that ignores letter case then holds each
+// directory under the spelling of the first MD line that reached it, and every format puts the
+// medium's files in those same places, spelled so.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "util/filelist.h"
+#include "util/stringlist.h"
+
+namespace veltrix {
+
+class TDestinations {
+ public:
+  TDestinations(const TList& list, std::string destPath);
+
+  // Adds the directory of item, a file the medium takes, in the order taken.
+  void Add(const TListItem& item);
+  // Once every file is added: makes the MD lines' list and spells each directory's place.
+  void Settle();
+
+  // The directories the .cmd makes, as its MD lines spell them, in their order.
+  const TStringList& MakeDirs() const { return makeDirs_; }
+  // The source directories of the medium's files, each once as first taken, with a file of each.
+  struct TSourceDir {
+    std::string Text;
+    const TListItem* First;
+    std::string Below;  // see Below
+  };
+  const std::vector<TSourceDir>& SourceDirs() const { return sourceDirs_; }
+  // Where the files of item's directory go below the destination: the names the directories have
+  // once the MD lines have made them, '\' between them; empty for the destination itself.
+  const std::string& Below(const TListItem& item) const;
+
+ private:
+  void AddWithAncestors(const std::string& dir);
+
+  const TList& list_;
+  std::string destPath_;
+  std::vector<TSourceDir> sourceDirs_;
+  std::unordered_map<std::string, uint32_t> byText_;
+  std::unordered_map<uint32_t, uint32_t> byNumber_;  // list directory number -> sourceDirs_
+  TStringList makeDirs_;
+};
+
+}  // namespace veltrix

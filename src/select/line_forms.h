@@ -1,0 +1,57 @@
+// How the script writes each file it copies: a copy line, an xcopy line for a hidden or system
+// file (which copy does not see), or a block that reaches it through wildcards where its code page
+// lacks a character of the path; or why it cannot write one. Decided once for each entry that
+// fits a medium, and made into the .cmd's text from that decision.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "select/cannot_copy.h"
+#include "select/planner.h"
+#include "select/wildcard_script.h"
+#include "util/filelist.h"
+
+namespace veltrix {
+
+enum class TLineForm : uint8_t {
+  kUndecided,
+  kCopy,   // copy "<source>"    "<destination directory>"
+  kXcopy,  // xcopy "<source>"    "<destination directory>\" /h /k /y
+  kBlock,  // a block: the name, or a directory above it, through a wildcard
+};
+
+class TLineForms : public TCopyDecider {
+ public:
+  TLineForms(TList& list, TScriptPlace place);
+  ~TLineForms() override;
+
+  // Decides how the script writes entry i (its Form), or why it cannot.
+  TCannotCopy Decide(size_t i) override;
+
+  // The command that copies item, decided copyable, with a CR LF between its lines but none at
+  // its end.
+  void AppendCommand(std::string& out, const TListItem& item);
+  // The block that makes the destination of item's directory through wildcards; null where the
+  // script names the directory itself.
+  const TPatternPath* PatternPathOf(const TListItem& item);
+  const TScriptPlace& Place() const { return place_; }
+
+ private:
+  struct TDirTexts;
+  TDirTexts& DirTexts(const TListItem& item);
+
+  TList& list_;
+  TScriptPlace place_;
+  // Made once per source directory: by its number, and by its text for directories apart in the
+  // list.
+  std::unordered_map<std::string, std::unique_ptr<TDirTexts>> byText_;
+  std::vector<TDirTexts*> byNumber_;
+  std::string path_;  // room for an entry's path
+};
+
+}  // namespace veltrix

@@ -1,0 +1,56 @@
+// Choosing the media: a function of the entries (the list, newest first), the capacity and the
+// policy, with no effect outside its result. Whether the script can copy an entry is asked of a
+// decider, once for each entry that fits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "util/filelist.h"
+#include "util/medium_plan.h"
+
+namespace veltrix {
+
+struct TPlanPolicy {
+  int64_t CapacityBlocks = 0;
+  int32_t Media = 1;  // made at most
+  // Each medium takes every file that still fits its room, newest first, and passes the others
+  // over to the next; otherwise a medium ends at the first file that does not fit.
+  bool Fill = false;
+  // Two entries may be one name to Windows (Index.html, index.html): each medium then takes one.
+  bool NamesMayClash = false;
+};
+
+// Whether the script can copy an entry, whatever the medium.
+class TCopyDecider {
+ public:
+  virtual ~TCopyDecider() = default;
+  virtual TCannotCopy Decide(size_t entry) = 0;
+};
+
+TMediaPlan PlanMedia(const TList& list, const TPlanPolicy& policy, TCopyDecider& decider);
+
+// Calls look(entry, step) for each entry the medium of plan looked at, in the order it looked:
+// step is null for an entry it took.
+template <typename Look>
+void ForEachLook(const TMediaPlan& plan, size_t medium, Look look) {
+  const TMediumPlan& m = plan.Media[medium];
+  auto step = m.Steps.begin();
+  auto visit = [&](size_t entry) {
+    if (step != m.Steps.end() && step->Entry == entry) {
+      look(entry, &*step++);
+    } else if (plan.MediumOf[entry] == m.Number) {
+      look(entry, static_cast<const TPlanStep*>(nullptr));
+    }
+  };
+  if (m.Filling && medium > 0) {
+    // What the medium before passed over.
+    for (const TPlanStep& before : plan.Media[medium - 1].Steps) {
+      if (before.Kind == TStepKind::kPassedOver) visit(before.Entry);
+    }
+    return;
+  }
+  for (size_t entry = m.First; entry < m.End; ++entry) visit(entry);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,113 @@
+#include "select/selection_log.h"
+
+#include "select/cannot_copy.h"
+#include "select/planner.h"
+#include "util/checked.h"
+#include "util/datetime.h"
+#include "util/interrupt.h"
+#include "util/runstate.h"
+#include "util/text.h"
+
+namespace veltrix {
+
+namespace {
+
+// A medium in fill mode names each file it passes over in the log up to this many; the count
+// covers them all. A file a medium passes over, the next medium looks at again: without a limit, a
+// run of many media over many files would write a line for most files once per medium.
+constexpr int64_t kPassedOverLines = 1000;
+
+std::string Heading(const TMediumPlan& medium) {
+  std::string name = medium.Number == 1 ? "" : "Medium " + std::to_string(medium.Number) + ": ";
+  return "\r\n-------------" + name + "Processing Sorted List newest to oldest-----------\r\n";
+}
+
+void AppendAddingLine(std::string& line, const TListItem& item, std::string_view path,
+                      int64_t totalKbytes) {
+  line += "adding: (";
+  AppendDateTimeText(line, item.FileTime);
+  line += ") \"";
+  line += path;
+  line += "\"    ";
+  AppendCommaized(line, item.Blocks);
+  line += " blocks (";
+  AppendCommaized(line, CheckedMul<int64_t>(item.Blocks, 2));
+  line += "Kbytes)  ";
+  AppendCommaized(line, totalKbytes);
+  line += "K total";
+}
+
+// "<start>"<path>", size: <K>Kbytes: the first file that did not fit, one larger than a medium.
+void AppendSizedLine(std::string& line, std::string_view start, const TListItem& item,
+                     std::string_view path) {
+  line += start;
+  line += path;
+  line += "\", size: ";
+  // 64-bit kilobytes, so that a file of any size is reported as it is.
+  AppendCommaized(line, CheckedMul<int64_t>(item.Blocks, 2));
+  line += "Kbytes";
+}
+
+}  // namespace
+
+void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int64_t capacityBlocks,
+                       TTextFile& log) {
+  const TMediumPlan& medium = plan.Media[m];
+  log.WriteLn(Heading(medium));
+  int64_t blocks = 0;
+  int64_t passedOver = 0;
+  std::string line;
+  std::string path;
+  ForEachLook(plan, m, [&](size_t entry, const TPlanStep* step) {
+    CheckInterrupt();
+    const TListItem& item = *list[entry];
+    path.clear();
+    list.AppendPathName(path, item);
+    line.clear();
+    if (step == nullptr) {
+      blocks = CheckedAdd(blocks, item.Blocks);
+      AppendAddingLine(line, item, path, CheckedMul<int64_t>(blocks, 2));
+    } else if (step->Kind == TStepKind::kCannotCopy) {
+      line += kCannotCopyLineStart;
+      line += path;
+      line += "\": ";
+      line += CannotCopyText(step->Reason);
+    } else if (step->Kind == TStepKind::kLargerThanMedium) {
+      AppendSizedLine(line, "Larger than a medium, left out: file \"", item, path);
+    } else if (step->Kind == TStepKind::kDidNotFit) {
+      AppendSizedLine(line, "Couldn't include file \"", item, path);
+    } else if (++passedOver <= kPassedOverLines) {
+      line = "Passed over, larger than the room left (";
+      AppendCommaized(line, CheckedMul<int64_t>(CheckedSub(capacityBlocks, blocks), 2));
+      AppendSizedLine(line, "K): file \"", item, path);
+    } else {
+      return;
+    }
+    log.WriteLn(line);
+  });
+  if (!medium.Filling) return;
+  line = "Medium " + std::to_string(medium.Number) + " filled: ";
+  AppendCommaized(line, medium.PassedOver);
+  line += medium.PassedOver == 1 ? " file passed over" : " files passed over";
+  if (medium.PassedOver > kPassedOverLines) {
+    line += " (the first ";
+    AppendCommaized(line, kPassedOverLines);
+    line += " named above)";
+  }
+  line += ", ";
+  AppendCommaized(line, CheckedMul<int64_t>(CheckedSub(capacityBlocks, medium.Blocks), 2));
+  line += "K of room left";
+  log.WriteLn(line);
+}
+
+std::string OldestLine(const TMediumPlan& medium) {
+  std::string what = medium.Number == 1 ? "Sort File" : "medium " + std::to_string(medium.Number);
+  return "Oldest Date/Time included in " + what + ": " + DateTimeText(medium.Oldest);
+}
+
+std::string NothingFitsLine(const TMediumPlan& medium) {
+  if (medium.Number == 1) return "Error - not even one file was able to fit - check /S parameter";
+  return "Medium " + std::to_string(medium.Number) + ": no file was able to fit";
+}
+
+}  // namespace veltrix

@@ -1,0 +1,27 @@
+// The log's lines of the selection, written from the media's plans: for each medium its heading,
+// a line for each entry it looked at, in the order it looked ("adding:", "Script cannot copy
+// file", "Couldn't include", ...), how it ended, and its oldest time.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "util/filelist.h"
+#include "util/medium_plan.h"
+#include "util/textfile.h"
+
+namespace veltrix {
+
+// Writes the lines of medium m (an index into plan.Media) to log, up to its closing line.
+void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int64_t capacityBlocks,
+                       TTextFile& log);
+
+// The closing line of a medium that took files: the first medium's names the run's oldest time
+// ("Oldest Date/Time included in Sort File: "), the others' their own.
+std::string OldestLine(const TMediumPlan& medium);
+
+// The line of the first medium's refusal, which ends the run, on the console and in the log; of a
+// further medium that takes nothing, in the log.
+std::string NothingFitsLine(const TMediumPlan& medium);
+
+}  // namespace veltrix

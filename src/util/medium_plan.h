@@ -1,0 +1,76 @@
+// The plans of a run's media: which entries of the list each medium takes, and what became of the
+// entries it looked at and did not take. The selection makes them (PlanMedia); the log, the size
+// reports and every script format are written from them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace veltrix {
+
+// Why the script cannot copy a file, which then takes no room and is on no medium.
+enum class TCannotCopy : uint8_t {
+  kNone,
+  kCannotReadBack,        // a character the interpreter's code page lacks, or no Windows name has
+  kNoExactPattern,        // ... and no wildcard picks it alone
+  kPathTooLong,           // its path is longer than the interpreter takes
+  kDestinationTooLong,    // so is its destination's
+  kNameEndsInDotOrBlank,  // which the interpreter drops
+  kDeviceName,            // nul.txt, com1
+  kSameFileName,          // another file of the medium is the same name but for letter case
+  kSameDirectoryName,     // a directory of the medium is
+  kDirectorySameAsFile,   // a directory in its path is the same name as a file of the medium
+};
+
+// What became of an entry a medium looked at and did not take.
+enum class TStepKind : uint8_t {
+  kCannotCopy,        // on no medium: the script cannot copy it
+  kLargerThanMedium,  // on no medium: it is larger than a medium on its own
+  kPassedOver,        // filling: larger than the room left; the next medium looks at it again
+  kDidNotFit,         // the first that did not fit: the medium ends with it
+};
+
+struct TPlanStep {
+  uint32_t Entry;  // its index in the list, newest first
+  TStepKind Kind;
+  TCannotCopy Reason = TCannotCopy::kNone;  // kCannotCopy only
+};
+
+struct TMediumPlan {
+  int32_t Number = 1;
+  bool Filling = false;
+  // The entries it looked at lie from First to End - 1, in the list's order: all of them, or when
+  // filling, those the medium before passed over (every entry for the first medium).
+  size_t First = 0;
+  size_t End = 0;
+  std::vector<TPlanStep> Steps;  // the entries it looked at and did not take, in that order
+  int64_t Blocks = 0;            // of the files it takes
+  int64_t Files = 0;
+  int32_t Newest = 0;  // the packed times of its first and last file
+  int32_t Oldest = 0;
+  int64_t PassedOver = 0;  // filling: how many it passed over
+};
+
+struct TMediaPlan {
+  // The media planned, the first always. The last may have taken nothing, and is then no medium:
+  // what it looked at fits none, or cannot be copied.
+  std::vector<TMediumPlan> Media;
+  std::vector<uint8_t> MediumOf;  // by entry: the number of the medium that takes it, 0 for none
+  int64_t Uncopyable = 0;         // files the script cannot copy
+  // On no medium for lack of room, those larger than a medium among them; the first that did not
+  // fit where one ended the last medium, with its size (no path when none did).
+  int64_t NotTakenFiles = 0;
+  int64_t NotTakenBlocks = 0;
+  int64_t LargerThanMediumFiles = 0;
+  std::string FirstNotTaken;
+  int64_t FirstNotTakenBlocks = 0;
+
+  // The media that took a file.
+  size_t MadeCount() const {
+    return !Media.empty() && Media.back().Files == 0 ? Media.size() - 1 : Media.size();
+  }
+};
+
+}  // namespace veltrix
