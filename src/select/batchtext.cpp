@@ -25,6 +25,18 @@ bool IsWindowsPath(std::string_view path) {
 
 bool AppendBatchText(std::string& line, std::string_view path) {
   if (!IsWindowsPath(path)) return false;
+  // Most names are ASCII without a % or a /: the script holds them as they are.
+  bool plain = true;
+  for (char c : path) {
+    if (static_cast<unsigned char>(c) >= 0x80 || c == '%' || c == '/') {
+      plain = false;
+      break;
+    }
+  }
+  if (plain) {
+    line += path;
+    return true;
+  }
   size_t start = line.size();
   bool written;
   if (path.find_first_of("%/") == std::string_view::npos) {

@@ -63,7 +63,8 @@ TCannotCopy TLineForms::Decide(size_t i) {
     return TCannotCopy::kDestinationTooLong;
   }
   const bool inBlock = dir.Patterns != nullptr;
-  std::string name;
+  std::string& name = source_;
+  name.clear();
   // Inside a for block a '%' would stand next to the block's variables (%%A): a name with one is
   // reached through its pattern there.
   const bool namePattern = !AppendBatchText(name, item.Name()) ||
@@ -88,9 +89,9 @@ void TLineForms::AppendCommand(std::string& out, const TListItem& item) {
   const TDirTexts& dir = DirTexts(item);
   if (static_cast<TLineForm>(item.Form) != TLineForm::kBlock) {
     const TCopyKind kind = item.HiddenOrSystem ? TCopyKind::kXcopy : TCopyKind::kCopy;
-    std::string source = dir.Source;
-    AppendBatchText(source, item.Name());  // it can: it was decided so
-    AppendCopyCommand(out, kind, source, dir.Dest);
+    source_.assign(dir.Source);
+    AppendBatchText(source_, item.Name());  // it can: it was decided so
+    AppendCopyCommand(out, kind, source_, dir.Dest);
     return;
   }
   const bool inBlock = dir.Patterns != nullptr;

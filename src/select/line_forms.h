@@ -51,7 +51,8 @@ class TLineForms : public TCopyDecider {
   // list.
   std::unordered_map<std::string, std::unique_ptr<TDirTexts>> byText_;
   std::vector<TDirTexts*> byNumber_;
-  std::string path_;  // room for an entry's path
+  std::string path_;    // room for an entry's path
+  std::string source_;  // and for its source as the script writes it
 };
 
 }  // namespace veltrix

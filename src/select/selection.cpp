@@ -47,7 +47,8 @@ int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
 void SelectNewest() {
   Console().WriteLn("\r\nSorting Files by time...");
   TList& list = *RunState.FileList;
-  SortFileList(list, CompareByTimeDesc);
+  SortFileList(list,
+               [](const TListItem& a, const TListItem& b) { return CompareByTimeDesc(a, b); });
 
   TLineForms forms(
       list, {AddBackslash(RunState.SourcePath), RunState.DestPath, &RunState.WildcardListings});

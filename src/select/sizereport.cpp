@@ -29,7 +29,8 @@ void WriteSizeReport() {
     reports.back()->Create();
   }
   TList& list = *RunState.FileList;
-  SortFileList(list, CompareByBlocksDesc);
+  SortFileList(list,
+               [](const TListItem& a, const TListItem& b) { return CompareByBlocksDesc(a, b); });
   std::string path;
   std::string line;
   for (size_t i = 0; i < list.size(); ++i) {

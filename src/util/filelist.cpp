@@ -18,43 +18,6 @@ constexpr size_t RoundUp(size_t n) {
   return (n + alignof(TListItem) - 1) / alignof(TListItem) * alignof(TListItem);
 }
 
-// The run's quicksort on any sequence: less(a, b) and greater(a, b) tell whether a goes before or
-// after b, and pivots are taken by value, as an entry the exchanges may move.
-template <typename T, typename Less, typename Greater>
-void QuickSort(std::vector<T>& list, Less less, Greater greater) {
-  if (list.empty()) return;
-  // Ranges still to sort. A range pushed here waits until the range taken before it is sorted
-  // completely, which is the order of the recursive form, without its depth on the call stack.
-  std::vector<std::pair<ptrdiff_t, ptrdiff_t>> pending{
-      {0, static_cast<ptrdiff_t>(list.size()) - 1}};
-  while (!pending.empty()) {
-    auto [L, R] = pending.back();
-    pending.pop_back();
-    ptrdiff_t I;
-    do {
-      I = L;
-      ptrdiff_t J = R;
-      const T P = list[(L + R) / 2];
-      do {
-        while (less(list[I], P)) ++I;
-        while (greater(list[J], P)) --J;
-        if (I <= J) {
-          std::swap(list[I], list[J]);
-          ++I;
-          --J;
-        }
-      } while (I <= J);
-      if (L < J) {
-        // Sort L..J first; I..R waits on the stack below it.
-        if (I < R) pending.emplace_back(I, R);
-        pending.emplace_back(L, J);
-        break;
-      }
-      L = I;
-    } while (I < R);
-  }
-}
-
 }  // namespace
 
 TList::~TList() = default;
@@ -115,12 +78,6 @@ void TList::ReleaseEntries() {
   dirTexts_.shrink_to_fit();
   free_ = nullptr;
   freeSize_ = 0;
-}
-
-void SortFileList(TList& list, TListSortCompare compare) {
-  QuickSort(
-      list.Items(), [compare](TListItem* a, TListItem* b) { return compare(*a, *b) < 0; },
-      [compare](TListItem* a, TListItem* b) { return compare(*a, *b) > 0; });
 }
 
 }  // namespace veltrix

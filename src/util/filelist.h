@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace veltrix {
@@ -90,11 +91,56 @@ class TList {
   std::string dirTexts_;
 };
 
-// Negative when a goes before b, zero when equal for the sort, positive when a goes after b.
-using TListSortCompare = int (*)(const TListItem& a, const TListItem& b);
+namespace detail {
 
-// Sorts in place with the run's quicksort. It is not stable: the order it leaves equal entries in
-// decides which of equally old files are taken, so it must not be exchanged for another sort.
-void SortFileList(TList& list, TListSortCompare compare);
+// The run's quicksort on any sequence: less(a, b) and greater(a, b) tell whether a goes before or
+// after b, and pivots are taken by value, as an entry the exchanges may move.
+template <typename T, typename Less, typename Greater>
+void QuickSort(std::vector<T>& list, Less less, Greater greater) {
+  if (list.empty()) return;
+  // Ranges still to sort. A range pushed here waits until the range taken before it is sorted
+  // completely, which is the order of the recursive form, without its depth on the call stack.
+  std::vector<std::pair<ptrdiff_t, ptrdiff_t>> pending{
+      {0, static_cast<ptrdiff_t>(list.size()) - 1}};
+  while (!pending.empty()) {
+    auto [L, R] = pending.back();
+    pending.pop_back();
+    ptrdiff_t I;
+    do {
+      I = L;
+      ptrdiff_t J = R;
+      const T P = list[(L + R) / 2];
+      do {
+        while (less(list[I], P)) ++I;
+        while (greater(list[J], P)) --J;
+        if (I <= J) {
+          std::swap(list[I], list[J]);
+          ++I;
+          --J;
+        }
+      } while (I <= J);
+      if (L < J) {
+        // Sort L..J first; I..R waits on the stack below it.
+        if (I < R) pending.emplace_back(I, R);
+        pending.emplace_back(L, J);
+        break;
+      }
+      L = I;
+    } while (I < R);
+  }
+}
+
+}  // namespace detail
+
+// Sorts in place with the run's quicksort; compare(a, b) is negative when a goes before b, zero
+// when the two are equal for the sort, positive when a goes after b. It is not stable: the order
+// it leaves equal entries in decides which of equally old files are taken, so it must not be
+// exchanged for another sort. A comparison handed in as a lambda is compiled into the sort.
+template <typename Compare>
+void SortFileList(TList& list, Compare compare) {
+  detail::QuickSort(
+      list.Items(), [&compare](TListItem* a, TListItem* b) { return compare(*a, *b) < 0; },
+      [&compare](TListItem* a, TListItem* b) { return compare(*a, *b) > 0; });
+}
 
 }  // namespace veltrix

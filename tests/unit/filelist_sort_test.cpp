@@ -60,7 +60,7 @@ TEST(SortFileList, TieOrdersOfTheQuicksort) {
 // The quicksort written recursively, step by step; the list's sort must leave every input
 // exactly as this does.
 void RecursiveQuickSort(std::vector<TListItem*>& list, ptrdiff_t L, ptrdiff_t R,
-                        TListSortCompare compare) {
+                        int (*compare)(const TListItem&, const TListItem&)) {
   ptrdiff_t I;
   do {
     I = L;

@@ -1,0 +1,171 @@
+// Choosing the media, on lists made in memory: every policy, files larger than a medium, exact
+// fits, empty files, files the script cannot copy and names that are one to Windows.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "select/planner.h"
+#include "util/filelist.h"
+
+namespace veltrix {
+namespace {
+
+// The script cannot copy an entry whose name begins with '!'.
+class NameDecider : public TCopyDecider {
+ public:
+  explicit NameDecider(const TList& list) : list_(list) {}
+  TCannotCopy Decide(size_t entry) override {
+    ++asked_;
+    return list_[entry]->Name().starts_with("!") ? TCannotCopy::kCannotReadBack
+                                                 : TCannotCopy::kNone;
+  }
+  int Asked() const { return asked_; }
+
+ private:
+  const TList& list_;
+  int asked_ = 0;
+};
+
+// Entries "dir\name:blocks", in the list's order (newest first), below C:\.
+void Fill(TList& list, const std::string& entries) {
+  std::istringstream words(entries);
+  for (std::string word; words >> word;) {
+    size_t colon = word.rfind(':');
+    list.Add("C:\\", word.substr(0, colon), 0, std::stoll(word.substr(colon + 1)));
+  }
+}
+
+// The medium of each entry, one digit (or two) each, blank between: "1 1 2 0".
+std::string MediaOf(const TMediaPlan& plan) {
+  std::string media;
+  for (uint8_t m : plan.MediumOf) media += (media.empty() ? "" : " ") + std::to_string(m);
+  return media;
+}
+
+// What each medium did with the entries it did not take: "m1: 2 over, 3 end | m2: 4 larger".
+std::string Steps(const TMediaPlan& plan) {
+  std::string text;
+  for (const TMediumPlan& medium : plan.Media) {
+    if (!text.empty()) text += " | ";
+    text += "m" + std::to_string(medium.Number) + ":";
+    for (const TPlanStep& step : medium.Steps) {
+      static const char* kinds[] = {"cannot", "larger", "over", "end"};
+      text += " " + std::to_string(step.Entry) + " " + kinds[static_cast<int>(step.Kind)];
+    }
+  }
+  return text;
+}
+
+TEST(PlanMedia, EveryPolicyOnTablesOfEntries) {
+  struct Case {
+    const char* what;
+    std::string entries;
+    TPlanPolicy policy;
+    std::string media;  // by entry
+    std::string steps;
+    int64_t notTaken;
+    std::string firstNotTaken;
+  } cases[] = {
+      {"every file fits", "a:1 b:2 c:3", {6}, "1 1 1", "m1:", 0, ""},
+      {"an exact fit is taken; the next ends the medium", "a:3 b:3 c:1 d:1", {6}, "1 1 0 0",
+       "m1: 2 end", 2, "C:\\c"},
+      {"files after the first that does not fit are not looked at", "a:5 b:9 c:1", {6},
+       "1 0 0", "m1: 1 end", 2, "C:\\b"},
+      {"empty files take no room", "a:0 b:6 c:0", {6}, "1 1 1", "m1:", 0, ""},
+      {"the first file does not fit: nothing", "a:7 b:1", {6}, "0 0", "m1: 0 end", 2, "C:\\a"},
+      {"no entry at all", "", {6}, "", "m1:", 0, ""},
+      {"the script cannot copy a file: it takes no room", "a:3 !b:3 c:3", {6}, "1 0 1",
+       "m1: 1 cannot", 0, ""},
+      {"several media begin each with the file the one before could not take",
+       "a:4 b:4 c:4 d:1", {6, 3}, "1 2 3 3", "m1: 1 end | m2: 2 end | m3:", 0, ""},
+      {"media stop at k", "a:4 b:4 c:4 d:4", {6, 2}, "1 2 0 0", "m1: 1 end | m2: 2 end", 2,
+       "C:\\c"},
+      {"with several media a file larger than a medium blocks none", "a:7 b:2 c:9 d:5",
+       {6, 2}, "0 1 0 2", "m1: 0 larger 2 larger 3 end | m2:", 2, ""},
+      {"filling: each medium takes what still fits, the next what it passed over",
+       "a:4 b:4 c:1 d:2 e:4", {6, 2, true}, "1 2 1 2 0",
+       "m1: 1 over 3 over 4 over | m2: 4 over", 1, "C:\\e"},
+      {"filling one medium: what it passed over is not taken", "a:4 b:4 c:2", {6, 1, true},
+       "1 0 1", "m1: 1 over", 1, "C:\\b"},
+      {"filling: a file larger than a medium is left out once", "a:9 b:5 c:1", {6, 3, true},
+       "0 1 1", "m1: 0 larger", 1, ""},
+      {"what a medium cannot take, another may take", "a:4 b:9 c:1", {6, 5}, "1 0 1",
+       "m1: 1 larger", 1, ""},
+      {"the file one medium could not take, the next leaves out when it cannot copy it",
+       "a:4 !b:3 c:2", {6, 5}, "1 0 2", "m1: 1 end | m2: 1 cannot", 0, ""},
+      {"a medium after the first that takes nothing ends the plan", "a:4 !b:3", {6, 5}, "1 0",
+       "m1: 1 end | m2: 1 cannot", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TList list;
+    Fill(list, c.entries);
+    NameDecider decider(list);
+    TMediaPlan plan = PlanMedia(list, c.policy, decider);
+    EXPECT_EQ(MediaOf(plan), c.media);
+    EXPECT_EQ(Steps(plan), c.steps);
+    EXPECT_EQ(plan.NotTakenFiles, c.notTaken);
+    EXPECT_EQ(plan.FirstNotTaken, c.firstNotTaken);
+  }
+}
+
+TEST(PlanMedia, TotalsAndTimesOfEachMedium) {
+  TList list;
+  for (int32_t t : {50, 40, 30, 20}) list.Add("C:\\", "f" + std::to_string(t), t, 3);
+  NameDecider decider(list);
+  TMediaPlan plan = PlanMedia(list, {6, 3}, decider);
+  ASSERT_EQ(plan.Media.size(), 2u);
+  EXPECT_EQ(plan.Media[0].Files, 2);
+  EXPECT_EQ(plan.Media[0].Blocks, 6);
+  EXPECT_EQ(plan.Media[0].Newest, 50);
+  EXPECT_EQ(plan.Media[0].Oldest, 40);
+  EXPECT_EQ(plan.Media[1].Newest, 30);
+  EXPECT_EQ(plan.Media[1].Oldest, 20);
+  EXPECT_EQ(plan.MadeCount(), 2u);
+  // Only files that fit are asked about: a file that cannot be copied costs nothing else.
+  EXPECT_EQ(decider.Asked(), 4);
+}
+
+TEST(PlanMedia, NinetyNineMediaOfAFileEach) {
+  TList list;
+  std::string expected;
+  for (int i = 0; i < 120; ++i) {
+    list.Add("C:\\", "f" + std::to_string(i), 0, 5);
+    expected += (i ? " " : "") + std::to_string(i < 99 ? i + 1 : 0);
+  }
+  NameDecider decider(list);
+  TMediaPlan plan = PlanMedia(list, {5, 99}, decider);
+  EXPECT_EQ(MediaOf(plan), expected);
+  EXPECT_EQ(plan.MadeCount(), 99u);
+  EXPECT_EQ(plan.NotTakenFiles, 21);
+  EXPECT_EQ(plan.FirstNotTaken, "C:\\f99");
+}
+
+TEST(PlanMedia, NamesThatAreOneToWindowsGoOnePerMedium) {
+  // Newest first: Index.html, then index.html (one file to Windows), a file below a directory
+  // named as a file taken, and a directory named as a directory taken, in other letters.
+  TList list;
+  list.Add("C:\\D\\", "Index.html", 0, 1);
+  list.Add("C:\\D\\", "INDEX.HTML", 0, 1);
+  list.Add("C:\\D\\index.html\\", "x", 0, 1);
+  list.Add("C:\\d\\", "other", 0, 1);
+  list.Add("C:\\D\\", "\xc3\xa9t\xc3\xa9", 0, 1);     // été
+  list.Add("C:\\D\\", "\xc3\x89T\xc3\x89", 0, 1);     // ÉTÉ: one name with été to Windows
+  list.Add("C:\\D\\", "stra\xc3\x9f" "e", 0, 1);      // straße and strasse: two names
+  list.Add("C:\\D\\", "strasse", 0, 1);
+  NameDecider decider(list);
+  TPlanPolicy policy{100, 2};
+  policy.NamesMayClash = true;
+  TMediaPlan plan = PlanMedia(list, policy, decider);
+  EXPECT_EQ(MediaOf(plan), "1 0 0 1 1 0 1 1");
+  ASSERT_EQ(plan.Media[0].Steps.size(), 3u);
+  EXPECT_EQ(plan.Media[0].Steps[0].Reason, TCannotCopy::kSameFileName);
+  EXPECT_EQ(plan.Media[0].Steps[1].Reason, TCannotCopy::kDirectorySameAsFile);
+  EXPECT_EQ(plan.Media[0].Steps[2].Reason, TCannotCopy::kSameFileName);
+  EXPECT_EQ(plan.Uncopyable, 3);
+}
+
+}  // namespace
+}  // namespace veltrix
