@@ -145,6 +145,10 @@ int32_t VerifyFromCommandLine() {
     refused = true;
   }
   if (refused) StopRun(1);
+  // A check writes a file of the run's too, and reads what a run writes: one at a time. The
+  // report of an earlier check goes first, so that no refusal leaves it to be read as this one's.
+  HoldRunDirectory();
+  Platform::Current().RemoveFile("verifyfile.txt");
   return VerifyMedium(medium, NonSwitchCount() >= 1 ? GetParam(1) : std::string());
 }
 

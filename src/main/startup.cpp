@@ -77,6 +77,11 @@ void StartUp() {
     RunState.SwitchWarnings.push_back("Warning: " + param +
                                       " is no switch of VeltrixDate; it was ignored");
   }
+  // Only the third names an exclude list: a second list is no part of the run.
+  for (int32_t n = 4; n <= NonSwitchCount(); ++n) {
+    RunState.SwitchWarnings.push_back("Warning: \"" + GetParam(n) +
+                                      "\" follows the exclude list; it was ignored");
+  }
 
   int32_t megabytes = IsSwitchSet('S') ? GetSwitchValue('S') : 0;
   const TNamedCapacity* named =

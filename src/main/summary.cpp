@@ -4,6 +4,7 @@
 #include "select/script.h"
 #include "util/checked.h"
 #include "util/datetime.h"
+#include "util/log_lines.h"
 #include "util/runstate.h"
 #include "util/text.h"
 #include "util/warnings.h"
@@ -14,13 +15,6 @@ namespace {
 
 const TMediumPlan& PlanOf(const TMedium& medium) {
   return RunState.Plan.Media[static_cast<size_t>(medium.Number - 1)];
-}
-
-// "Total Blocks: <blocks>   Total Kbytes: <K>K  Available Kbytes: <K>K" of a medium.
-std::string TotalsText(const TMediumPlan& medium, const std::string& availableKbytes) {
-  return "Total Blocks: " + std::to_string(medium.Blocks) +
-         "   Total Kbytes: " + Commaize(CheckedMul<int64_t>(medium.Blocks, 2)) +
-         "K  Available Kbytes: " + availableKbytes + "K";
 }
 
 // The console's line of a medium: its script, its files, its size and the times it spans.
@@ -43,11 +37,11 @@ void WriteSummary() {
   // The run's line, with what its first medium takes; then a line for each medium after it.
   bool first = true;
   for (const auto& medium : RunState.Media) {
-    const std::string lead = first ? "Alloc:" + std::to_string(RunState.DirRecCount) +
-                                         "   max: " + std::to_string(RunState.DirRecMax)
-                                   : "Medium " + std::to_string(medium->Number) +
-                                         ": Files: " + std::to_string(PlanOf(*medium).Files);
-    RunState.LogFile.WriteLn(lead + "  " + TotalsText(PlanOf(*medium), availableKbytes));
+    const TMediumPlan& plan = PlanOf(*medium);
+    RunState.LogFile.WriteLn(
+        first
+            ? RunTotalsLine(RunState.DirRecCount, RunState.DirRecMax, plan.Blocks, availableKbytes)
+            : MediumTotalsLine(plan.Number, plan.Files, plan.Blocks, availableKbytes));
     first = false;
   }
   if (RunState.MediaWanted > 1) {

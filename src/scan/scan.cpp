@@ -12,6 +12,7 @@
 #include "util/datetime.h"
 #include "util/find.h"
 #include "util/interrupt.h"
+#include "util/log_lines.h"
 #include "util/runstate.h"
 #include "util/text.h"
 
@@ -140,8 +141,8 @@ void KeepListing(const std::string& dir) {
   for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
        found = FindNext(find, rec)) {
     if (rec.Name == "." || rec.Name == "..") continue;
-    names.push_back({rec.Name, (rec.Attr & faDirectory) != 0,
-                     (rec.Attr & (faHidden | faSysFile)) != 0});
+    names.push_back(
+        {rec.Name, (rec.Attr & faDirectory) != 0, (rec.Attr & (faHidden | faSysFile)) != 0});
   }
   FindClose(find);
 }
@@ -204,8 +205,7 @@ int64_t ScanDirectory(const std::string& BasePath, const std::string& SubDir) {
   progress += '\r';
   Console().Write(progress);
 
-  RunState.LogFile.WriteLn("Level: " + std::to_string(RunState.Level) + "  {" + BasePath + "} {" +
-                           SubDir + "}");
+  RunState.LogFile.WriteLn(LevelLine(RunState.Level, BasePath, SubDir));
   RunState.LogFile.Flush();
 
   TDirQueue queue;

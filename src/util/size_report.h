@@ -11,7 +11,7 @@ namespace veltrix {
 
 // <the file's whole blocks in bytes, commaized, right-aligned in 16> <path>
 void AppendSizeReportLine(std::string& line, int64_t blocks, std::string_view path);
-// The path of a line of a size report; false when the line is none.
-bool ReadSizeReportLine(std::string_view line, std::string_view& path);
+// The path and the size in bytes of a line of a size report; false when the line is none.
+bool ReadSizeReportLine(std::string_view line, std::string_view& path, int64_t& bytes);
 
 }  // namespace veltrix

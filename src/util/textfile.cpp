@@ -5,6 +5,7 @@
 
 #include "platform/ascii.h"
 #include "util/failure.h"
+#include "util/interrupt.h"
 
 namespace veltrix {
 
@@ -153,6 +154,8 @@ void TTextFile::Flush() {
 int TTextFile::PeekByte() {
   if (mode_ != Mode::kInput) throw EInOutError("File not open for input: " + name_);
   if (readPos_ == buffer_.size()) {
+    // A long file is read a buffer at a time: the user's request to stop is seen between them.
+    CheckInterrupt();
     buffer_.resize(kInputBufferSize);
     size_t got = 0;
     if (!file_->Read(buffer_.data(), buffer_.size(), got)) {
@@ -179,6 +182,10 @@ std::string TTextFile::ReadLn() {
 }
 
 void TTextFile::ReadLn(std::string& line) {
+  ReadLn(line, std::string::npos);
+}
+
+bool TTextFile::ReadLn(std::string& line, size_t maxLength) {
   line.clear();
   for (int c = PeekByte(); c >= 0 && c != kCtrlZ; c = PeekByte()) {
     // Take the run of plain characters at once; it ends at the first LF, CR or Ctrl-Z.
@@ -188,9 +195,15 @@ void TTextFile::ReadLn(std::string& line) {
     end = FindByte(from, end, '\r');
     end = FindByte(from, end, kCtrlZ);
     if (end > from) {
+      size_t take = static_cast<size_t>(end - from);
+      if (take > maxLength - line.size()) {
+        // What is read of a line too long is left: the caller takes the file for none of its own.
+        line.append(from, maxLength - line.size() + 1);
+        return false;
+      }
       // Appended by length: the form taking two pointers builds a string of its own first.
-      line.append(from, static_cast<size_t>(end - from));
-      readPos_ += static_cast<size_t>(end - from);
+      line.append(from, take);
+      readPos_ += take;
       continue;
     }
     ++readPos_;
@@ -202,6 +215,7 @@ void TTextFile::ReadLn(std::string& line) {
     // A lone CR is no part of the line.
   }
   if (converting_ && !IsAscii(line)) line = Platform::Current().FromFileText(line);
+  return true;
 }
 
 void TTextFile::Close() {

@@ -52,6 +52,9 @@ class TTextFile {
   std::string ReadLn();
   // The same into line, whose room is kept from one line to the next.
   void ReadLn(std::string& line);
+  // The same for a line of at most maxLength bytes; false, with the line's first bytes, for a
+  // longer one, which a file of this kind never holds.
+  bool ReadLn(std::string& line, size_t maxLength);
 
   // Writes out the buffer (output) and releases the file.
   void Close();

@@ -16,7 +16,10 @@ void ReportBelow(const std::string& dir, const std::string& relative, TNamedCopi
                  TTextFile& report, int64_t& extra) {
   CheckInterrupt();
   std::vector<TNameEntry> entries;
-  Platform::Current().ListEntries(dir, entries);
+  if (!Platform::Current().ListEntries(dir, entries)) {
+    // What it holds beyond what was listed cannot be told: said, as an extra would be.
+    report.WriteLn("Cannot list: \"" + dir + "\": " + Platform::Current().LastErrorText());
+  }
   SortAsListed(entries);
   const std::string dirKey = named.Key(relative);
   std::vector<std::string> subdirectories;

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/platform.h"
+#include "util/checked.h"
 #include "util/destination.h"
 #include "util/find.h"
 #include "util/interrupt.h"
@@ -16,7 +17,11 @@ namespace veltrix {
 
 namespace {
 
-// Calls take for each path of the size report name, with its line's number.
+// Longer than any line a size report holds: a path of 32,767 UTF-16 units takes at most three
+// times as many bytes.
+constexpr size_t kLongestLine = 128 * 1024;
+
+// Calls take(path, bytes) for each file of the size report name.
 template <typename Take>
 void ForEachPlannedPath(const std::string& name, Take take) {
   TTextFile report(name, kRunFileBufferSize, TTextForm::kBytes);
@@ -26,13 +31,13 @@ void ForEachPlannedPath(const std::string& name, Take take) {
   std::string line;
   for (size_t number = 1; !report.Eof(); ++number) {
     CheckInterrupt();
-    report.ReadLn(line);
     std::string_view path;
-    if (!ReadSizeReportLine(line, path)) {
+    int64_t bytes = 0;
+    if (!report.ReadLn(line, kLongestLine) || !ReadSizeReportLine(line, path, bytes)) {
       RefuseVerification(name + " is not a size report VeltrixDate wrote: line " +
                          std::to_string(number) + " is none of its lines.");
     }
-    take(path);
+    take(path, bytes);
   }
   report.Close();
 }
@@ -51,9 +56,10 @@ void TPlanRecord::Read(const std::string& name) {
                        "against the plan that wrote its script, in the directory where the run "
                        "left its files.");
   }
-  ForEachPlannedPath(name, [this](std::string_view path) {
+  ForEachPlannedPath(name, [this](std::string_view path, int64_t bytes) {
     ++counts_[KeyOf(path)];
     ++files_;
+    blocks_ = CheckedAdd(blocks_, bytes / BLOCK_SIZE);
   });
 }
 
@@ -64,58 +70,71 @@ bool TPlanRecord::Holds(std::string_view path) const {
 }
 
 void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const TPlanRecord& plan,
-                            const std::string& destPath, const std::string& scriptName,
+                            TScriptExpander& expander, const std::string& scriptName,
                             int32_t medium) {
   const std::string differs = scriptName + " does not copy what the plan put on medium " +
                               std::to_string(medium) + " (" + plan.Name() + "): ";
   std::unordered_map<uint64_t, uint32_t> left = plan.Counts();
-  size_t copies = 0;
-  size_t byPattern = 0;
+  // Takes the file path (the program's text) from what the plan holds; false when the plan
+  // holds none of it left.
   std::string text;
+  auto claim = [&](const std::string& path, size_t line, bool mayBeNone) {
+    text.clear();
+    Platform::Current().AppendFileText(text, path);
+    auto it = left.find(TPlanRecord::KeyOf(text));
+    if (it == left.end() && mayBeNone) return;
+    if (it == left.end() || it->second == 0) {
+      RefuseVerification(
+          differs + "line " + std::to_string(line) + " copies \"" + path + "\", " +
+          (it == left.end() ? "a file the plan does not hold." : "which another line copies too."));
+    }
+    --it->second;
+  };
+  size_t copies = 0;
+  size_t sourcesGone = 0;  // wildcards whose directory has no file they match
   std::string sourceDir;
   std::string destDir;
+  std::vector<TCopyPair> pairs;
   for (const TScriptCommand& command : commands) {
     CheckInterrupt();
     if (command.MakeDir) continue;
     ++copies;
     CommandTemplate(command, sourceDir, destDir);
-    const std::string expected = DestinationDirectory(destPath, sourceDir);
+    const std::string expected = DestinationDirectory(expander.DestPath(), sourceDir);
     if (destDir != expected) {
       RefuseVerification(differs + "line " + std::to_string(command.Line) + " copies into \"" +
                          destDir + "\", where the plan puts the files of \"" + sourceDir +
                          "\" into \"" + expected + "\".");
     }
-    // A wildcard stands for one file; which, its directory's listing tells.
-    if (!command.Levels.empty() || command.Source.find('?') != std::string::npos) {
-      ++byPattern;
+    if (command.Levels.empty() && command.Source.find('?') == std::string::npos) {
+      claim(command.Source, command.Line, false);
       continue;
     }
-    text.clear();
-    Platform::Current().AppendFileText(text, command.Source);
-    auto it = left.find(TPlanRecord::KeyOf(text));
-    if (it == left.end() || it->second == 0) {
-      RefuseVerification(
-          differs + "line " + std::to_string(command.Line) + " copies \"" + command.Source +
-          "\", " +
-          (it == left.end() ? "a file the plan does not hold." : "which the plan holds once."));
+    pairs.clear();
+    expander.Expand(command, pairs);
+    bool found = false;
+    for (const TCopyPair& pair : pairs) {
+      if (!pair.SourceFound) continue;
+      found = true;
+      claim(pair.Source, command.Line, true);
     }
-    --it->second;
+    if (!found) ++sourcesGone;
   }
   size_t unclaimed = 0;
   for (const auto& [key, count] : left) unclaimed += count;
-  if (unclaimed == byPattern) return;
+  if (unclaimed == sourcesGone) return;
   std::string line = differs + "it copies " + std::to_string(copies) + " files, and the plan put " +
                      std::to_string(plan.Files()) + " there";
-  if (byPattern == 0) {
+  if (sourcesGone == 0) {
     // The first file of the plan the script does not copy, by the report's order.
     std::string first;
-    ForEachPlannedPath(plan.Name(), [&](std::string_view path) {
+    ForEachPlannedPath(plan.Name(), [&](std::string_view path, int64_t) {
       auto it = left.find(TPlanRecord::KeyOf(path));
       if (first.empty() && it != left.end() && it->second > 0) {
         first = Platform::Current().FromFileText(path);
       }
     });
-    if (!first.empty()) line += ", \"" + first + "\" among them";
+    if (!first.empty()) line += ", \"" + first + "\" not among them";
   }
   RefuseVerification(line + "; a script cut short or changed is not verified.");
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "util/script_syntax.h"
+#include "verify/script_copies.h"
 
 namespace veltrix {
 
@@ -21,6 +22,7 @@ class TPlanRecord {
   void Read(const std::string& name);
   const std::string& Name() const { return name_; }
   size_t Files() const { return files_; }
+  int64_t Blocks() const { return blocks_; }
   // Whether the plan put the file path (the program's text) on the medium.
   bool Holds(std::string_view path) const;
   // Each path's hash and how many of the plan's files have it.
@@ -31,15 +33,17 @@ class TPlanRecord {
  private:
   std::string name_;
   size_t files_ = 0;
+  int64_t blocks_ = 0;
   std::unordered_map<uint64_t, uint32_t> counts_;
 };
 
 // Refuses the verification, with a line that says what differs, unless the script's commands
-// copy exactly the plan's files, each into its place below destPath. A command whose source is a
-// wildcard stands for one file of the plan; which one, only the listing of its directory tells,
-// and the comparison checks that it names no other.
+// copy exactly the plan's files, each once, into its place below destPath. A command whose source
+// is a wildcard stands for the file of the plan its source's directory has; where the directory
+// has none it matches (the source is gone), for one the plan holds. What else it matches is no
+// file of the plan: the comparison names it.
 void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const TPlanRecord& plan,
-                            const std::string& destPath, const std::string& scriptName,
+                            TScriptExpander& expander, const std::string& scriptName,
                             int32_t medium);
 
 }  // namespace veltrix

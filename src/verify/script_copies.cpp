@@ -60,9 +60,15 @@ std::vector<std::string> ReadScriptLines(const std::string& name) {
   std::vector<std::string> lines;
   std::string line;
   std::string text;
+  // Longer than any line the program writes: two paths of 259 UTF-16 units, in a code page of up
+  // to two bytes a character.
+  constexpr size_t kLongestLine = 16 * 1024;
   while (!script.Eof()) {
     CheckInterrupt();
-    script.ReadLn(line);
+    if (!script.ReadLn(line, kLongestLine)) {
+      RefuseVerification(name + " is not a script VeltrixDate wrote: line " +
+                         std::to_string(lines.size() + 1) + " is longer than any it writes.");
+    }
     if (!Platform::Current().FromBatchText(line, text)) {
       RefuseVerification(name + " is not a script VeltrixDate wrote: line " +
                          std::to_string(lines.size() + 1) +
@@ -117,12 +123,14 @@ std::string TScriptExpander::RelativeOf(const std::string& dest, const std::stri
 }
 
 const std::vector<TNameEntry>& TScriptExpander::Listing(const std::string& dir) {
-  if (dir != listedDir_ || listedDir_.empty()) {
-    Platform::Current().ListEntries(dir, listing_);
-    SortAsListed(listing_);
-    listedDir_ = dir;
-  }
-  return listing_;
+  constexpr size_t kListingsKept = 64;
+  auto known = listings_.find(dir);
+  if (known != listings_.end()) return known->second;
+  if (listings_.size() == kListingsKept) listings_.clear();
+  std::vector<TNameEntry>& listing = listings_[dir];
+  Platform::Current().ListEntries(dir, listing);
+  SortAsListed(listing);
+  return listing;
 }
 
 void TScriptExpander::AddPairs(const TScriptCommand& command, const std::string& source,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -35,6 +36,7 @@ void CommandTemplate(const TScriptCommand& command, std::string& sourceDir, std:
 class TScriptExpander {
  public:
   explicit TScriptExpander(std::string destPath) : destPath_(std::move(destPath)) {}
+  const std::string& DestPath() const { return destPath_; }
 
   // The files command copies, appended to pairs: its own source for a plain line; for a wildcard,
   // each entry of the source's directory it matches in the directory's raw listing, or one pair
@@ -52,9 +54,9 @@ class TScriptExpander {
   std::string RelativeOf(const std::string& dest, const std::string& name) const;
 
   std::string destPath_;
-  // The directory listed last: the commands of one directory's files follow one another.
-  std::string listedDir_;
-  std::vector<TNameEntry> listing_;
+  // The directories listed, up to a bound: the commands of a directory's files come newest first,
+  // between those of others.
+  std::unordered_map<std::string, std::vector<TNameEntry>> listings_;
 };
 
 }  // namespace veltrix

@@ -15,6 +15,7 @@
 #include "verify/extra_files.h"
 #include "verify/plan_check.h"
 #include "verify/refusal.h"
+#include "verify/run_log.h"
 #include "verify/script_copies.h"
 
 namespace veltrix {
@@ -62,22 +63,40 @@ void Count(TTally& tally, const TComparison& comparison) {
   *counter = CheckedAdd(*counter, int64_t{1});
 }
 
-// The files the run's log says the script cannot copy, by design on no medium.
-int64_t LeftOutByDesign() {
-  if (!FileExists(RunState.LogFile.Name())) return 0;
-  TTextFile log(RunState.LogFile.Name(), kRunFileBufferSize, TTextForm::kBytes);
-  if (!log.TryOpenRead()) return 0;
-  int64_t count = 0;
-  std::string line;
-  while (!log.Eof()) {
-    log.ReadLn(line);
-    if (line.starts_with(kCannotCopyLineStart)) ++count;
-  }
-  log.Close();
-  return count;
+// A source the log names that is more than one directory when letter case is ignored: the
+// scan read one of them, and the check could read another (DATA beside data).
+void RefuseAmbiguousSource(const std::string& source) {
+  if (source.empty()) return;
+  std::vector<std::string> dirs =
+      Platform::Current().DirectoriesNamedIgnoringCase(Platform::Current().FromFileText(source), 4);
+  if (dirs.size() < 2) return;
+  std::string line =
+      "The source names more than one directory when letter case is ignored, "
+      "and a check could read another than the run did:";
+  for (const std::string& dir : dirs) line += " \"" + dir + "\"";
+  RefuseVerification(line + ".");
 }
 
-void WriteSummary(const TTally& tally) {
+// The plan's record of the medium against the run's log, which says how many files and blocks
+// the medium took: a size report that lost a line cannot stand for the medium.
+void RefuseRecordTheLogDisowns(const TPlanRecord& plan, const TRunLogFacts& facts, int32_t medium) {
+  const TRunLogFacts::TTotals& totals = facts.Media[static_cast<size_t>(medium)];
+  if (!totals.Known) return;
+  const bool files = totals.Files >= 0;
+  if (totals.Blocks == plan.Blocks() &&
+      (!files || totals.Files == static_cast<int64_t>(plan.Files()))) {
+    return;
+  }
+  auto said = [&](int64_t n, int64_t blocks) {
+    return (files ? Commaize(n) + " files of " : std::string()) + Commaize(blocks) + " blocks";
+  };
+  RefuseVerification(plan.Name() + " does not hold what logfile.txt says the plan put on medium " +
+                     std::to_string(medium) + ": " +
+                     said(static_cast<int64_t>(plan.Files()), plan.Blocks()) + ", the log " +
+                     said(totals.Files, totals.Blocks) + ".");
+}
+
+void WriteSummary(const TTally& tally, int64_t byDesign) {
   std::string summary = "\r\nVerified " + Commaize(tally.Files) + " files, " +
                         Commaize(CheckedMul<int64_t>(tally.Blocks, 2)) +
                         "K: " + Commaize(tally.Equal) + " equal, " + Commaize(tally.Missing) +
@@ -85,7 +104,7 @@ void WriteSummary(const TTally& tally) {
                         Commaize(tally.Unreadable) + " unreadable";
   if (tally.NotPlanned > 0) summary += "; " + Commaize(tally.NotPlanned) + " not in the plan";
   if (tally.Extra > 0) summary += "; " + Commaize(tally.Extra) + " extra";
-  if (int64_t byDesign = LeftOutByDesign(); byDesign > 0) {
+  if (byDesign > 0) {
     summary += "; " + Commaize(byDesign) +
                " left out by design (\"Script cannot copy file\" in logfile.txt)";
   }
@@ -118,19 +137,23 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
   if (!root.empty()) {
     copyRoot = FullPathName(root);
     if (!Platform::Current().DirectoryExists(copyRoot)) {
-      RefuseVerification("The root \"" + root + "\" does not exist.");
+      RefuseVerification("The root \"" + root + "\" is no directory" +
+                         (FileExists(copyRoot) ? ": it is a file." : " that exists."));
     }
   }
   TPlanRecord plan;
   plan.Read(MediumFileName(kSizeReportName, medium));
-  CheckScriptAgainstPlan(commands, plan, destPath, scriptName, medium);
+  const TRunLogFacts facts = ReadRunLog();
+  RefuseRecordTheLogDisowns(plan, facts, medium);
+  RefuseAmbiguousSource(facts.Source);
+  TScriptExpander expander(destPath);
+  CheckScriptAgainstPlan(commands, plan, expander, scriptName, medium);
 
   // Made once the first file is seen not to be its own copy: a refusal leaves no report.
   std::unique_ptr<TTextFile> report;
   TTally tally;
   TNamedCopies named(Platform::Current().NamesKeepLetterCase());
   TCompareBuffers buffers;
-  TScriptExpander expander(destPath);
   std::string shownDir;
   // Each command's files are found and compared before the next command's: no list of them all.
   std::vector<TCopyPair> pairs;
@@ -154,8 +177,8 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
       if (!report) {
         if (comparison.CopyIsSource) {
           RefuseVerification("The copy of \"" + pair.Source + "\" below \"" + copyRoot +
-                             "\" is that file itself: give the root of the copy (the disc, the "
-                             "stick), not a directory that holds the source.");
+                             "\" is that file itself, reached through the root (give the root of "
+                             "the copy: the disc, the stick) or a link of the file system.");
         }
         report = std::make_unique<TTextFile>("verifyfile.txt", kRunFileBufferSize);
         report->Create();
@@ -177,7 +200,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
     tally.Extra = ReportExtraFiles(copyRoot, named, *report);
   }
   report->Close();
-  WriteSummary(tally);
+  WriteSummary(tally, facts.CannotCopy);
   return tally.AllEqual() ? 0 : 1;
 }
 

@@ -86,6 +86,17 @@ TEST_F(StartUpTest, ASwitchWhereAPathIsMissingIsNamedAndTheRunRefused) {
   }
 }
 
+TEST_F(StartUpTest, ASwitchLetterAloneOrWithANumberIsASwitchWhateverTheRootHolds) {
+  // /V98 checks medium 98 even where the root holds a directory of that name.
+  if (Exists("/V98")) GTEST_SKIP() << "/V98 is this machine's own";
+  RootDirectory exists("V98", false);
+  RunResult r = Run({"/V98"});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_EQ(r.Out,
+            "Error: VeltrixCopy98.cmd is not here: run VeltrixDate /V in the directory where the "
+            "run left its files.\r\n");
+}
+
 TEST_F(StartUpTest, RefusalsWithTheirMessages) {
   const std::string missing = WinPath(dir_ / "missing");
   const std::string existing = WinPath(dir_ / "exists");

@@ -112,6 +112,7 @@ TEST_F(VerifyTest, AnotherRootAndTheSecondMediumOnItsOwn) {
 
 TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
   const std::string script = ReadFile(dir_ / "run/VeltrixCopy.cmd");
+  const std::string sizeReport = ReadFile(dir_ / "run/sizefile.txt");
   const std::string src = dir_ / "src";
   RootDirectory mounted("vroot");
   struct Case {
@@ -162,8 +163,8 @@ TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
        },
        {"/V"},
        "Error: The copy of \"" + S() + "\\a.txt\" below \"" + WinPath(dir_ / "out") +
-           "\" is that file itself: give the root of the copy (the disc, the stick), not a "
-           "directory that holds the source."},
+           "\" is that file itself, reached through the root (give the root of the copy: the disc, "
+           "the stick) or a link of the file system."},
       {"a file there only in another letter case",
        [&] { fs::rename(copied_ + "/a.txt", copied_ + "/A.TXT"); },
        {"/V"},
@@ -180,12 +181,34 @@ TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
        {"/V"},
        "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (sizefile.txt): it "
        "copies 2 files, and the plan put 3 there, \"" +
-           S() + "\\sub\\c.txt\" among them; a script cut short or changed is not verified."},
+           S() + "\\sub\\c.txt\" not among them; a script cut short or changed is not verified."},
       {"a script cut in a line",
        [&] { MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script.substr(0, script.size() - 9)); },
        {"/V"},
        "Error: VeltrixCopy.cmd is not a script VeltrixDate wrote, or is cut short: line " +
            std::to_string(CountOf(script, "\r\n")) + " is none of its lines."},
+      {"a line cut from the script and from the size report",
+       [&] {
+         MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script.substr(0, script.rfind("copy ")));
+         std::string report = ReadFile(dir_ / "run/sizefile.txt");
+         size_t line = report.find(" " + S() + "\\sub\\c.txt\r\n");
+         report.erase(report.rfind("\r\n", line) + 2,
+                      report.find("\r\n", line) - report.rfind("\r\n", line));
+         MakeFileWithText(dir_ / "run/sizefile.txt", report);
+       },
+       {"/V"},
+       "Error: sizefile.txt does not hold what logfile.txt says the plan put on medium 1: 385 "
+       "blocks, the log 386 blocks."},
+      {"a directory beside the source that is its name in other letters",
+       [&] { fs::copy(dir_ / "src", dir_ / "SRC", fs::copy_options::recursive); },
+       {"/V"},
+       "Error: The source names more than one directory when letter case is ignored, and a check "
+       "could read another than the run did: \"" +
+           WinPath(dir_ / "SRC") + "\" \"" + WinPath(dir_ / "src") + "\"."},
+      {"a root that is a file",
+       [&] {},
+       {"/V", WinPath(dir_ / "src/a.txt")},
+       "Error: The root \"" + WinPath(dir_ / "src/a.txt") + "\" is no directory: it is a file."},
       {"a script whose copy line was changed",
        [&] {
          std::string changed = script;
@@ -216,8 +239,10 @@ TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // A fresh copy, the script as the run wrote it.
+    // A fresh copy, the script and its record as the run wrote them.
     fs::remove_all(dir_ / "out");
+    fs::remove_all(dir_ / "SRC");
+    MakeFileWithText(dir_ / "run/sizefile.txt", sizeReport);
     fs::remove_all(mounted.Path());
     MakeDir(mounted.Path());
     fs::remove(dir_ / "run/verifyfile.txt");
@@ -252,11 +277,69 @@ TEST(VerifyRoots, ARootThatIsTheSourcesOwnRootIsRefused) {
   ASSERT_EQ(RunProgram({"/V"}, root.Path() + "/run").ExitCode, 0);
   RunResult onSource = RunProgram({"/V", "Z:\\"}, root.Path() + "/run");
   EXPECT_EQ(onSource.ExitCode, 1);
-  EXPECT_EQ(onSource.Out,
-            "Error: The copy of \"" + WinPath(root.Path()) +
-                "\\SRC\\a.txt\" below "
-                "\"Z:\\\" is that file itself: give the root of the copy (the disc, the "
-                "stick), not a directory that holds the source.\r\n");
+  EXPECT_EQ(onSource.Out, "Error: The copy of \"" + WinPath(root.Path()) +
+                              "\\SRC\\a.txt\" below \"Z:\\\" is that file itself, reached through "
+                              "the root (give the root of the copy: the disc, the stick) or a link "
+                              "of the file system.\r\n");
+}
+
+TEST(VerifyWildcards, EachWildcardStandsForTheOneFileThePlanTook) {
+  // a’.txt and b’.txt: the code page lacks the quote, so the script reaches each through a
+  // wildcard (a?.txt, b?.txt); c.txt is copied by name.
+  TempDir dir;
+  MakeDir(dir / "src");
+  MakeDir(dir / "run");
+  const std::string quote = "\xe2\x80\x99";
+  MakeFileWithText(dir / ("src/a" + quote + ".txt"), "alpha");
+  MakeFileWithText(dir / ("src/b" + quote + ".txt"), "beta");
+  MakeFileWithText(dir / "src/c.txt", "gamma");
+  ASSERT_EQ(RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run").ExitCode, 0);
+  ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {}).ExitCode, 0);
+  const std::string script = ReadFile(dir / "run/VeltrixCopy.cmd");
+  ASSERT_NE(script.find("\\a?.txt\""), std::string::npos) << script;
+  ASSERT_EQ(RunProgram({"/V"}, dir / "run").ExitCode, 0);
+  const std::string source = Upper(WinPath(dir / "src"));
+  auto lineOf = [&](const std::string& text) {
+    return CountOf(script.substr(0, script.find(text)), "\r\n") + 1;
+  };
+  // Of two lines that copy one file, the later is named.
+  auto later = [&](const std::string& a, const std::string& b) {
+    return std::to_string(std::max(lineOf(a), lineOf(b)));
+  };
+  struct Case {
+    const char* what;
+    std::string from, to;  // the script's text changed
+    std::string expected;
+  } cases[] = {
+      {"a wildcard changed to stand for a file another wildcard copies", "\\b?.txt\"", "\\a?.txt\"",
+       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (sizefile.txt): line " +
+           later("\\b?.txt\"", "\\a?.txt\"") + " copies \"" + source + "\\a" + quote +
+           ".txt\", which another line copies too.\r\n"},
+      {"a wildcard changed to stand for a file a line copies by name", "\\b?.txt\"", "\\c.tx?\"",
+       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (sizefile.txt): line " +
+           later("\\b?.txt\"", "\\c.txt\"") + " copies \"" + source +
+           "\\c.txt\", which another line copies too.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string changed = script;
+    changed.replace(changed.find(c.from), c.from.size(), c.to);
+    MakeFileWithText(dir / "run/VeltrixCopy.cmd", changed);
+    RunResult r = RunProgram({"/V"}, dir / "run");
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, c.expected);
+  }
+  // A file the plan never saw, which the unchanged wildcard matches too, is named.
+  MakeFileWithText(dir / "run/VeltrixCopy.cmd", script);
+  MakeFileWithText(dir / "src/a\xe2\x80\x9d.txt", "intruder");
+  RunResult intruder = RunProgram({"/V"}, dir / "run");
+  EXPECT_EQ(intruder.ExitCode, 1);
+  EXPECT_NE(intruder.Out.find("3 equal, 0 missing, 0 different, 0 unreadable; 1 not in the plan"),
+            std::string::npos)
+      << intruder.Out;
+  EXPECT_EQ(ReadFile(dir / "run/verifyfile.txt"),
+            "Not in the plan (the wildcard of line " + std::to_string(lineOf("\\a?.txt\"")) +
+                " matches it too): \"" + source + "\\a\xe2\x80\x9d.txt\"\r\n");
 }
 
 TEST(VerifyShortReads, ReadsThatGiveLessThanAskedAreReadOn) {
@@ -327,8 +410,8 @@ TEST_F(VerifyTest, WhatCannotBeVerifiedIsRefusedInOneLine) {
             "none of its lines.\r\n");
   RunResult noRoot = Verify({"/V", WinPath(dir_ / "no-such-disc")});
   EXPECT_EQ(noRoot.ExitCode, 1);
-  EXPECT_EQ(noRoot.Out,
-            "Error: The root \"" + WinPath(dir_ / "no-such-disc") + "\" does not exist.\r\n");
+  EXPECT_EQ(noRoot.Out, "Error: The root \"" + WinPath(dir_ / "no-such-disc") +
+                            "\" is no directory that exists.\r\n");
   RunResult badMedium = Verify({"/V100"});
   EXPECT_EQ(badMedium.ExitCode, 1);
   EXPECT_EQ(badMedium.Out,

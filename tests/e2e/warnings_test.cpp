@@ -181,6 +181,36 @@ TEST_F(WarningsTest, LeftoversOfAnEarlierRunGoAndTheRunsOwnFilesAreNeverPlanned)
   EXPECT_EQ(CountOf(ReadFile(dir_ / "src/work/VeltrixCopy.cmd"), "\r\ncopy "), 1u);
 }
 
+TEST_F(WarningsTest, ASecondExcludeListIsNoPartOfTheRunAndIsSaidSo) {
+  MakeDir(dir_ / "src/secret");
+  MakeFile(dir_ / "src/secret/a", 1, "2007-03-05 10:00:00");
+  MakeFileWithText(dir_ / "run/first.txt", "other\n");
+  MakeFileWithText(dir_ / "run/second.txt", "secret\n");
+  RunResult r = Run({"first.txt", "second.txt", "/S700"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_EQ(Warnings(r),
+            "Warning: \"second.txt\" follows the exclude list; it was ignored\r\n"
+            "Warning: 1 exclude entry matched no directory: \"OTHER\"\r\n");
+}
+
+TEST_F(WarningsTest, AFifoInPlaceOfARunFileHoldsNothingUp) {
+  // Opened to be written, a FIFO would wait for a reader; read, for a writer.
+  MakeDir(dir_ / "src");
+  MakeFile(dir_ / "src/a", 1, "2007-03-05 10:00:00");
+  ASSERT_EQ(mkfifo((dir_ / "run/logfile.txt").c_str(), 0644), 0);
+  RunResult r = Run({});
+  EXPECT_EQ(r.ExitCode, 1);
+  EXPECT_NE(r.Err.find("Cannot create logfile.txt: No such device or address"), std::string::npos)
+      << r.Err;
+  std::filesystem::remove(dir_ / "run/logfile.txt");
+  ASSERT_EQ(Run({}).ExitCode, 0);
+  // The check's report, read by nobody, in place of an earlier one's.
+  ASSERT_EQ(mkfifo((dir_ / "run/verifyfile.txt").c_str(), 0644), 0);
+  RunResult check = RunProgram({"/V"}, dir_ / "run");
+  EXPECT_EQ(check.ExitCode, 1) << check.Out;  // nothing was copied: one file missing
+  EXPECT_NE(ReadFile(dir_ / "run/verifyfile.txt").find("Missing: "), std::string::npos);
+}
+
 TEST_F(WarningsTest, TwoRunsInOneDirectoryCannotBothWrite) {
   MakeWideTree(dir_ / "src", 300, 100);
   const std::vector<std::string> env = {"TZ=UTC", "LC_ALL=C"};

@@ -74,8 +74,8 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
-RootDirectory::RootDirectory(const std::string& name)
-    : path_("/" + name + "-" + std::to_string(getpid())) {
+RootDirectory::RootDirectory(const std::string& name, bool withPid)
+    : path_("/" + name + (withPid ? "-" + std::to_string(getpid()) : std::string())) {
   std::filesystem::remove_all(path_);
   MakeDir(path_);
 }

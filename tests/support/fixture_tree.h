@@ -26,11 +26,11 @@ class TempDir {
   std::string path_;
 };
 
-// A directory of one name at the file system's root (/name-<pid>), as a disc is mounted at /mnt:
-// made fresh for a test and removed with everything in it after.
+// A directory of one name at the file system's root (/name-<pid>, or /name without withPid), as a
+// disc is mounted at /mnt: made fresh for a test and removed with everything in it after.
 class RootDirectory {
  public:
-  explicit RootDirectory(const std::string& name);
+  explicit RootDirectory(const std::string& name, bool withPid = true);
   ~RootDirectory();
   RootDirectory(const RootDirectory&) = delete;
   RootDirectory& operator=(const RootDirectory&) = delete;

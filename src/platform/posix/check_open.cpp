@@ -67,31 +67,31 @@ TOpenedForCheck Kept(int fd) {
   return opened;
 }
 
-// The entry of the open directory dirFd that is name in another letter case, as Windows' file
-// systems fold it; the first in byte order when several are. Empty when there is none.
-std::string OtherCaseOf(int dirFd, const std::string& name) {
+// The entries of the open directory dirFd by their names folded as Windows' file systems fold
+// them, each with the first in byte order of those that fold alike.
+std::unordered_map<std::string, std::string> NamesByFold(int dirFd) {
+  std::unordered_map<std::string, std::string> byFold;
   int listFd = dup(dirFd);
   DIR* d = listFd >= 0 ? fdopendir(listFd) : nullptr;
   if (d == nullptr) {
     if (listFd >= 0) close(listFd);
-    return {};
+    return byFold;
   }
   rewinddir(d);
-  std::string found;
   while (dirent* e = readdir(d)) {
-    if (name != e->d_name && SameIgnoringCase(name, e->d_name) &&
-        (found.empty() || e->d_name < found)) {
-      found = e->d_name;
-    }
+    auto [known, added] = byFold.try_emplace(CaseFolded(e->d_name), e->d_name);
+    if (!added && e->d_name < known->second) known->second = e->d_name;
   }
   closedir(d);
-  return found;
+  return byFold;
 }
 
-// Why the entry name of dirFd could not be opened as the kind asked for (error).
-TOpenedForCheck WhyNotOpened(int dirFd, const std::string& name, int error) {
+// Why the entry name of dirFd could not be opened as the kind asked for (error); otherCase finds
+// the name in another letter case where it is missing.
+template <typename OtherCase>
+TOpenedForCheck WhyNotOpened(int dirFd, const std::string& name, int error, OtherCase otherCase) {
   struct stat st;
-  if (error == ENOENT) return Missing(OtherCaseOf(dirFd, name));
+  if (error == ENOENT) return Missing(otherCase());
   if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? Missing() : Failed(error);
   }
@@ -124,6 +124,7 @@ CopyOpener::~CopyOpener() {
 void CopyOpener::CloseAll() {
   for (const auto& [dir, fd] : dirs_) close(fd);
   dirs_.clear();
+  byFold_.clear();
   if (rootFd_ >= 0) close(rootFd_);
   rootFd_ = -1;
 }
@@ -132,13 +133,14 @@ int CopyOpener::Directory(const std::string& relativeDir, TOpenedForCheck& outco
   if (relativeDir.empty()) return rootFd_;
   if (auto known = dirs_.find(relativeDir); known != dirs_.end()) return known->second;
   size_t split = relativeDir.rfind('\\');
-  int parent =
-      Directory(split == std::string::npos ? std::string() : relativeDir.substr(0, split), outcome);
+  const std::string parentDir =
+      split == std::string::npos ? std::string() : relativeDir.substr(0, split);
+  int parent = Directory(parentDir, outcome);
   if (parent < 0) return -1;
   const std::string name = relativeDir.substr(split == std::string::npos ? 0 : split + 1);
   int fd = OpenAt(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
-    outcome = WhyNotOpened(parent, name, errno);
+    outcome = WhyNotOpened(parent, name, errno, [&] { return OtherCase(parent, parentDir, name); });
     return -1;
   }
   if (dirs_.size() == kOpenDirectories) {
@@ -149,6 +151,17 @@ int CopyOpener::Directory(const std::string& relativeDir, TOpenedForCheck& outco
   }
   dirs_.emplace(relativeDir, fd);
   return fd;
+}
+
+std::string CopyOpener::OtherCase(int dirFd, const std::string& key, const std::string& name) {
+  constexpr size_t kListingsKept = 64;
+  auto known = byFold_.find(key);
+  if (known == byFold_.end()) {
+    if (byFold_.size() == kListingsKept) byFold_.clear();
+    known = byFold_.emplace(key, NamesByFold(dirFd)).first;
+  }
+  auto found = known->second.find(CaseFolded(name));
+  return found != known->second.end() && found->second != name ? found->second : std::string();
 }
 
 TOpenedForCheck CopyOpener::Open(const std::string& posixRoot, const std::string& relative) {
@@ -166,7 +179,8 @@ TOpenedForCheck CopyOpener::Open(const std::string& posixRoot, const std::string
   if (dirFd < 0) return outcome;
   int fd = OpenAt(dirFd, name.c_str(), kCheckFlags | O_NOFOLLOW);
   if (fd >= 0) return Kept(fd);
-  return errno == ENXIO ? Outcome(TCheckOpen::kNotRegular) : WhyNotOpened(dirFd, name, errno);
+  if (errno == ENXIO) return Outcome(TCheckOpen::kNotRegular);
+  return WhyNotOpened(dirFd, name, errno, [&] { return OtherCase(dirFd, dir, name); });
 }
 
 }  // namespace veltrix::posix

@@ -31,10 +31,15 @@ class CopyOpener {
   // filled, when it is not there as a directory of its own.
   int Directory(const std::string& relativeDir, TOpenedForCheck& outcome);
   void CloseAll();
+  // The entry of the open directory dirFd (key: its place below the root) that is name in another
+  // letter case; empty when none is. Each directory is read once for the names missing there, up
+  // to a bound.
+  std::string OtherCase(int dirFd, const std::string& key, const std::string& name);
 
   std::string root_;
   int rootFd_ = -1;
   std::unordered_map<std::string, int> dirs_;  // below the root, by their relative path
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> byFold_;
 };
 
 }  // namespace veltrix::posix

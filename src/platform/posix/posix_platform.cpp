@@ -40,12 +40,14 @@ class PosixPlatform : public Platform {
       if (i == 0 || argv[i][0] != '\0') params_.emplace_back(argv[i]);
     }
     // A Linux path (/home/me/photos, /mnt) is a path on Z:, not a switch: no switch holds a
-    // second '/', and none names what exists.
+    // second '/', and none names what exists, but for a switch's letter alone or with a number
+    // (/V, /V2, /S700), which stays a switch whatever the root holds.
     for (size_t i = 1; i < params_.size(); ++i) {
       std::string& p = params_[i];
       struct stat st;
       if (p[0] == '/' && p.size() > 1 &&
-          (p.find('/', 1) != std::string::npos || lstat(p.c_str(), &st) == 0)) {
+          (p.find('/', 1) != std::string::npos ||
+           (!IsLetterAndNumber(p) && lstat(p.c_str(), &st) == 0))) {
         p.insert(0, "Z:");
       }
     }
@@ -273,6 +275,13 @@ class PosixPlatform : public Platform {
   void ExitProcess(int code) override { _exit(code); }
 
  private:
+  // "/X" or "/X" followed by digits: a switch's letter, with a number or without.
+  static bool IsLetterAndNumber(const std::string& p) {
+    const char letter = UpperAz(p.size() >= 2 ? p[1] : '\0');
+    if (!(letter >= 'A' && letter <= 'Z') && letter != '?') return false;
+    return std::all_of(p.begin() + 2, p.end(), [](char c) { return c >= '0' && c <= '9'; });
+  }
+
   static bool IsCLocale(const char* name) {
     if (name == nullptr) return true;
     std::string n = name;
@@ -290,11 +299,21 @@ class PosixPlatform : public Platform {
     return std::make_unique<posix::OemText>(posix::OemCodePageOf(localeName), charset);
   }
 
+  // A FIFO in place of a run file would hold the open, or a read, until another program came; it
+  // is opened without waiting and refused as a device without a partner would be (ENXIO).
   static int OpenPath(const std::string& posixPath, int flags) {
     int fd;
     do {
-      fd = open(posixPath.c_str(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+      fd = open(posixPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    } while (fd < 0 && errno == EINTR && !posix::InterruptRequested());
+    if (fd < 0) return fd;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+      close(fd);
+      errno = ENXIO;
+      return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
   }
 
