@@ -61,20 +61,22 @@ std::string CaseFolded(std::string_view text) {
 }
 
 uint64_t CaseFoldedHash(std::string_view text) {
-  // FNV-1a over the folded bytes.
-  auto hash = [](std::string_view bytes, bool foldAz) {
-    uint64_t h = 14695981039346656037ULL;
-    for (char c : bytes) {
-      auto b = static_cast<unsigned char>(c);
-      if (foldAz && b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
-      h = (h ^ b) * 1099511628211ULL;
-    }
-    return h;
-  };
+  // FNV-1a over the folded bytes. ASCII folds byte by byte as it is hashed; a name with any other
+  // character is folded whole first.
+  constexpr uint64_t kBasis = 14695981039346656037ULL;
+  constexpr uint64_t kPrime = 1099511628211ULL;
+  uint64_t h = kBasis;
   for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return hash(CaseFolded(text), false);
+    auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80) {
+      h = kBasis;
+      for (char f : CaseFolded(text)) h = (h ^ static_cast<unsigned char>(f)) * kPrime;
+      return h;
+    }
+    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 32);
+    h = (h ^ b) * kPrime;
   }
-  return hash(text, true);
+  return h;
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {

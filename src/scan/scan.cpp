@@ -85,9 +85,8 @@ int64_t BlocksOf(int64_t size) {
   return size / BLOCK_SIZE + (size % BLOCK_SIZE > 0 ? 1 : 0);
 }
 
-// dir is the directory being listed, with its trailing backslash; line is room to build lines in.
-void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& latest,
-                   std::string& line) {
+// dir is the directory being listed, with its trailing backslash.
+void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& latest) {
   int64_t size = 0;
   if (rec.Attr == kLongNameAttr) {
     RunState.LogFile.Write("LFNATTR: ");
@@ -97,19 +96,20 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
   }
   int64_t blocks = BlocksOf(size);
 
-  line.assign(static_cast<size_t>(RunState.Level) * 2, ' ');
-  line += rec.Name;
-  line += ' ';
-  AppendDateTimeText(line, rec.Time);
-  line += " Size: ";
-  AppendCommaized(line, size);
-  line += " b;  ";
-  AppendCommaized(line, blocks);
-  line += " blks";
-  RunState.LogFile.WriteLn(line);
+  std::string& trace = RunState.LogFile.BeginLine();
+  trace.append(static_cast<size_t>(RunState.Level) * 2, ' ');
+  trace += rec.Name;
+  trace += ' ';
+  AppendDateTimeText(trace, rec.Time);
+  trace += " Size: ";
+  AppendCommaized(trace, size);
+  trace += " b;  ";
+  AppendCommaized(trace, blocks);
+  trace += " blks";
+  RunState.LogFile.EndLine();
   RunState.LogFile.Flush();
 
-  line.clear();
+  std::string& line = RunState.ListFile.BeginLine();
   AppendRightAligned(line, rec.Time, 10);
   line += "    ";
   AppendRightAligned(line, size, 10);
@@ -118,7 +118,7 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
   line += " blk    ";
   line += dir;
   line += rec.Name;
-  RunState.ListFile.WriteLn(line);
+  RunState.ListFile.EndLine();
 
   TListItem& item = RunState.FileList->Add(dir, rec.Name, rec.Time, blocks);
   item.HiddenOrSystem = (rec.Attr & (faHidden | faSysFile)) != 0;
@@ -163,7 +163,6 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
   TFindHandle find;
   TSearchRec& rec = RunState.SearchRec;
   const std::string dir = AddBackslash(RunState.CurrentDir);
-  std::string line;
   // Kept from one directory to the next, so that its room is made once.
   static std::vector<uint64_t> nameHashes;
   nameHashes.clear();
@@ -182,7 +181,7 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
       RunState.LogFile.WriteLn("DIR: " + dir + rec.Name);
       QueueSubdirectory(queue, rec.Name, ++subdirectories);
     } else {
-      ListFileEntry(dir, rec, latest, line);
+      ListFileEntry(dir, rec, latest);
     }
   }
   failure = find.Failure;

@@ -7,32 +7,52 @@
 
 namespace veltrix {
 
-bool IsWindowsPath(std::string_view path) {
-  // Marks the characters that need a closer look; a path is mostly made of the others, and one
-  // table lookup per character passes over them fastest.
-  static constexpr auto kNeedsLook = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 32; ++c) table[c] = true;
-    for (unsigned char c : std::string_view("\"*<>?|:")) table[c] = true;
-    return table;
-  }();
+namespace {
+
+// What each byte of a path is to the script: plain (written as it is), to be looked at (what no
+// Windows path holds, "*<>?| and the control characters, and the colon, which only a drive's may
+// be), or to be converted (% doubled, / written as \, and every byte of a character beyond ASCII).
+enum TByteClass : uint8_t { kPlain, kLook, kConvert };
+
+constexpr std::array<TByteClass, 256> kByteClass = [] {
+  std::array<TByteClass, 256> table{};
+  for (int c = 0; c < 32; ++c) table[c] = kLook;
+  for (unsigned char c : std::string_view("\"*<>?|:")) table[c] = kLook;
+  table['%'] = kConvert;
+  table['/'] = kConvert;
+  for (int c = 0x80; c < 0x100; ++c) table[c] = kConvert;
+  return table;
+}();
+
+// Whether path is a Windows path (IsWindowsPath), and whether every byte of it is plain.
+bool Classify(std::string_view path, bool& plain) {
+  plain = true;
   for (size_t i = 0; i < path.size(); ++i) {
-    auto c = static_cast<unsigned char>(path[i]);
-    if (kNeedsLook[c] && !(c == ':' && i == 1)) return false;
+    switch (kByteClass[static_cast<unsigned char>(path[i])]) {
+      case kPlain:
+        break;
+      case kLook:
+        if (!(path[i] == ':' && i == 1)) return false;
+        break;
+      case kConvert:
+        plain = false;
+        break;
+    }
   }
   return true;
 }
 
+}  // namespace
+
+bool IsWindowsPath(std::string_view path) {
+  bool plain;
+  return Classify(path, plain);
+}
+
 bool AppendBatchText(std::string& line, std::string_view path) {
-  if (!IsWindowsPath(path)) return false;
+  bool plain;
+  if (!Classify(path, plain)) return false;
   // Most names are ASCII without a % or a /: the script holds them as they are.
-  bool plain = true;
-  for (char c : path) {
-    if (static_cast<unsigned char>(c) >= 0x80 || c == '%' || c == '/') {
-      plain = false;
-      break;
-    }
-  }
   if (plain) {
     line += path;
     return true;

@@ -1,6 +1,7 @@
 // VeltrixCopy.cmd: a medium's plan as a batch script for the Windows command interpreter.
 #pragma once
 
+#include "select/format_writer.h"
 #include "select/line_forms.h"
 #include "select/medium_files.h"
 #include "util/textfile.h"
@@ -11,6 +12,7 @@ namespace veltrix {
 // need that the script can name, in their order; a block for each directory it reaches through
 // wildcards, a directory before those below it; then each file's command, newest first, as forms
 // decided it.
-void WriteCmdScript(const TMediumFiles& medium, TLineForms& forms, TTextFile& file);
+std::unique_ptr<TFormatWriter> CmdScriptWriter(const TMediumFiles& medium, TLineForms& forms,
+                                               TTextFile& file);
 
 }  // namespace veltrix

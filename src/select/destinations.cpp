@@ -14,15 +14,15 @@ constexpr std::string_view kSeparator = "\\";
 }  // namespace
 
 TDestinations::TDestinations(const TList& list, std::string destPath)
-    : list_(list), destPath_(std::move(destPath)) {}
+    : list_(list), destPath_(std::move(destPath)), byNumber_(list.DirCount(), kNone) {}
 
 void TDestinations::Add(const TListItem& item) {
-  if (byNumber_.contains(item.DirNumber)) return;
+  if (byNumber_[item.DirNumber] != kNone) return;
   std::string_view dir = list_.DirectoryOf(item);
   auto [known, added] =
       byText_.try_emplace(std::string(dir), static_cast<uint32_t>(sourceDirs_.size()));
   if (added) sourceDirs_.push_back({std::string(dir), &item, {}});
-  byNumber_.emplace(item.DirNumber, known->second);
+  byNumber_[item.DirNumber] = known->second;
 }
 
 void TDestinations::AddWithAncestors(const std::string& p) {
@@ -74,7 +74,7 @@ void TDestinations::Settle() {
 }
 
 const std::string& TDestinations::Below(const TListItem& item) const {
-  return sourceDirs_[byNumber_.at(item.DirNumber)].Below;
+  return sourceDirs_[byNumber_[item.DirNumber]].Below;
 }
 
 }  // namespace veltrix

@@ -45,7 +45,9 @@ class TDestinations {
   std::string destPath_;
   std::vector<TSourceDir> sourceDirs_;
   std::unordered_map<std::string, uint32_t> byText_;
-  std::unordered_map<uint32_t, uint32_t> byNumber_;  // list directory number -> sourceDirs_
+  // By the list's directory number: the index in sourceDirs_, kNone while not added.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> byNumber_;
   TStringList makeDirs_;
 };
 

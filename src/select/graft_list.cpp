@@ -16,28 +16,42 @@ void AppendEscaped(std::string& line, std::string_view text) {
   }
 }
 
-}  // namespace
+class TGraftListWriter : public TFormatWriter {
+ public:
+  TGraftListWriter(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file)
+      : medium_(medium), roots_(roots), file_(file) {}
 
-void WriteGraftList(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file) {
-  std::string line;
-  medium.ForEachFile([&](const TListItem& item) {
-    CheckInterrupt();
-    line.clear();
-    for (char c : medium.Dirs.Below(item)) {
+  void File(const TListItem& item) override {
+    line_.clear();
+    const std::string& below = medium_.Dirs.Below(item);
+    for (char c : below) {
       if (c == '\\') {
-        line += '/';
+        line_ += '/';
       } else {
-        AppendEscaped(line, std::string_view(&c, 1));
+        AppendEscaped(line_, std::string_view(&c, 1));
       }
     }
-    if (!medium.Dirs.Below(item).empty()) line += '/';
-    AppendEscaped(line, item.Name());
-    line += '=';
-    AppendEscaped(line, NativeSourceDir(roots, medium.List, item));
-    AppendEscaped(line, item.Name());
-    line += '\n';
-    file.Write(line);
-  });
+    if (!below.empty()) line_ += '/';
+    AppendEscaped(line_, item.Name());
+    line_ += '=';
+    AppendEscaped(line_, NativeSourceDir(roots_, medium_.List, item));
+    AppendEscaped(line_, item.Name());
+    line_ += '\n';
+    file_.Write(line_);
+  }
+
+ private:
+  const TMediumFiles& medium_;
+  const TNativeRoots& roots_;
+  TTextFile& file_;
+  std::string line_;
+};
+
+}  // namespace
+
+std::unique_ptr<TFormatWriter> GraftListWriter(const TMediumFiles& medium,
+                                               const TNativeRoots& roots, TTextFile& file) {
+  return std::make_unique<TGraftListWriter>(medium, roots, file);
 }
 
 }  // namespace veltrix

@@ -2,6 +2,7 @@
 // image from the files where they are.
 #pragma once
 
+#include "select/format_writer.h"
 #include "select/medium_files.h"
 #include "util/textfile.h"
 
@@ -11,6 +12,7 @@ namespace veltrix {
 // -graft-points -path-list (genisoimage, xorriso -as mkisofs): its place in the image, the same as
 // below the script's destination, '=', and its source; a '\' or '=' in either is escaped with a
 // '\'.
-void WriteGraftList(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file);
+std::unique_ptr<TFormatWriter> GraftListWriter(const TMediumFiles& medium,
+                                               const TNativeRoots& roots, TTextFile& file);
 
 }  // namespace veltrix

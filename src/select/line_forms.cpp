@@ -89,9 +89,9 @@ void TLineForms::AppendCommand(std::string& out, const TListItem& item) {
   const TDirTexts& dir = DirTexts(item);
   if (static_cast<TLineForm>(item.Form) != TLineForm::kBlock) {
     const TCopyKind kind = item.HiddenOrSystem ? TCopyKind::kXcopy : TCopyKind::kCopy;
-    source_.assign(dir.Source);
+    source_.clear();
     AppendBatchText(source_, item.Name());  // it can: it was decided so
-    AppendCopyCommand(out, kind, source_, dir.Dest);
+    AppendCopyCommand(out, kind, dir.Source, source_, dir.Dest);
     return;
   }
   const bool inBlock = dir.Patterns != nullptr;

@@ -9,6 +9,7 @@
 #include "select/medium_files.h"
 #include "select/shell_script.h"
 #include "util/failure.h"
+#include "util/interrupt.h"
 #include "util/runstate.h"
 #include "util/text.h"
 
@@ -16,28 +17,42 @@ namespace veltrix {
 
 namespace {
 
-using TWriter = void (*)(const TMediumFiles&, const TNativeRoots&, TTextFile&);
-
-// Writes one medium's file with writer under its partial name; a failure leaves nothing of it.
-void WriteSideFile(const TMediumFiles& medium, const TNativeRoots& roots, const char* name,
-                   TWriter writer, bool executable) {
-  Platform& platform = Platform::Current();
-  const std::string finalName = MediumFileName(name, medium.Number);
-  TTextFile file(finalName + ".partial", kRunFileBufferSize, TTextForm::kBytes);
-  try {
-    file.Create();
-    writer(medium, roots, file);
-    file.Close();
-    if (executable && !platform.MakeExecutable(file.Name())) {
-      throw EInOutError("Cannot make " + file.Name() + " executable: " + platform.LastErrorText());
+// A file of a medium beside its script, written under its partial name; a failure leaves nothing
+// of it. Published with the medium's script (RunState.SideFiles).
+class TPartialSideFile {
+ public:
+  TPartialSideFile(int32_t medium, const char* name, bool executable)
+      : medium_(medium),
+        finalName_(MediumFileName(name, medium)),
+        file_(finalName_ + ".partial", kRunFileBufferSize, TTextForm::kBytes),
+        executable_(executable) {}
+  ~TPartialSideFile() {
+    if (!done_) {
+      file_.Abandon();
+      Platform::Current().RemoveFile(file_.Name());
     }
-  } catch (...) {
-    file.Abandon();
-    platform.RemoveFile(file.Name());
-    throw;
   }
-  RunState.SideFiles.push_back({medium.Number, file.Name(), finalName});
-}
+  TTextFile& Create() {
+    file_.Create();
+    return file_;
+  }
+  void Finish() {
+    Platform& platform = Platform::Current();
+    file_.Close();
+    if (executable_ && !platform.MakeExecutable(file_.Name())) {
+      throw EInOutError("Cannot make " + file_.Name() + " executable: " + platform.LastErrorText());
+    }
+    RunState.SideFiles.push_back({medium_, file_.Name(), finalName_});
+    done_ = true;
+  }
+
+ private:
+  int32_t medium_;
+  std::string finalName_;
+  TTextFile file_;
+  bool executable_;
+  bool done_ = false;
+};
 
 // The system's own paths of the source and the destination, for the formats of its shell; false
 // where the system has none (Windows, which has the .cmd alone), or none for the destination,
@@ -63,23 +78,48 @@ bool MakeNativeRoots(TNativeRoots& roots) {
 }  // namespace
 
 void WriteMediaScripts(TLineForms& forms) {
-  const TList& list = *RunState.FileList;
+  TList& list = *RunState.FileList;
+  const TMediaPlan& plan = RunState.Plan;
   TNativeRoots roots;
   const bool native = MakeNativeRoots(roots);
+  // One pass gives each entry the medium the plan chose for it, as the size report reads it, and
+  // each medium the directories of its files.
+  std::vector<TDestinations> dirs;
+  for (size_t m = 0; m < RunState.Media.size(); ++m) dirs.emplace_back(list, RunState.DestPath);
+  for (size_t i = 0; i < list.size(); ++i) {
+    list.FetchAhead(i);
+    TListItem& item = *list[i];
+    item.Medium = plan.MediumOf[i];
+    item.Included = item.Medium != 0;
+    if (item.Included && item.Medium <= dirs.size()) dirs[item.Medium - 1u].Add(item);
+  }
   for (auto& medium : RunState.Media) {
-    const TMediumPlan& plan = RunState.Plan.Media[static_cast<size_t>(medium->Number - 1)];
-    TDestinations dirs(list, RunState.DestPath);
-    TMediumFiles files{medium->Number, plan, list, dirs};
-    files.ForEachFile([&](const TListItem& item) { dirs.Add(item); });
-    dirs.Settle();
+    CheckInterrupt();
+    const size_t m = static_cast<size_t>(medium->Number - 1);
+    dirs[m].Settle();
+    TMediumFiles files{medium->Number, plan.Media[m], list, dirs[m]};
     medium->ScriptFile.Create();
-    WriteCmdScript(files, forms, medium->ScriptFile);
-    medium->ScriptWhole = true;
-    if (!native) continue;
-    WriteSideFile(files, roots, kShellScriptName, WriteShellScript, true);
-    if (RunState.WantGraftList) {
-      WriteSideFile(files, roots, kGraftListName, WriteGraftList, false);
+    TFormatWriters writers;
+    writers.push_back(CmdScriptWriter(files, forms, medium->ScriptFile));
+    std::vector<std::unique_ptr<TPartialSideFile>> sideFiles;
+    if (native) {
+      auto& sh = *sideFiles.emplace_back(
+          std::make_unique<TPartialSideFile>(medium->Number, kShellScriptName, true));
+      writers.push_back(ShellScriptWriter(files, roots, sh.Create()));
+      if (RunState.WantGraftList) {
+        auto& graft = *sideFiles.emplace_back(
+            std::make_unique<TPartialSideFile>(medium->Number, kGraftListName, false));
+        writers.push_back(GraftListWriter(files, roots, graft.Create()));
+      }
     }
+    for (auto& writer : writers) writer->Begin();
+    files.ForEachFile([&](const TListItem& item) {
+      CheckInterrupt();
+      for (auto& writer : writers) writer->File(item);
+    });
+    for (auto& writer : writers) writer->End();
+    medium->ScriptWhole = true;
+    for (auto& side : sideFiles) side->Finish();
   }
 }
 

@@ -22,6 +22,7 @@ struct TMediumFiles {
   template <typename Take>
   void ForEachFile(Take take) const {
     for (size_t i = Plan.First; i < Plan.End; ++i) {
+      List.FetchAhead(i);
       const TListItem& item = *List[i];
       if (item.Medium == Number) take(item);
     }

@@ -115,6 +115,7 @@ class TPlanner {
   size_t UntilFull(TMediumPlan& medium, size_t first, TTakenNames& taken) {
     medium.First = first;
     for (size_t i = first; i < list_.size(); ++i) {
+      list_.FetchAhead(i);
       if (Look(medium, i, taken) == TLook::kDoesNotFit) {
         medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kDidNotFit});
         medium.End = i + 1;
@@ -135,7 +136,10 @@ class TPlanner {
     };
     if (plan_.Media.size() == 1) {
       medium.End = list_.size();
-      for (size_t i = 0; i < list_.size(); ++i) look(i);
+      for (size_t i = 0; i < list_.size(); ++i) {
+        list_.FetchAhead(i);
+        look(i);
+      }
       return;
     }
     // The medium before stays where it is while this one is planned: no medium is added meanwhile.

@@ -30,10 +30,10 @@ class TCopyDecider {
 
 TMediaPlan PlanMedia(const TList& list, const TPlanPolicy& policy, TCopyDecider& decider);
 
-// Calls look(entry, step) for each entry the medium of plan looked at, in the order it looked:
-// step is null for an entry it took.
+// Calls look(entry, step) for each entry of list the medium of plan looked at, in the order it
+// looked: step is null for an entry it took.
 template <typename Look>
-void ForEachLook(const TMediaPlan& plan, size_t medium, Look look) {
+void ForEachLook(const TMediaPlan& plan, const TList& list, size_t medium, Look look) {
   const TMediumPlan& m = plan.Media[medium];
   auto step = m.Steps.begin();
   auto visit = [&](size_t entry) {
@@ -50,7 +50,10 @@ void ForEachLook(const TMediaPlan& plan, size_t medium, Look look) {
     }
     return;
   }
-  for (size_t entry = m.First; entry < m.End; ++entry) visit(entry);
+  for (size_t entry = m.First; entry < m.End; ++entry) {
+    list.FetchAhead(entry);
+    visit(entry);
+  }
 }
 
 }  // namespace veltrix

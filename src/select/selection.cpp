@@ -29,14 +29,6 @@ namespace {
   StopRun(1);
 }
 
-// Gives each entry the medium the plan chose for it, as the size report and the scripts read it.
-void ApplyPlan(TList& list, const TMediaPlan& plan) {
-  for (size_t i = 0; i < list.size(); ++i) {
-    list[i]->Medium = plan.MediumOf[i];
-    list[i]->Included = plan.MediumOf[i] != 0;
-  }
-}
-
 }  // namespace
 
 int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
@@ -69,7 +61,6 @@ void SelectNewest() {
     RunState.Media.push_back(std::make_unique<TMedium>(medium.Number));
   }
   Console().WriteLn(OldestLine(plan.Media.front()));
-  ApplyPlan(list, plan);
   WriteMediaScripts(forms);
 }
 

@@ -56,14 +56,17 @@ void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int6
   log.WriteLn(Heading(medium));
   int64_t blocks = 0;
   int64_t passedOver = 0;
-  std::string line;
   std::string path;
-  ForEachLook(plan, m, [&](size_t entry, const TPlanStep* step) {
+  ForEachLook(plan, list, m, [&](size_t entry, const TPlanStep* step) {
     CheckInterrupt();
     const TListItem& item = *list[entry];
+    if (step != nullptr && step->Kind == TStepKind::kPassedOver &&
+        ++passedOver > kPassedOverLines) {
+      return;
+    }
     path.clear();
     list.AppendPathName(path, item);
-    line.clear();
+    std::string& line = log.BeginLine();
     if (step == nullptr) {
       blocks = CheckedAdd(blocks, item.Blocks);
       AppendAddingLine(line, item, path, CheckedMul<int64_t>(blocks, 2));
@@ -76,17 +79,15 @@ void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int6
       AppendSizedLine(line, "Larger than a medium, left out: file \"", item, path);
     } else if (step->Kind == TStepKind::kDidNotFit) {
       AppendSizedLine(line, "Couldn't include file \"", item, path);
-    } else if (++passedOver <= kPassedOverLines) {
-      line = "Passed over, larger than the room left (";
+    } else {
+      line += "Passed over, larger than the room left (";
       AppendCommaized(line, CheckedMul<int64_t>(CheckedSub(capacityBlocks, blocks), 2));
       AppendSizedLine(line, "K): file \"", item, path);
-    } else {
-      return;
     }
-    log.WriteLn(line);
+    log.EndLine();
   });
   if (!medium.Filling) return;
-  line = "Medium " + std::to_string(medium.Number) + " filled: ";
+  std::string line = "Medium " + std::to_string(medium.Number) + " filled: ";
   AppendCommaized(line, medium.PassedOver);
   line += medium.PassedOver == 1 ? " file passed over" : " files passed over";
   if (medium.PassedOver > kPassedOverLines) {

@@ -2,7 +2,7 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "util/interrupt.h"
 #include "util/runstate.h"
@@ -15,63 +15,83 @@ namespace {
 // the quoting, stands escaped, and begins it again.
 void AppendQuoted(std::string& line, std::string_view text) {
   line += '\'';
-  for (char c : text) {
-    if (c == '\'') {
-      line += "'\\''";
-    } else {
-      line += c;
-    }
+  for (size_t quote = text.find('\''); quote != std::string_view::npos; quote = text.find('\'')) {
+    line += text.substr(0, quote);
+    line += "'\\''";
+    text.remove_prefix(quote + 1);
   }
+  line += text;
   line += '\'';
 }
 
-}  // namespace
+class TShellScriptWriter : public TFormatWriter {
+ public:
+  TShellScriptWriter(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file)
+      : medium_(medium), roots_(roots), file_(file), functions_(medium.List.DirCount()) {}
 
-void WriteShellScript(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file) {
-  const std::string name = MediumFileName(kShellScriptName, medium.Number);
-  std::string line =
-      "#!/bin/sh\n"
-      "# " +
-      name + ", made by VeltrixDate beside " + MediumFileName(kScriptName, medium.Number) +
-      ": the same files, newest first, to the same\n"
-      "# places below the destination, with their times. Each directory's files are copied by a\n"
-      "# function of its own, d1, d2 ..., made where the directory is made. A copy that fails is\n"
-      "# said, the others go on, and the script ends with exit status 1.\n"
-      "failed=0\n"
-      "copy_file() {\n"
-      "  cp -p -- \"$1\" \"$2\" || { printf '" +
-      name +
-      ": not copied: %s\\n' \"$1\" >&2; failed=1; }\n"
-      "}\n"
-      "mkdir -p -- ";
-  AppendQuoted(line, NativeDestDir(roots, ""));
-  line += " || failed=1\n";
-  file.Write(line);
-  // Each source directory's function, by its list number.
-  std::unordered_map<uint32_t, std::string> functions;
-  medium.ForEachFile([&](const TListItem& item) {
-    CheckInterrupt();
-    auto [function, made] = functions.try_emplace(item.DirNumber);
-    if (made) {
-      function->second = 'd';
-      function->second += std::to_string(functions.size());
-      const std::string dest = NativeDestDir(roots, medium.Dirs.Below(item));
-      line = "mkdir -p -- ";
-      AppendQuoted(line, dest);
-      line += " || failed=1\n" + function->second + "() { copy_file ";
-      AppendQuoted(line, NativeSourceDir(roots, medium.List, item));
-      line += "\"$1\" ";
-      AppendQuoted(line, dest + "/");
-      line += "; }\n";
-      file.Write(line);
+  void Begin() override {
+    const std::string name = MediumFileName(kShellScriptName, medium_.Number);
+    line_ =
+        "#!/bin/sh\n"
+        "# " +
+        name + ", made by VeltrixDate beside " + MediumFileName(kScriptName, medium_.Number) +
+        ": the same files, newest first, to the same\n"
+        "# places below the destination, with their times. Each directory's files are copied "
+        "by a\n"
+        "# function of its own, d1, d2 ..., made where the directory is made. A copy that "
+        "fails is\n"
+        "# said, the others go on, and the script ends with exit status 1.\n"
+        "failed=0\n"
+        "copy_file() {\n"
+        "  cp -p -- \"$1\" \"$2\" || { printf '" +
+        name +
+        ": not copied: %s\\n' \"$1\" >&2; failed=1; }\n"
+        "}\n"
+        "mkdir -p -- ";
+    AppendQuoted(line_, NativeDestDir(roots_, ""));
+    line_ += " || failed=1\n";
+    file_.Write(line_);
+  }
+
+  void File(const TListItem& item) override {
+    // Each source directory's function, by its list number, made with its first file.
+    std::string& function = functions_[item.DirNumber];
+    if (function.empty()) {
+      function = 'd';
+      function += std::to_string(++made_);
+      const std::string dest = NativeDestDir(roots_, medium_.Dirs.Below(item));
+      line_ = "mkdir -p -- ";
+      AppendQuoted(line_, dest);
+      line_ += " || failed=1\n" + function + "() { copy_file ";
+      AppendQuoted(line_, NativeSourceDir(roots_, medium_.List, item));
+      line_ += "\"$1\" ";
+      AppendQuoted(line_, dest + "/");
+      line_ += "; }\n";
+      file_.Write(line_);
     }
-    line = function->second;
+    std::string& line = file_.BeginLine();
+    line += function;
     line += ' ';
     AppendQuoted(line, item.Name());
-    line += '\n';
-    file.Write(line);
-  });
-  file.Write("exit \"$failed\"\n");
+    file_.EndLine("\n");
+  }
+
+  void End() override { file_.Write("exit \"$failed\"\n"); }
+
+ private:
+  const TMediumFiles& medium_;
+  const TNativeRoots& roots_;
+  TTextFile& file_;
+  std::vector<std::string> functions_;  // by the list's directory number; empty until made
+  size_t made_ = 0;
+  std::string line_;
+};
+
+}  // namespace
+
+std::unique_ptr<TFormatWriter> ShellScriptWriter(const TMediumFiles& medium,
+                                                 const TNativeRoots& roots, TTextFile& file) {
+  return std::make_unique<TShellScriptWriter>(medium, roots, file);
 }
 
 }  // namespace veltrix

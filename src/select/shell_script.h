@@ -1,6 +1,7 @@
 // VeltrixCopy.sh: a medium's plan as a POSIX shell script, for Linux users.
 #pragma once
 
+#include "select/format_writer.h"
 #include "select/medium_files.h"
 #include "util/textfile.h"
 
@@ -12,6 +13,7 @@ namespace veltrix {
 // that copies a file of that directory there, so that a file's line holds its name alone. Every
 // path is quoted, so that a name may hold any byte. A copy that fails is said on standard error
 // and the others go on; the script then exits 1.
-void WriteShellScript(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file);
+std::unique_ptr<TFormatWriter> ShellScriptWriter(const TMediumFiles& medium,
+                                                 const TNativeRoots& roots, TTextFile& file);
 
 }  // namespace veltrix

@@ -32,16 +32,16 @@ void WriteSizeReport() {
   SortFileList(list,
                [](const TListItem& a, const TListItem& b) { return CompareByBlocksDesc(a, b); });
   std::string path;
-  std::string line;
   for (size_t i = 0; i < list.size(); ++i) {
     CheckInterrupt();
+    list.FetchAhead(i);
     const TListItem* item = list[i];
     if (item->Medium != 0) {
       path.clear();
       list.AppendPathName(path, *item);
-      line.clear();
-      AppendSizeReportLine(line, item->Blocks, path);
-      reports[item->Medium - 1u]->WriteLn(line);
+      TTextFile& report = *reports[item->Medium - 1u];
+      AppendSizeReportLine(report.BeginLine(), item->Blocks, path);
+      report.EndLine();
     }
   }
   list.ReleaseEntries();  // all at once: they share their blocks

@@ -24,16 +24,42 @@ int DayOfWeek(int y, int m, int d) {
   return (y + y / 4 - y / 100 + y / 400 + kOffsets[m - 1] + d) % 7;
 }
 
-void AppendTwoDigits(std::string& out, int v) {
-  out += static_cast<char>('0' + v / 10 % 10);
-  out += static_cast<char>('0' + v % 10);
-}
+// Text made into a buffer of its own and appended once: a date-time text is a dozen small pieces,
+// and the scan and the selection make one for nearly every file.
+class TPieces {
+ public:
+  void Char(char c) {
+    if (size_ < sizeof text_) {
+      text_[size_++] = c;
+    } else {
+      overflow_ += c;
+    }
+  }
+  void Text(std::string_view piece) {
+    for (char c : piece) Char(c);
+  }
+  void Repeat(size_t n, char c) {
+    for (size_t i = 0; i < n; ++i) Char(c);
+  }
+  void TwoDigits(int v) {
+    Char(static_cast<char>('0' + v / 10 % 10));
+    Char(static_cast<char>('0' + v % 10));
+  }
+  void Number(int v) {
+    char digits[16];
+    char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    Text(std::string_view(digits, static_cast<size_t>(end - digits)));
+  }
+  void AppendTo(std::string& out) const {
+    out.append(text_, size_);
+    out += overflow_;  // a picture or a name longer than any a locale has
+  }
 
-void AppendNumber(std::string& out, int v) {
-  char text[16];
-  char* end = std::to_chars(text, text + sizeof text, v).ptr;
-  out.append(text, static_cast<size_t>(end - text));
-}
+ private:
+  char text_[128];
+  size_t size_ = 0;
+  std::string overflow_;
+};
 
 // The settings read when the program started, and the text made last: the selection asks for
 // the times of a list sorted by time, where equal times stand together.
@@ -49,7 +75,7 @@ TLoadedSettings& Loaded() {
   return loaded;
 }
 
-void AppendShortDateText(std::string& out, const TDateTime& t, const TLocaleSettings& settings) {
+void AppendShortDateText(TPieces& out, const TDateTime& t, const TLocaleSettings& settings) {
   const std::string& picture = settings.ShortDateFormat;
   size_t i = 0;
   while (i < picture.size()) {
@@ -57,7 +83,7 @@ void AppendShortDateText(std::string& out, const TDateTime& t, const TLocaleSett
     if (c == '\'' || c == '"') {  // quoted literal text
       size_t close = picture.find(c, i + 1);
       if (close == std::string::npos) close = picture.size();
-      out.append(picture, i + 1, close - i - 1);
+      out.Text(std::string_view(picture).substr(i + 1, close - i - 1));
       i = close + 1;
       continue;
     }
@@ -66,52 +92,52 @@ void AppendShortDateText(std::string& out, const TDateTime& t, const TLocaleSett
     switch (c) {
       case 'd':
         if (run == 1)
-          AppendNumber(out, t.Day);
+          out.Number(t.Day);
         else if (run == 2)
-          AppendTwoDigits(out, t.Day);
+          out.TwoDigits(t.Day);
         else if (run == 3)
-          out += settings.ShortDayNames[DayOfWeek(t.Year, t.Month, t.Day)];
+          out.Text(settings.ShortDayNames[DayOfWeek(t.Year, t.Month, t.Day)]);
         else
-          out += settings.LongDayNames[DayOfWeek(t.Year, t.Month, t.Day)];
+          out.Text(settings.LongDayNames[DayOfWeek(t.Year, t.Month, t.Day)]);
         break;
       case 'M':
       case 'm':
         if (run == 1)
-          AppendNumber(out, t.Month);
+          out.Number(t.Month);
         else if (run == 2)
-          AppendTwoDigits(out, t.Month);
+          out.TwoDigits(t.Month);
         else if (run == 3)
-          out += settings.ShortMonthNames[t.Month - 1];
+          out.Text(settings.ShortMonthNames[t.Month - 1]);
         else
-          out += settings.LongMonthNames[t.Month - 1];
+          out.Text(settings.LongMonthNames[t.Month - 1]);
         break;
       case 'y':
         if (run == 1)
-          AppendNumber(out, t.Year % 100);
+          out.Number(t.Year % 100);
         else if (run == 2)
-          AppendTwoDigits(out, t.Year % 100);
+          out.TwoDigits(t.Year % 100);
         else
-          AppendNumber(out, t.Year);
+          out.Number(t.Year);
         break;
       case 'g':  // era: none in the Gregorian calendar
         break;
       case '/':
-        out.append(run, settings.DateSeparator);
+        out.Repeat(run, settings.DateSeparator);
         break;
       default:
-        out.append(run, c);
+        out.Repeat(run, c);
         break;
     }
     i += run;
   }
 }
 
-void AppendLongTimeText(std::string& out, const TDateTime& t, const TLocaleSettings& settings) {
+void AppendLongTimeText(TPieces& out, const TDateTime& t, const TLocaleSettings& settings) {
   const std::string& designator = t.Hour < 12 ? settings.TimeAMString : settings.TimePMString;
   bool withDesignator = settings.TwelveHourClock && !designator.empty();
   if (withDesignator && settings.AmPmBeforeTime) {
-    out += designator;
-    out += ' ';
+    out.Text(designator);
+    out.Char(' ');
   }
   int hour = t.Hour;
   if (settings.TwelveHourClock) {
@@ -119,16 +145,16 @@ void AppendLongTimeText(std::string& out, const TDateTime& t, const TLocaleSetti
     if (hour == 0) hour = 12;
   }
   if (settings.HourLeadingZero)
-    AppendTwoDigits(out, hour);
+    out.TwoDigits(hour);
   else
-    AppendNumber(out, hour);
-  out += settings.TimeSeparator;
-  AppendTwoDigits(out, t.Minute);
-  out += settings.TimeSeparator;
-  AppendTwoDigits(out, t.Second);
+    out.Number(hour);
+  out.Char(settings.TimeSeparator);
+  out.TwoDigits(t.Minute);
+  out.Char(settings.TimeSeparator);
+  out.TwoDigits(t.Second);
   if (withDesignator && !settings.AmPmBeforeTime) {
-    out += ' ';
-    out += designator;
+    out.Char(' ');
+    out.Text(designator);
   }
 }
 
@@ -154,11 +180,13 @@ TDateTime UnpackDosDateTime(int32_t packed) {
 
 void AppendDateTimeText(std::string& line, int32_t packed, const TLocaleSettings& settings) {
   TDateTime t = UnpackDosDateTime(packed);
-  AppendShortDateText(line, t, settings);
+  TPieces text;
+  AppendShortDateText(text, t, settings);
   if (t.Hour != 0 || t.Minute != 0 || t.Second != 0) {
-    line += ' ';
-    AppendLongTimeText(line, t, settings);
+    text.Char(' ');
+    AppendLongTimeText(text, t, settings);
   }
+  text.AppendTo(line);
 }
 
 std::string DateTimeText(int32_t packed, const TLocaleSettings& settings) {

@@ -63,6 +63,13 @@ class TList {
   // Releases every entry; the list keeps its length, each place empty.
   void ReleaseEntries();
 
+  // A pass at entry i asks the processor to fetch the entry a few places ahead, where there is
+  // one: a pass over a list far larger than its caches, in an order other than the one its entries
+  // were made in, reads each entry from memory (bench/RESULTS.md, "A medium's plan").
+  void FetchAhead(size_t i) const {
+    constexpr size_t kAhead = 16;
+    if (i + kAhead < items_.size()) __builtin_prefetch(items_[i + kAhead]);
+  }
   size_t size() const { return items_.size(); }
   bool empty() const { return items_.empty(); }
   TListItem* operator[](size_t i) const { return items_[i]; }

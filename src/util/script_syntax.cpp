@@ -101,8 +101,14 @@ void AppendMdLine(std::string& line, std::string_view dir) {
 
 void AppendCopyCommand(std::string& line, TCopyKind kind, std::string_view source,
                        std::string_view dest) {
+  AppendCopyCommand(line, kind, source, {}, dest);
+}
+
+void AppendCopyCommand(std::string& line, TCopyKind kind, std::string_view sourceDir,
+                       std::string_view sourceName, std::string_view dest) {
   line += kind == TCopyKind::kXcopy ? "xcopy \"" : "copy \"";
-  line += source;
+  line += sourceDir;
+  line += sourceName;
   line += kArgumentGap;
   line += dest;
   // xcopy takes a destination that ends with a separator as a directory, and asks nothing; /h

@@ -22,6 +22,9 @@ enum class TCopyKind {
 };
 void AppendCopyCommand(std::string& line, TCopyKind kind, std::string_view source,
                        std::string_view dest);
+// The same with the source in two pieces, its directory and its name.
+void AppendCopyCommand(std::string& line, TCopyKind kind, std::string_view sourceDir,
+                       std::string_view sourceName, std::string_view dest);
 
 // A directory below the source reached through for /d: the part up to the first name that needs a
 // pattern, its destination, and the names from there on, each as it is or as its pattern.

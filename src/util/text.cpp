@@ -63,20 +63,19 @@ std::string Commaize(int64_t v) {
 }
 
 void AppendCommaized(std::string& line, int64_t v) {
-  // Written from the right into a buffer that holds the longest text, "-9,223,372,036,854,775,808".
-  char text[32];
-  char* p = text + sizeof text;
-  // The magnitude as unsigned, so that the most negative value has one too.
-  uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  int digits = 0;
-  do {
-    if (digits > 0 && digits % 3 == 0) *--p = ',';
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-    ++digits;
-  } while (magnitude != 0);
-  if (v < 0) *--p = '-';
-  line.append(p, static_cast<size_t>(text + sizeof text - p));
+  // The digits as the standard library writes them, then a comma before each group of three from
+  // the right; the longest text is "-9,223,372,036,854,775,808".
+  char digits[24];
+  char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  const char* p = digits;
+  if (*p == '-') line += *p++;
+  size_t count = static_cast<size_t>(end - p);
+  size_t group = count % 3 == 0 ? 3 : count % 3;
+  line.append(p, group);
+  for (p += group; p < end; p += 3) {
+    line += ',';
+    line.append(p, 3);
+  }
 }
 
 void AppendRightAligned(std::string& line, std::string_view text, size_t width) {

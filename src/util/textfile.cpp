@@ -146,6 +146,25 @@ void TTextFile::WriteLn(std::string_view text) {
   if (flushEachWrite_) WriteOutBuffer();
 }
 
+std::string& TTextFile::BeginLine() {
+  if (mode_ != Mode::kOutput) throw EInOutError("File not open for output: " + name_);
+  inLine_ = converting_ || flushEachWrite_;
+  if (!inLine_) return buffer_;
+  line_.clear();
+  return line_;
+}
+
+void TTextFile::EndLine(std::string_view end) {
+  if (inLine_) {
+    Append(line_);
+    Append(end);
+    if (flushEachWrite_) WriteOutBuffer();
+    return;
+  }
+  buffer_ += end;
+  if (buffer_.size() >= bufferSize_) WriteOutBuffer();
+}
+
 void TTextFile::Flush() {
   if (mode_ != Mode::kOutput) throw EInOutError("File not open for output: " + name_);
   WriteOutBuffer();

@@ -43,6 +43,11 @@ class TTextFile {
 
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});
+  // A line built in place: BeginLine gives the text to append it to, the file's own buffer where
+  // nothing converts or flushes the line, and EndLine ends it as WriteLn does (with end after
+  // it), so that no line is copied once more on its way.
+  std::string& BeginLine();
+  void EndLine(std::string_view end = "\r\n");
   // Writes out what the buffer holds; the file then holds everything written to it.
   void Flush();
 
@@ -85,6 +90,8 @@ class TTextFile {
   bool flushEachWrite_ = false;
   std::string buffer_;
   size_t readPos_ = 0;
+  std::string line_;     // a line BeginLine gives where it cannot give the buffer
+  bool inLine_ = false;  // the line being built is line_
 };
 
 // Standard output, the console of every message. AttachConsole binds it to the platform in use.
