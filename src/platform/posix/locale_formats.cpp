@@ -1,5 +1,9 @@
 #include "platform/posix/locale_formats.h"
 
+#include <langinfo.h>
+
+#include <clocale>
+
 namespace veltrix::posix {
 
 namespace {
@@ -115,6 +119,28 @@ void ApplyLocaleFormats(const std::string& dateFormat, const std::string& timeFo
   ApplyTimeFormat(timeFormat, ampmFormat, settings);
   settings.TimeAMString = am;
   settings.TimePMString = pm;
+}
+
+bool IsCLocale(const char* name) {
+  if (name == nullptr) return true;
+  std::string n = name;
+  return n == "C" || n == "POSIX" || n == "C.UTF-8" || n == "C.utf8";
+}
+
+TLocaleSettings ReadLocaleSettings() {
+  TLocaleSettings settings;
+  if (IsCLocale(setlocale(LC_TIME, nullptr))) return settings;  // English (United States)
+  for (int i = 0; i < 12; ++i) {
+    settings.ShortMonthNames[i] = nl_langinfo(static_cast<nl_item>(ABMON_1 + i));
+    settings.LongMonthNames[i] = nl_langinfo(static_cast<nl_item>(MON_1 + i));
+  }
+  for (int i = 0; i < 7; ++i) {
+    settings.ShortDayNames[i] = nl_langinfo(static_cast<nl_item>(ABDAY_1 + i));
+    settings.LongDayNames[i] = nl_langinfo(static_cast<nl_item>(DAY_1 + i));
+  }
+  ApplyLocaleFormats(nl_langinfo(D_FMT), nl_langinfo(T_FMT), nl_langinfo(T_FMT_AMPM),
+                     nl_langinfo(AM_STR), nl_langinfo(PM_STR), settings);
+  return settings;
 }
 
 }  // namespace veltrix::posix

@@ -13,4 +13,10 @@ void ApplyLocaleFormats(const std::string& dateFormat, const std::string& timeFo
                         const std::string& ampmFormat, const std::string& am, const std::string& pm,
                         TLocaleSettings& settings);
 
+// Whether the locale of this name is C, or POSIX, as the C library names them.
+bool IsCLocale(const char* name);
+
+// The settings of the locale of LC_TIME: English (United States) for C and POSIX.
+TLocaleSettings ReadLocaleSettings();
+
 }  // namespace veltrix::posix

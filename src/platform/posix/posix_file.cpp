@@ -1,10 +1,13 @@
 #include "platform/posix/posix_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <utility>
+
+#include "platform/posix/interrupt_signals.h"
 
 namespace veltrix::posix {
 
@@ -51,6 +54,22 @@ bool PosixFile::Close() {
   int fd = fd_;
   fd_ = -1;
   return close(fd) == 0;
+}
+
+int OpenRunFile(const std::string& posixPath, int flags) {
+  int fd;
+  do {
+    fd = open(posixPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR && !InterruptRequested());
+  if (fd < 0) return fd;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+    close(fd);
+    errno = ENXIO;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 }  // namespace veltrix::posix

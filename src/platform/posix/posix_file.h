@@ -29,4 +29,9 @@ class PosixFile : public PlatformFile {
   bool owned_;
 };
 
+// Opens a run's file at posixPath with flags (open(2)'s). A FIFO in place of a run file would hold
+// the open, or a read, until another program came: it is opened without waiting and refused as a
+// device without a partner would be (ENXIO). -1, with errno set, on failure.
+int OpenRunFile(const std::string& posixPath, int flags);
+
 }  // namespace veltrix::posix

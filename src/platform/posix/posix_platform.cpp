@@ -14,6 +14,7 @@
 #include "platform/ascii.h"
 #include "platform/platform.h"
 #include "platform/posix/check_open.h"
+#include "platform/posix/command_params.h"
 #include "platform/posix/interrupt_signals.h"
 #include "platform/posix/locale_formats.h"
 #include "platform/posix/oem_text.h"
@@ -36,26 +37,11 @@ class PosixPlatform : public Platform {
     for (int fd = 0; fd <= 2; ++fd) {
       if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
     }
-    for (int i = 0; i < argc; ++i) {
-      if (i == 0 || argv[i][0] != '\0') params_.emplace_back(argv[i]);
-    }
-    // A Linux path (/home/me/photos, /mnt) is a path on Z:, not a switch: no switch holds a
-    // second '/', and none names what exists, but for a switch's letter alone or with a number
-    // (/V, /V2, /S700), which stays a switch whatever the root holds.
-    for (size_t i = 1; i < params_.size(); ++i) {
-      std::string& p = params_[i];
-      struct stat st;
-      if (p[0] == '/' && p.size() > 1 &&
-          (p.find('/', 1) != std::string::npos ||
-           (!IsLetterAndNumber(p) && lstat(p.c_str(), &st) == 0))) {
-        p.insert(0, "Z:");
-      }
-    }
-    if (params_.empty()) params_.emplace_back("VeltrixDate");
+    params_ = posix::CommandParams(argc, argv);
     setlocale(LC_TIME, "");
     setlocale(LC_COLLATE, "");
     oemText_ = BatchTextOfLocale();
-    cCollation_ = IsCLocale(setlocale(LC_COLLATE, nullptr));
+    cCollation_ = posix::IsCLocale(setlocale(LC_COLLATE, nullptr));
     time_t now = time(nullptr);
     struct tm fields;
     utcOffset_ = localtime_r(&now, &fields) != nullptr ? fields.tm_gmtoff : 0;
@@ -63,10 +49,7 @@ class PosixPlatform : public Platform {
 
   std::vector<std::string> CommandLineParams() override { return params_; }
 
-  // A second '/' makes a Linux path of it; a name in the current directory, ./ in front.
-  std::string PathSpelling(const std::string& param) override {
-    return param[0] == '/' ? param + "/" : "./" + param;
-  }
+  std::string PathSpelling(const std::string& param) override { return posix::PathSpelling(param); }
 
   std::string ModuleName() override {
     const std::string& path = params_[0];
@@ -226,21 +209,7 @@ class PosixPlatform : public Platform {
     return error == 0 ? std::string() : std::strerror(error);
   }
 
-  TLocaleSettings LocaleSettings() override {
-    TLocaleSettings settings;
-    if (IsCLocale(setlocale(LC_TIME, nullptr))) return settings;  // English (United States)
-    for (int i = 0; i < 12; ++i) {
-      settings.ShortMonthNames[i] = nl_langinfo(static_cast<nl_item>(ABMON_1 + i));
-      settings.LongMonthNames[i] = nl_langinfo(static_cast<nl_item>(MON_1 + i));
-    }
-    for (int i = 0; i < 7; ++i) {
-      settings.ShortDayNames[i] = nl_langinfo(static_cast<nl_item>(ABDAY_1 + i));
-      settings.LongDayNames[i] = nl_langinfo(static_cast<nl_item>(DAY_1 + i));
-    }
-    posix::ApplyLocaleFormats(nl_langinfo(D_FMT), nl_langinfo(T_FMT), nl_langinfo(T_FMT_AMPM),
-                              nl_langinfo(AM_STR), nl_langinfo(PM_STR), settings);
-    return settings;
-  }
+  TLocaleSettings LocaleSettings() override { return posix::ReadLocaleSettings(); }
 
   int CompareTextIgnoreCase(std::string_view a, std::string_view b) override {
     if (cCollation_) return CompareFolded<LowerAz>(a, b);
@@ -275,19 +244,6 @@ class PosixPlatform : public Platform {
   void ExitProcess(int code) override { _exit(code); }
 
  private:
-  // "/X" or "/X" followed by digits: a switch's letter, with a number or without.
-  static bool IsLetterAndNumber(const std::string& p) {
-    const char letter = UpperAz(p.size() >= 2 ? p[1] : '\0');
-    if (!(letter >= 'A' && letter <= 'Z') && letter != '?') return false;
-    return std::all_of(p.begin() + 2, p.end(), [](char c) { return c >= '0' && c <= '9'; });
-  }
-
-  static bool IsCLocale(const char* name) {
-    if (name == nullptr) return true;
-    std::string n = name;
-    return n == "C" || n == "POSIX" || n == "C.UTF-8" || n == "C.utf8";
-  }
-
   // Wine reads file names in the locale's character set; in one that is only ASCII (C, POSIX)
   // they are taken as UTF-8, as the file system holds them today.
   static std::unique_ptr<posix::OemText> BatchTextOfLocale() {
@@ -299,37 +255,19 @@ class PosixPlatform : public Platform {
     return std::make_unique<posix::OemText>(posix::OemCodePageOf(localeName), charset);
   }
 
-  // A FIFO in place of a run file would hold the open, or a read, until another program came; it
-  // is opened without waiting and refused as a device without a partner would be (ENXIO).
-  static int OpenPath(const std::string& posixPath, int flags) {
-    int fd;
-    do {
-      fd = open(posixPath.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
-    } while (fd < 0 && errno == EINTR && !posix::InterruptRequested());
-    if (fd < 0) return fd;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
-      close(fd);
-      errno = ENXIO;
-      return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-  }
-
   std::unique_ptr<PosixFile> OpenFile(const std::string& name, int flags) {
     std::string posixPath;
     int fd = -1;
     // A file to read is opened where the resolver looks first, which shows it to exist; a file to
     // create is not, where the name may yet be found in another letter case.
     auto openFirst = [&](const std::string& path) {
-      fd = OpenPath(path, flags);
+      fd = posix::OpenRunFile(path, flags);
       return fd >= 0;
     };
     bool resolved = (flags & O_CREAT) == 0 ? resolver_.Resolve(name, posixPath, openFirst)
                                            : resolver_.Resolve(name, posixPath);
     if (!resolved) return Fail<PosixFile>(ENOENT);
-    if (fd < 0) fd = OpenPath(posixPath, flags);
+    if (fd < 0) fd = posix::OpenRunFile(posixPath, flags);
     if (fd < 0) return nullptr;
     // A directory opens for reading here, though not on Windows; its first read fails with
     // EISDIR, and that is what the reader is told. Opened for writing, it fails at once.

@@ -4,34 +4,11 @@
 
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_text.h"
+#include "platform/win32/win32_file.h"
 
 namespace veltrix::win32 {
 
 namespace {
-
-class CheckedFile : public PlatformFile {
- public:
-  explicit CheckedFile(HANDLE handle) : handle_(handle) {}
-  ~CheckedFile() override {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  bool Write(std::string_view) override { return false; }
-  bool Read(char* buf, size_t size, size_t& got) override {
-    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    DWORD read = 0;
-    if (!ReadFile(handle_, buf, chunk, &read, nullptr)) return false;
-    got = read;
-    return true;
-  }
-  bool Close() override {
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != 0;
-  }
-
- private:
-  HANDLE handle_;
-};
 
 TOpenedForCheck Outcome(TCheckOpen outcome, DWORD error = 0) {
   TOpenedForCheck opened;
@@ -65,7 +42,7 @@ TOpenedForCheck OpenChecked(const std::string& path, bool reparsePoints) {
     }
     return NotOpened(error);
   }
-  auto file = std::make_unique<CheckedFile>(handle);
+  auto file = std::make_unique<Win32File>(handle, true);
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle, &info)) return NotOpened(GetLastError());
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && reparsePoints) {

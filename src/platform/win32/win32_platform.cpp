@@ -6,7 +6,6 @@
 // the OEM code page for the script.
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,10 +16,12 @@
 #include "platform/command_line.h"
 #include "platform/platform.h"
 #include "platform/win32/check_open.h"
+#include "platform/win32/console_control.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_text.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_enumeration.h"
+#include "platform/win32/win32_file.h"
 
 namespace veltrix {
 
@@ -29,47 +30,7 @@ namespace {
 using win32::FromWide;
 using win32::LongPath;
 using win32::Wide;
-
-class Win32File : public PlatformFile {
- public:
-  Win32File(HANDLE handle, bool owned) : handle_(handle), owned_(owned) {}
-  ~Win32File() override {
-    if (owned_ && handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-
-  bool Write(std::string_view data) override {
-    while (!data.empty()) {
-      DWORD chunk = data.size() > 0x40000000 ? 0x40000000 : static_cast<DWORD>(data.size());
-      DWORD written = 0;
-      if (!WriteFile(handle_, data.data(), chunk, &written, nullptr) || written == 0) return false;
-      data.remove_prefix(written);
-    }
-    return true;
-  }
-
-  bool Read(char* buf, size_t size, size_t& got) override {
-    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-    DWORD read = 0;
-    if (!ReadFile(handle_, buf, chunk, &read, nullptr)) {
-      // A pipe whose writer has gone has simply ended.
-      if (GetLastError() != ERROR_BROKEN_PIPE) return false;
-      read = 0;
-    }
-    got = read;
-    return true;
-  }
-
-  bool Close() override {
-    if (!owned_) return true;
-    HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != 0;
-  }
-
- private:
-  HANDLE handle_;
-  bool owned_;
-};
+using win32::Win32File;
 
 std::string LocaleText(LCTYPE type, const char* fallback) {
   wchar_t text[128];
@@ -82,27 +43,6 @@ std::string LocaleText(LCTYPE type, const char* fallback) {
 char LocaleChar(LCTYPE type, char fallback) {
   std::string text = LocaleText(type, "");
   return text.size() == 1 ? text[0] : fallback;
-}
-
-// Set by the console's control handler, which the system runs on a thread of its own, and read
-// by the program's thread. It carries no other data: relaxed ordering is enough.
-std::atomic<int> interruptRequests{0};
-
-BOOL WINAPI OnConsoleControl(DWORD event) {
-  if (interruptRequests.fetch_add(1, std::memory_order_relaxed) > 0) {
-    // No exit code 1 goes unexplained.
-    static const char kStoppedAtOnce[] = "Control-C hit again: stopped at once.\r\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kStoppedAtOnce, sizeof kStoppedAtOnce - 1, &written,
-              nullptr);
-    ExitProcess(1);
-  }
-  if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
-    // The process ends when this returns: the run has until then (the system allows about five
-    // seconds) to stop and tidy up, and ends the process itself.
-    Sleep(4500);
-  }
-  return TRUE;
 }
 
 std::vector<std::string> ReadCommandLine() {
@@ -234,8 +174,8 @@ class Win32Platform : public Platform {
     return false;
   }
 
-  void WatchInterrupts() override { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
-  bool Interrupted() override { return interruptRequests.load(std::memory_order_relaxed) > 0; }
+  void WatchInterrupts() override { win32::WatchConsoleControl(); }
+  bool Interrupted() override { return win32::ConsoleControlRequested(); }
 
   std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override {
     return OpenFile(name, GENERIC_WRITE, CREATE_ALWAYS);

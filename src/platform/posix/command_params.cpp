@@ -1,0 +1,44 @@
+#include "platform/posix/command_params.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/ascii.h"
+
+namespace veltrix::posix {
+
+namespace {
+
+// "/X" or "/X" followed by digits: a switch's letter, with a number or without.
+bool IsLetterAndNumber(const std::string& p) {
+  const char letter = UpperAz(p.size() >= 2 ? p[1] : '\0');
+  if (!(letter >= 'A' && letter <= 'Z') && letter != '?') return false;
+  return std::all_of(p.begin() + 2, p.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::vector<std::string> CommandParams(int argc, char** argv) {
+  std::vector<std::string> params;
+  for (int i = 0; i < argc; ++i) {
+    if (i == 0 || argv[i][0] != '\0') params.emplace_back(argv[i]);
+  }
+  for (size_t i = 1; i < params.size(); ++i) {
+    std::string& p = params[i];
+    struct stat st;
+    if (p[0] == '/' && p.size() > 1 &&
+        (p.find('/', 1) != std::string::npos ||
+         (!IsLetterAndNumber(p) && lstat(p.c_str(), &st) == 0))) {
+      p.insert(0, "Z:");
+    }
+  }
+  if (params.empty()) params.emplace_back("VeltrixDate");
+  return params;
+}
+
+std::string PathSpelling(const std::string& param) {
+  return param[0] == '/' ? param + "/" : "./" + param;
+}
+
+}  // namespace veltrix::posix

@@ -1,0 +1,19 @@
+// The command line as the POSIX build reads it: the parameters as the shell split them, a Linux
+// path (/home/me/photos, /mnt) made a path on Z:.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace veltrix::posix {
+
+// The parameters of argv, the program's name first; an empty parameter is none. A parameter that
+// begins with '/' and holds a second '/', or names what exists, is a path on Z:, but for a switch's
+// letter alone or with a number (/V, /V2, /S700), which stays a switch whatever the root holds.
+std::vector<std::string> CommandParams(int argc, char** argv);
+
+// How param, which the command line reads as a switch, is typed to be read as a path: a second '/'
+// makes a Linux path of /data; ./ in front of -data names it in the current directory.
+std::string PathSpelling(const std::string& param);
+
+}  // namespace veltrix::posix
