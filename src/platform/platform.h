@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,10 @@ struct TNameEntry {
   std::string Name;
   TEntryKind Kind = TEntryKind::kFile;
   bool HiddenOrSystem = false;  // hidden or system on Windows; a dot name on POSIX
+  // The short (8.3) name the file system keeps beside the long one, empty when it keeps none;
+  // none at all where the platform cannot tell, as on POSIX, where Wine or a Windows machine
+  // reading the files makes short names of its own.
+  std::optional<std::string> ShortName;
 
   // A directory of its own, which a walk of the tree may enter: no link to one.
   bool IsDirectory() const { return Kind == TEntryKind::kDirectory; }
@@ -213,6 +218,13 @@ class Platform {
   // is not text of that code page.
   virtual bool FromBatchText(std::string_view line, std::string& text) {
     text.assign(line);
+    return true;
+  }
+  // Whether the command interpreter sees name, one the scan listed, as it is: on Windows every
+  // name does (a lone surrogate included); Wine reads a POSIX name as UTF-8 and takes each byte
+  // of any other form for U+FFFD, a name no script can make again.
+  virtual bool InterpreterSeesName(std::string_view name) {
+    (void)name;
     return true;
   }
 

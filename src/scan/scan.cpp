@@ -130,21 +130,15 @@ bool CanScriptWrite(const std::string& name) {
   return Platform::Current().ToBatchText(name, text);
 }
 
-// Keeps every entry of dir, whose names include one the script cannot write: a wildcard that
-// stands for that one is used only where it matches no other. Listed again, once the scan's own
-// listing is closed, so that a tree without such names pays nothing for them.
+// Keeps the raw listing of dir, whose names include one the script cannot write: a wildcard that
+// stands for that one is used only where it matches nothing else the command interpreter sees
+// there, whatever the scan passes over (links to directories, FIFOs, dangling links). Listed
+// again, once the scan's own listing is closed, so that a tree without such names pays nothing
+// for them.
 void KeepListing(const std::string& dir) {
-  std::vector<TListedName>& names = RunState.WildcardListings[dir];
-  names.clear();
-  TFindHandle find;
-  TSearchRec rec;
-  for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
-       found = FindNext(find, rec)) {
-    if (rec.Name == "." || rec.Name == "..") continue;
-    names.push_back(
-        {rec.Name, (rec.Attr & faDirectory) != 0, (rec.Attr & (faHidden | faSysFile)) != 0});
-  }
-  FindClose(find);
+  std::vector<TNameEntry> entries;
+  const bool complete = Platform::Current().ListEntries(dir, entries);
+  RunState.WildcardListings.insert_or_assign(dir, TPatternListing(std::move(entries), complete));
 }
 
 // Whether two of a directory's names, by their CaseFoldedHash, may be one name to Windows. Equal

@@ -1,5 +1,6 @@
 #include "select/line_forms.h"
 
+#include "platform/platform.h"
 #include "select/batchtext.h"
 #include "util/destination.h"
 #include "util/script_syntax.h"
@@ -36,6 +37,9 @@ TLineForms::TDirTexts& TLineForms::DirTexts(const TListItem& item) {
     std::string dest = DestinationDirectory(place_.DestPath, dir);
     // The destination's components below the destination are those of the source below its root.
     texts->Unnameable = CannotCopyOf(WhyCannotAddressPath(dir));
+    if (texts->Unnameable == TCannotCopy::kNone && !Platform::Current().InterpreterSeesName(dir)) {
+      texts->Unnameable = TCannotCopy::kCannotReadBack;
+    }
     if (texts->Unnameable == TCannotCopy::kNone &&
         (!AppendBatchText(texts->Source, dir) || !AppendBatchText(texts->Dest, dest))) {
       auto patterns = std::make_unique<TPatternPath>();
@@ -70,7 +74,9 @@ TCannotCopy TLineForms::Decide(size_t i) {
   const bool namePattern = !AppendBatchText(name, item.Name()) ||
                            (inBlock && item.Name().find('%') != std::string_view::npos);
   if (namePattern) {
-    if (!IsWindowsPath(item.Name())) return TCannotCopy::kCannotReadBack;
+    if (!IsWindowsPath(item.Name()) || !Platform::Current().InterpreterSeesName(item.Name())) {
+      return TCannotCopy::kCannotReadBack;
+    }
     std::string pattern;
     std::string_view dirText = list_.DirectoryOf(item);
     if (TCannotCopy why =

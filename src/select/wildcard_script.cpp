@@ -56,21 +56,21 @@ std::string PatternBatchText(std::string_view pattern) {
   return out;
 }
 
-// Whether pattern picks name alone among the entries of dir of its kind: for /d matches
-// directories, copy and xcopy files. The file system is asked too where it can tell. for /d passes
-// over hidden and system directories, so no pattern reaches one.
+// Whether pattern picks name alone among everything the command interpreter sees in dir that is
+// of its kind: for /d matches directories, copy and xcopy files. The file system is asked too
+// where it can tell. for /d passes over hidden and system directories, so no pattern reaches one.
 bool PicksAlone(const TScriptPlace& place, std::string_view dir, std::string_view pattern,
                 std::string_view name, bool directory) {
   if (place.Listings == nullptr) return false;
-  auto listing = place.Listings->find(std::string(dir));
-  if (listing == place.Listings->end()) return false;
-  std::vector<std::string> sameKind;
-  for (const TListedName& entry : listing->second) {
-    if (entry.Directory != directory) continue;
-    if (directory && entry.HiddenOrSystem && entry.Name == name) return false;
-    sameKind.push_back(entry.Name);
+  auto found = place.Listings->find(std::string(dir));
+  if (found == place.Listings->end() || !found->second.Complete()) return false;
+  const TPatternListing& listing = found->second;
+  if (directory) {
+    for (const TNameEntry& entry : listing.Entries()) {
+      if (entry.HiddenOrSystem && entry.Name == name) return false;
+    }
   }
-  if (!PatternPicksOnly(pattern, name, sameKind)) return false;
+  if (!listing.PicksOnly(pattern, name, directory)) return false;
   int matches =
       Platform::Current().CountPatternMatches(std::string(dir) + std::string(pattern), directory);
   return matches < 0 || matches == 1;

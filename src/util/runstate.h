@@ -15,6 +15,7 @@
 #include "util/medium_plan.h"
 #include "util/stringlist.h"
 #include "util/textfile.h"
+#include "util/wildcard.h"
 
 namespace veltrix {
 
@@ -44,17 +45,10 @@ struct TSideFile {
   std::string FinalName;
 };
 
-// An entry of a directory as its listing gave it.
-struct TListedName {
-  std::string Name;
-  bool Directory = false;
-  bool HiddenOrSystem = false;
-};
-
-// The entries of each source directory that holds a name the script's code page cannot write,
-// by the directory's path with its separator: what a wildcard that stands for such a name must
-// not match as well.
-using TWildcardListings = std::unordered_map<std::string, std::vector<TListedName>>;
+// The raw listings of each source directory that holds a name the script's code page cannot
+// write, by the directory's path with its separator: what a wildcard that stands for such a name
+// must not match as well.
+using TWildcardListings = std::unordered_map<std::string, TPatternListing>;
 
 // A medium the run makes, one that takes a file: the files that carry its plan
 // (RunState.Plan.Media[Number - 1]). Every medium alike, the first as any other.

@@ -1,84 +1,42 @@
 #include "util/wildcard.h"
 
+#include <algorithm>
+#include <span>
+#include <unordered_map>
+
 #include "platform/case_fold.h"
+#include "util/dos_match.h"
+#include "util/short_names.h"
 #include "util/text.h"
 
 namespace veltrix {
 
 namespace {
 
-constexpr char16_t kDosQm = u'>';   // stands for '?' once converted
-constexpr char16_t kDosDot = u'"';  // stands for a '.' before a '?'
-
 bool SameUnit(char16_t a, char16_t b) {
   return a == b || UpperCaseUnit(a) == UpperCaseUnit(b);
 }
 
-// FsRtlIsNameInExpression's rules for the DOS wildcards, on what is left of each side.
-bool MatchDos(std::u16string_view p, std::u16string_view n) {
-  while (!p.empty()) {
-    char16_t c = p.front();
-    if (c == kDosQm) {
-      if (n.empty() || n.front() == u'.') {
-        // At a dot or at the end, the run of DOS_QMs matches nothing.
-        while (!p.empty() && p.front() == kDosQm) p.remove_prefix(1);
-        continue;
-      }
-      p.remove_prefix(1);
-      n.remove_prefix(1);
-      continue;
-    }
-    if (c == kDosDot) {
-      p.remove_prefix(1);
-      if (n.empty()) continue;
-      if (n.front() != u'.') return false;
-      n.remove_prefix(1);
-      continue;
-    }
-    if (n.empty() || !SameUnit(c, n.front())) return false;
-    p.remove_prefix(1);
-    n.remove_prefix(1);
-  }
-  return n.empty();
+bool IsDot(char16_t c) {
+  return c == u'.';
+}
+
+std::span<const char16_t> UnitsOf(std::u16string_view name) {
+  return {name.data(), name.size()};
 }
 
 }  // namespace
 
 bool MatchesWindowsPattern(std::u16string_view pattern, std::u16string_view name) {
-  std::u16string converted(pattern);
-  for (size_t i = 0; i < converted.size(); ++i) {
-    if (converted[i] == u'?') {
-      converted[i] = kDosQm;
-    } else if (converted[i] == u'.' && i + 1 < converted.size() && converted[i + 1] == u'?') {
-      converted[i] = kDosDot;
-    }
-  }
-  return MatchDos(converted, name);
+  return MatchDos(ToDosPattern(pattern), UnitsOf(name), SameUnit, IsDot);
 }
 
 bool MatchesOneUnitPattern(std::u16string_view pattern, std::u16string_view name) {
-  if (pattern.size() != name.size()) return false;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] != u'?' && !SameUnit(pattern[i], name[i])) return false;
-  }
-  return true;
+  return MatchOneUnit(pattern, UnitsOf(name), SameUnit);
 }
 
 bool MatchesEitherRule(std::u16string_view pattern, std::u16string_view name) {
   return MatchesWindowsPattern(pattern, name) || MatchesOneUnitPattern(pattern, name);
-}
-
-bool PatternPicksOnly(std::string_view pattern, std::string_view name,
-                      const std::vector<std::string>& names) {
-  const std::u16string p = Utf16Units(pattern);
-  bool found = false;
-  for (const std::string& other : names) {
-    const std::u16string n = Utf16Units(other);
-    if (!MatchesEitherRule(p, n)) continue;
-    if (other != name || found) return false;
-    found = true;
-  }
-  return found;
 }
 
 bool SeenAsDirectory(TEntryKind kind) {
@@ -90,15 +48,152 @@ bool SeenAsFile(TEntryKind kind) {
   return kind != TEntryKind::kDirectory && kind != TEntryKind::kLinkToDirectory;
 }
 
-std::vector<std::string> MatchingNames(const std::vector<TNameEntry>& entries,
-                                       std::string_view pattern, bool directories) {
+// An entry's names in UTF-16: its long name, the short name the platform told, and the short
+// names it may have where the platform could not tell.
+struct TPatternListing::TNames {
+  static constexpr uint32_t kNoForms = UINT32_MAX;
+  std::u16string Long;
+  std::u16string Short;
+  uint32_t Forms = kNoForms;  // in forms_
+};
+
+namespace {
+
+// a and b compared from their ends, letters with their case folded, so that names that end alike
+// lie together; a name that ends b (or a) comes first.
+bool EndsBefore(std::u16string_view a, std::u16string_view b) {
+  for (size_t k = 1; k <= a.size() && k <= b.size(); ++k) {
+    const char16_t x = UpperCaseUnit(a[a.size() - k]);
+    const char16_t y = UpperCaseUnit(b[b.size() - k]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+bool EndsWith(std::u16string_view name, std::u16string_view tail) {
+  return name.size() >= tail.size() &&
+         std::equal(tail.begin(), tail.end(), name.end() - static_cast<ptrdiff_t>(tail.size()),
+                    SameUnit);
+}
+
+}  // namespace
+
+TPatternListing::TPatternListing(std::vector<TNameEntry> entries, bool complete)
+    : entries_(std::move(entries)), complete_(complete) {
+  names_.reserve(entries_.size());
+  std::unordered_map<std::u16string, uint32_t> formsByKey;
+  for (const TNameEntry& entry : entries_) {
+    TNames& names = names_.emplace_back();
+    names.Long = Utf16Units(entry.Name);
+    if (entry.ShortName) {
+      names.Short = Utf16Units(*entry.ShortName);
+    } else if (TShortNameForms forms(names.Long); !forms.Empty()) {
+      auto [known, added] =
+          formsByKey.try_emplace(forms.Key(), static_cast<uint32_t>(forms_.size()));
+      if (added) forms_.push_back(std::move(forms));
+      names.Forms = known->second;
+    }
+  }
+  byEnding_.resize(entries_.size());
+  for (size_t i = 0; i < byEnding_.size(); ++i) byEnding_[i] = static_cast<uint32_t>(i);
+  std::sort(byEnding_.begin(), byEnding_.end(),
+            [this](uint32_t a, uint32_t b) { return EndsBefore(names_[a].Long, names_[b].Long); });
+}
+
+TPatternListing::TPatternListing(TPatternListing&&) noexcept = default;
+TPatternListing& TPatternListing::operator=(TPatternListing&&) noexcept = default;
+TPatternListing::~TPatternListing() = default;
+
+// A pattern ready to match, with what follows its last '?': a name it matches by its long name
+// ends with that.
+struct TPatternListing::TPattern : TWildcardPattern {
+  explicit TPattern(std::string_view pattern) : TWildcardPattern(Utf16Units(pattern)) {
+    const size_t last = Units.rfind(u'?');
+    Tail = std::u16string_view(Units).substr(last == std::u16string::npos ? 0 : last + 1);
+  }
+  bool MatchesName(std::u16string_view name) const {
+    return MayMatchLength(name.size()) &&
+           (MatchDos(std::u16string_view(Dos), UnitsOf(name), SameUnit, IsDot) ||
+            MatchesOneUnitPattern(Units, name));
+  }
+  std::u16string_view Tail;
+};
+
+template <typename Found>
+bool TPatternListing::ForEachByLongName(const TPattern& pattern, bool directories,
+                                        Found found) const {
+  auto first = std::lower_bound(
+      byEnding_.begin(), byEnding_.end(), pattern.Tail,
+      [this](uint32_t i, std::u16string_view tail) { return EndsBefore(names_[i].Long, tail); });
+  for (auto at = first; at != byEnding_.end() && EndsWith(names_[*at].Long, pattern.Tail); ++at) {
+    if (OfKind(*at, directories) && pattern.MatchesName(names_[*at].Long) && found(*at)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// What a pattern's match against each of forms_ gave, made as it is first asked.
+class TPatternListing::TShortVerdicts {
+ public:
+  TShortVerdicts(const TPatternListing& listing, const TPattern& pattern)
+      : listing_(listing), pattern_(pattern), verdicts_(listing.forms_.size(), kUnknown) {}
+
+  bool Matches(size_t entry) {
+    const TNames& names = listing_.names_[entry];
+    if (!names.Short.empty()) return pattern_.MatchesName(names.Short);
+    if (names.Forms == TNames::kNoForms) return false;
+    uint8_t& verdict = verdicts_[names.Forms];
+    if (verdict == kUnknown) verdict = listing_.forms_[names.Forms].MayMatch(pattern_) ? 1 : 0;
+    return verdict == 1;
+  }
+
+ private:
+  static constexpr uint8_t kUnknown = 2;
+  const TPatternListing& listing_;
+  const TPattern& pattern_;
+  std::vector<uint8_t> verdicts_;
+};
+
+bool TPatternListing::OfKind(size_t i, bool directories) const {
+  return directories ? SeenAsDirectory(entries_[i].Kind) : SeenAsFile(entries_[i].Kind);
+}
+
+std::vector<std::string> TPatternListing::Matching(std::string_view pattern,
+                                                   bool directories) const {
+  const TPattern p(pattern);
+  std::vector<bool> matched(entries_.size());
+  ForEachByLongName(p, directories, [&](size_t i) {
+    matched[i] = true;
+    return false;
+  });
   std::vector<std::string> found;
-  const std::u16string p = Utf16Units(pattern);
-  for (const TNameEntry& entry : entries) {
-    if (directories ? !SeenAsDirectory(entry.Kind) : !SeenAsFile(entry.Kind)) continue;
-    if (MatchesEitherRule(p, Utf16Units(entry.Name))) found.push_back(entry.Name);
+  TShortVerdicts shortNames(*this, p);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (matched[i] || (OfKind(i, directories) && shortNames.Matches(i))) {
+      found.push_back(entries_[i].Name);
+    }
   }
   return found;
+}
+
+bool TPatternListing::PicksOnly(std::string_view pattern, std::string_view name,
+                                bool directories) const {
+  const TPattern p(pattern);
+  // Long names first: most patterns that pick more than one entry are known by them, before any
+  // short name is made.
+  size_t picked = entries_.size();
+  const bool another = ForEachByLongName(p, directories, [&](size_t i) {
+    if (entries_[i].Name != name || picked != entries_.size()) return true;
+    picked = i;
+    return false;
+  });
+  if (another || picked == entries_.size()) return false;
+  TShortVerdicts shortNames(*this, p);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (i != picked && OfKind(i, directories) && shortNames.Matches(i)) return false;
+  }
+  return true;
 }
 
 }  // namespace veltrix

@@ -3,11 +3,13 @@
 // '?' in a pattern, and the pattern is used only where it picks that one entry of its directory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
+#include "util/short_names.h"
 
 namespace veltrix {
 
@@ -22,20 +24,48 @@ bool MatchesOneUnitPattern(std::u16string_view pattern, std::u16string_view name
 // Whether name may match pattern where the script runs: by Windows' rules or by Wine's.
 bool MatchesEitherRule(std::u16string_view pattern, std::u16string_view name);
 
-// Whether pattern (UTF-8) picks name and no other of the names of its directory, by both rules
-// above. names holds every entry of the directory, name among them.
-bool PatternPicksOnly(std::string_view pattern, std::string_view name,
-                      const std::vector<std::string>& names);
-
 // Whether the command interpreter may take an entry of this kind for a directory (for /d lists
 // it) or for a file (copy and xcopy take it). A link stands for what it names; a dangling link
 // counts as either, and a FIFO, socket or device as a file, which Wine takes it for.
 bool SeenAsDirectory(TEntryKind kind);
 bool SeenAsFile(TEntryKind kind);
 
-// The names among entries (a directory's raw listing) that pattern may match where the script
-// runs, of the kind asked for, in the entries' order.
-std::vector<std::string> MatchingNames(const std::vector<TNameEntry>& entries,
-                                       std::string_view pattern, bool directories);
+// A directory's raw listing (Platform::ListEntries) as the command interpreter's wildcards see
+// it: every entry by its long name and by its short name, the one the file system tells or, where
+// the platform cannot tell it, any Windows or Wine may give it.
+class TPatternListing {
+ public:
+  TPatternListing() = default;
+  // complete: the directory was listed to its end.
+  TPatternListing(std::vector<TNameEntry> entries, bool complete);
+  TPatternListing(TPatternListing&&) noexcept;
+  TPatternListing& operator=(TPatternListing&&) noexcept;
+  ~TPatternListing();
+
+  bool Complete() const { return complete_; }
+  const std::vector<TNameEntry>& Entries() const { return entries_; }
+
+  // The names of the entries of the kind asked for (directories, or files) that pattern (UTF-8)
+  // may match where the script runs, in the listing's order.
+  std::vector<std::string> Matching(std::string_view pattern, bool directories) const;
+  // Whether pattern matches name, an entry of the kind asked for, and may match no other.
+  bool PicksOnly(std::string_view pattern, std::string_view name, bool directories) const;
+
+ private:
+  struct TNames;
+  struct TPattern;
+  bool OfKind(size_t entry, bool directories) const;
+  class TShortVerdicts;
+  // Calls found(entry) for each entry of the kind asked for whose long name pattern matches, until
+  // it gives true; true then.
+  template <typename Found>
+  bool ForEachByLongName(const TPattern& pattern, bool directories, Found found) const;
+
+  std::vector<TNameEntry> entries_;
+  std::vector<TNames> names_;           // by entry
+  std::vector<uint32_t> byEnding_;      // the entries in the order of their names read from the end
+  std::vector<TShortNameForms> forms_;  // each entry's where the platform tells no short names
+  bool complete_ = true;
+};
 
 }  // namespace veltrix

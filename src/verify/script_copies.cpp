@@ -45,6 +45,14 @@ void SetName(TNames& names, const std::string& variable, const std::string& name
   names.emplace_back(variable, name);
 }
 
+// What pattern matches in listing; nothing, so that the check fails, when the directory could not
+// be listed to its end, where an entry it also matches may have been left unseen.
+std::vector<std::string> Found(const TPatternListing& listing, const std::string& pattern,
+                               bool directories) {
+  if (!listing.Complete()) return {};
+  return listing.Matching(pattern, directories);
+}
+
 }  // namespace
 
 std::vector<std::string> ReadScriptLines(const std::string& name) {
@@ -122,15 +130,15 @@ std::string TScriptExpander::RelativeOf(const std::string& dest, const std::stri
   return name;  // the destination itself
 }
 
-const std::vector<TNameEntry>& TScriptExpander::Listing(const std::string& dir) {
+const TPatternListing& TScriptExpander::Listing(const std::string& dir) {
   constexpr size_t kListingsKept = 64;
   auto known = listings_.find(dir);
   if (known != listings_.end()) return known->second;
   if (listings_.size() == kListingsKept) listings_.clear();
-  std::vector<TNameEntry>& listing = listings_[dir];
-  Platform::Current().ListEntries(dir, listing);
-  SortAsListed(listing);
-  return listing;
+  std::vector<TNameEntry> entries;
+  const bool complete = Platform::Current().ListEntries(dir, entries);
+  SortAsListed(entries);
+  return listings_.emplace(dir, TPatternListing(std::move(entries), complete)).first->second;
 }
 
 void TScriptExpander::AddPairs(const TScriptCommand& command, const std::string& source,
@@ -142,7 +150,7 @@ void TScriptExpander::AddPairs(const TScriptCommand& command, const std::string&
     pairs.push_back({source, RelativeOf(dest, name), command.Line, byPattern, true});
     return;
   }
-  std::vector<std::string> found = MatchingNames(Listing(dir), name, false);
+  std::vector<std::string> found = Found(Listing(dir), name, false);
   if (found.empty()) pairs.push_back({source, RelativeOf(dest, name), command.Line, true, false});
   for (const std::string& match : found) {
     pairs.push_back({dir + match, RelativeOf(dest, match), command.Line, true, true});
@@ -161,7 +169,7 @@ void TScriptExpander::AddBlockPairs(const TScriptCommand& command, size_t level,
   const TScriptLevel& l = command.Levels[level];
   std::string dir = current;
   if (!l.Enter.empty()) dir += Substituted(l.Enter, names) + "\\";
-  std::vector<std::string> found = MatchingNames(Listing(dir), l.Pattern, true);
+  std::vector<std::string> found = Found(Listing(dir), l.Pattern, true);
   if (found.empty()) {
     SetName(names, l.Variable, l.Pattern);
     AddPairs(command, dir + Substituted(command.Source, names), Substituted(command.Dest, names),

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "util/script_syntax.h"
+#include "util/wildcard.h"
 
 namespace veltrix {
 
@@ -44,7 +45,7 @@ class TScriptExpander {
   void Expand(const TScriptCommand& command, std::vector<TCopyPair>& pairs);
 
  private:
-  const std::vector<TNameEntry>& Listing(const std::string& dir);
+  const TPatternListing& Listing(const std::string& dir);
   void AddPairs(const TScriptCommand& command, const std::string& source, const std::string& dest,
                 bool byPattern, std::vector<TCopyPair>& pairs);
   void AddBlockPairs(const TScriptCommand& command, size_t level, const std::string& current,
@@ -56,7 +57,7 @@ class TScriptExpander {
   std::string destPath_;
   // The directories listed, up to a bound: the commands of a directory's files come newest first,
   // between those of others.
-  std::unordered_map<std::string, std::vector<TNameEntry>> listings_;
+  std::unordered_map<std::string, TPatternListing> listings_;
 };
 
 }  // namespace veltrix

@@ -121,6 +121,29 @@ TEST_F(PathsTest, NamesTheInterpreterCannotAddressAreReportedNotCopied) {
   EXPECT_NE(r.Out.find("Warning: 9 files cannot be copied"), std::string::npos);
 }
 
+TEST_F(PathsTest, ANameThatIsNoUtf8IsReportedOnEveryFormat) {
+  // Wine would read each byte of such a name as U+FFFD and make another name: no line of any
+  // format copies it, since the medium's plan holds what every format copies alike.
+  MakeFile(dir_ / "src/lat1\xe9\xff.txt", 10, "2007-01-03 10:00:00");
+  MakeFile(dir_ / "src/dir\xe9/x.txt", 10, "2007-01-02 10:00:00");
+  MakeFile(dir_ / "src/caf\xc3\xa9.txt", 10, "2007-01-01 10:00:00");
+  RunResult r = Run({WinPath(dir_ / "src"), WinPath(dir_ / "out"), "/G"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::string log = RunFile("logfile.txt");
+  for (const std::string name : {"lat1\xe9\xff.txt", "dir\xe9\\x.txt"}) {
+    EXPECT_NE(log.find("\\" + name + "\": the command interpreter cannot read its path back"),
+              std::string::npos)
+        << name;
+  }
+  EXPECT_EQ(CountOf(log, "Script cannot copy file"), 2u) << log;
+  for (const char* format : {"VeltrixCopy.cmd", "VeltrixCopy.sh", "VeltrixCopy.graft"}) {
+    const std::string text = RunFile(format);
+    EXPECT_EQ(text.find("\xe9\xff"), std::string::npos) << format;
+    EXPECT_EQ(text.find("dir\xe9"), std::string::npos) << format;
+    EXPECT_NE(text.find("caf"), std::string::npos) << format;
+  }
+}
+
 TEST_F(PathsTest, RelativePathsGiveTheLinesOfTheSamePathsTypedInFull) {
   MakeFile(dir_ / "src/PICS/a.jpg", 5000, "2007-03-02 10:30:00");
   MakeFile(dir_ / "src/b.txt", 100, "2007-03-01 10:30:00");

@@ -178,11 +178,52 @@ TEST(Wildcards, WindowsAndWineRulesForTheQuestionMark) {
     EXPECT_EQ(MatchesOneUnitPattern(c.pattern, c.name), c.wine)
         << Utf8(c.pattern) << " " << Utf8(c.name);
   }
-  // A pattern is used where it picks its name alone, by either rule, among names of its kind.
-  EXPECT_TRUE(PatternPicksOnly("ab?s.txt", "ab\xe2\x80\x99s.txt", {"ab\xe2\x80\x99s.txt", "abs"}));
-  EXPECT_FALSE(PatternPicksOnly("ab?.txt", "ab\xe2\x80\x99.txt", {"ab\xe2\x80\x99.txt", "ab.txt"}));
-  EXPECT_FALSE(PatternPicksOnly("x?.txt", "x\xe2\x80\x99.txt", {"x-.txt", "x\xe2\x80\x99.txt"}));
-  EXPECT_FALSE(PatternPicksOnly("a?", "a\xe2\x80\x99", {"b"}));  // not among them at all
+}
+
+// What a pattern matches in a directory is every entry the interpreter sees there: links to
+// directories for for /d, FIFOs and links to files for copy, a dangling link for either, hidden
+// entries for both, and short names as well as long ones.
+TEST(Wildcards, ARawListingSeesWhatTheInterpreterSees) {
+  const std::string curly = "X\xe2\x80\x99Y";  // X’Y
+  std::vector<TNameEntry> entries = {
+      {curly, TEntryKind::kDirectory, false, std::nullopt},
+      {"XzY", TEntryKind::kLinkToDirectory, false, std::nullopt},
+      {"ab\xe2\x80\x99.txt", TEntryKind::kFile, false, std::nullopt},
+      {"abc.txt", TEntryKind::kOther, false, std::nullopt},  // a FIFO
+      {"abd.txt", TEntryKind::kDanglingLink, false, std::nullopt},
+      {"abe.txt", TEntryKind::kLinkToFile, false, std::nullopt},
+      {"abf.txt", TEntryKind::kFile, true, std::nullopt},  // hidden
+      {"XaY", TEntryKind::kFile, false, std::nullopt},     // a file is no directory to for /d
+  };
+  const TPatternListing listing(entries, true);
+  EXPECT_EQ(listing.Matching("X?Y", true), (std::vector<std::string>{curly, "XzY"}));
+  EXPECT_EQ(
+      listing.Matching("ab?.txt", false),
+      (std::vector<std::string>{"ab\xe2\x80\x99.txt", "abc.txt", "abd.txt", "abe.txt", "abf.txt"}));
+  EXPECT_EQ(listing.Matching("XzY", true), (std::vector<std::string>{"XzY"}));
+  EXPECT_FALSE(listing.PicksOnly("X?Y", curly, true));
+  EXPECT_TRUE(listing.PicksOnly("X?Y", "XaY", false));  // copy sees the file alone
+  EXPECT_FALSE(listing.PicksOnly("X?Y", "XaY", true));  // not a directory at all
+
+  // A short name the file system tells is matched as it is; one it does not tell is matched as
+  // any Windows or Wine may make.
+  const std::string chinese = "\xe4\xbc\x9a\xe8\xae\xae\xe8\xae\xb0\xe5\xbd\x95";  // 会议记录
+  const TPatternListing told({{chinese + "2024", TEntryKind::kDirectory, false, ""},
+                              {"private-archive-old", TEntryKind::kDirectory, false, "PRIVAT~1"}},
+                             true);
+  EXPECT_FALSE(told.PicksOnly("????????", chinese + "2024", true));
+  EXPECT_TRUE(told.PicksOnly("????2024", chinese + "2024", true));
+  const TPatternListing untold(
+      {{chinese + "2024", TEntryKind::kDirectory, false, std::nullopt},
+       {chinese + "ab", TEntryKind::kDirectory, false, std::nullopt},
+       {"private-archive-old", TEntryKind::kDirectory, false, std::nullopt}},
+      true);
+  EXPECT_FALSE(untold.PicksOnly("????????", chinese + "2024", true));
+  EXPECT_FALSE(untold.PicksOnly("????2024", chinese + "2024", true));  // PRI~2024 may be one
+  EXPECT_TRUE(untold.PicksOnly("????ab", chinese + "ab", true));       // every short name is longer
+
+  // A listing cut short is kept as such.
+  EXPECT_FALSE(TPatternListing(entries, false).Complete());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // interpreter runs the script, and every file of the tree is then either at its place under the
 // destination with the same bytes, or named by a "Script cannot copy file" line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -112,6 +113,11 @@ void MakeHostileTree(TempDir& dir) {
       "\xc5\x81\xc3\xb3\x64\xc5\xba/.hid\xe2\x80\x99\x64\x65\x6e",   // hidden: xcopy
       ".d\xe2\x80\x99ir/x.txt",  // a hidden directory, which for /d passes over on Windows
       "LLLLL/" + std::string(120, 'p') + "/" + std::string(120, 'q') + "/deep.txt",
+      // Beside each, what its wildcard would match as well: a link to a directory, a FIFO (made
+      // for the POSIX build's runs, PlaceFifo) and a dangling link.
+      "dir\xe2\x80\x99link/x.txt",
+      "fi\xe2\x80\x99\x66o.txt",
+      "dang\xe2\x80\x99ling.txt",
   };
   int second = 0;
   for (const std::string& name : files) {
@@ -126,7 +132,26 @@ void MakeHostileTree(TempDir& dir) {
   fs::create_directory_symlink("..", dir / "src/two/l1");
   fs::create_directory_symlink("..", dir / "src/two/l2");
   fs::create_symlink("ok.txt", dir / "src/link-to-ok.txt");
+  fs::create_directory_symlink("dir\xe2\x80\x99link", dir / "src/dir-link");
+  fs::create_symlink("nowhere", dir / "src/dang-ling.txt");
 }
+
+// The FIFO beside fi’fo.txt, for a build's run: Wine lists a FIFO as a file, which the exe would
+// plan as one (Windows has none), so its runs go without.
+void PlaceFifo(TempDir& dir, bool present) {
+  const std::string fifo = dir / "src/fi-fo.txt";
+  fs::remove(fifo);
+  if (present && mkfifo(fifo.c_str(), 0644) != 0) FAIL() << "mkfifo " << fifo;
+}
+
+// The files only the POSIX build's wildcards cannot pick alone in en_US, and the reason.
+const std::vector<std::string> kLookAlikeRefusals = {
+    "dir\xe2\x80\x99link\\x.txt\": the command interpreter cannot read its path back, and no "
+    "wildcard picks it alone",
+    "fi\xe2\x80\x99\x66o.txt\": the command interpreter cannot read its path back, and no wildcard "
+    "picks it alone",
+    "dang\xe2\x80\x99ling.txt\": the command interpreter cannot read its path back, and no "
+    "wildcard picks it alone"};
 
 // Every file is copied with its bytes or reported, and nothing else reaches the destination.
 void ExpectEveryFileCopiedOrReported(const std::map<std::string, std::string>& tree,
@@ -147,8 +172,8 @@ TEST(WindowsNames, EveryFileIsCopiedOrReportedInEnglishAndJapanese) {
   const std::map<std::string, std::string> tree = FilesACopyReads(dir / "src");
   std::string listed;
   for (const auto& [path, content] : tree) listed += path + "\n";
-  // The 22 files and the link to one; no link cycle followed.
-  ASSERT_EQ(tree.size(), 23u) << listed;
+  // The 25 files and the link to one; no link cycle followed, no FIFO or dangling link.
+  ASSERT_EQ(tree.size(), 26u) << listed;
 
   std::vector<Setting> settings{EnglishUnitedStates()};
   Setting japanese;
@@ -162,6 +187,7 @@ TEST(WindowsNames, EveryFileIsCopiedOrReportedInEnglishAndJapanese) {
   for (const Setting& setting : settings) {
     for (const auto& [buildName, build] : builds) {
       SCOPED_TRACE(setting.Name + " " + buildName);
+      PlaceFifo(dir, buildName == "posix");
       RoundTrip trip = RunBoth(build, setting, dir, setting.Name + "-" + buildName);
       ASSERT_EQ(trip.Run.ExitCode, 0) << trip.Run.Out << trip.Run.Err;
       EXPECT_EQ(trip.Script.ExitCode, 0) << trip.Script.Out << trip.Script.Err;
@@ -181,6 +207,10 @@ TEST(WindowsNames, EveryFileIsCopiedOrReportedInEnglishAndJapanese) {
         EXPECT_NE(trip.Log.find("ir\\x.txt\": the command interpreter cannot read its path back, "
                                 "and no wildcard picks it alone"),
                   std::string::npos);
+        for (const std::string& refusal : kLookAlikeRefusals) {
+          if (buildName != "posix") break;
+          EXPECT_NE(trip.Log.find(refusal), std::string::npos) << refusal;
+        }
       }
       EXPECT_NE(trip.Log.find("deep.txt\": its path is longer than the command interpreter takes"),
                 std::string::npos);
@@ -194,6 +224,7 @@ TEST(WindowsNames, TheShellScriptPutsEveryFileWhereTheCmdDoes) {
   if (!WineBuildPresent()) GTEST_SKIP() << "MinGW-w64 or Wine is not on this machine";
   TempDir dir;
   MakeHostileTree(dir);
+  PlaceFifo(dir, true);
   const Setting setting = EnglishUnitedStates();
   RoundTrip trip = RunBoth({VELTRIX_EXE}, setting, dir, "run");
   ASSERT_EQ(trip.Run.ExitCode, 0) << trip.Run.Out << trip.Run.Err;
@@ -215,6 +246,7 @@ TEST(WindowsNames, EachBuildVerifiesWhatCmdCopied) {
       {"exe", {VELTRIX_WINE, VELTRIX_WIN_EXE}}, {"posix", {VELTRIX_EXE}}};
   for (const auto& [buildName, build] : builds) {
     SCOPED_TRACE(buildName);
+    PlaceFifo(dir, buildName == "posix");
     RoundTrip trip = RunBoth(build, setting, dir, buildName);
     ASSERT_EQ(trip.Run.ExitCode, 0) << trip.Run.Out << trip.Run.Err;
     std::vector<std::string> verify = build;

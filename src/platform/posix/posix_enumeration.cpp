@@ -162,7 +162,8 @@ bool ListEveryEntry(const std::string& posixDir, std::vector<TNameEntry>& entrie
       default:  // a link, or a file system that keeps no kinds
         kind = KindOf(dirFd, e.d_name);
     }
-    TNameEntry& entry = entries.emplace_back(TNameEntry{e.d_name, kind, e.d_name[0] == '.'});
+    TNameEntry& entry =
+        entries.emplace_back(TNameEntry{e.d_name, kind, e.d_name[0] == '.', std::nullopt});
     // As the scan's listing shows it: a backslash would split the name in the program's paths.
     std::replace(entry.Name.begin(), entry.Name.end(), '\\', '?');
   });

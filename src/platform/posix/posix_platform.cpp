@@ -21,6 +21,7 @@
 #include "platform/posix/path_resolver.h"
 #include "platform/posix/posix_enumeration.h"
 #include "platform/posix/posix_file.h"
+#include "platform/utf8.h"
 
 namespace veltrix {
 
@@ -230,6 +231,13 @@ class PosixPlatform : public Platform {
       return true;
     }
     return oemText_->Append(path, text);
+  }
+
+  bool InterpreterSeesName(std::string_view name) override {
+    for (size_t i = 0, length = 1; i < name.size(); i += length) {
+      if (DecodeUtf8At(name, i, length) == kNotUtf8) return false;
+    }
+    return true;
   }
 
   bool FromBatchText(std::string_view line, std::string& text) override {

@@ -122,7 +122,9 @@ bool ListEveryEntry(const std::string& dir, std::vector<TNameEntry>& entries) {
   std::wstring path = LongPath(pattern + "*");
   if (path.empty()) return false;
   WIN32_FIND_DATAW data;
-  HANDLE handle = FindFirstFileExW(path.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+  // The standard information holds the short name, which the command interpreter's wildcards
+  // match as well as the long one.
+  HANDLE handle = FindFirstFileExW(path.c_str(), FindExInfoStandard, &data, FindExSearchNameMatch,
                                    nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (handle == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
   for (bool more = true; more; more = FindNextFileW(handle, &data) != 0) {
@@ -133,7 +135,7 @@ bool ListEveryEntry(const std::string& dir, std::vector<TNameEntry>& entries) {
     TEntryKind kind = directory ? TEntryKind::kDirectory : TEntryKind::kFile;
     if (IsLink(data)) kind = directory ? TEntryKind::kLinkToDirectory : TEntryKind::kLinkToFile;
     const bool hidden = (attr & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-    entries.push_back({FromWide(name), kind, hidden});
+    entries.push_back({FromWide(name), kind, hidden, FromWide(data.cAlternateFileName)});
   }
   const DWORD failure = GetLastError();
   FindClose(handle);
