@@ -138,6 +138,13 @@ class Platform {
   // listing does not show in full (links to directories, FIFOs). False when dir cannot be listed
   // to its end, with the entries read before kept.
   virtual bool ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) = 0;
+  // Whether the short names of dir's entries, where ListEntries tells none, may be made by
+  // Windows' rules: on a file system that keeps short names of its own (FAT), which Wine reads
+  // from it. Elsewhere Wine makes its own, by its one rule.
+  virtual bool ShortNamesByWindowsRules(const std::string& dir) {
+    (void)dir;
+    return true;
+  }
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
   // Whether the file system the program reads keeps two names that differ only in letter case

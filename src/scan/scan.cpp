@@ -138,7 +138,9 @@ bool CanScriptWrite(const std::string& name) {
 void KeepListing(const std::string& dir) {
   std::vector<TNameEntry> entries;
   const bool complete = Platform::Current().ListEntries(dir, entries);
-  RunState.WildcardListings.insert_or_assign(dir, TPatternListing(std::move(entries), complete));
+  RunState.WildcardListings.insert_or_assign(
+      dir, TPatternListing(std::move(entries), complete,
+                           Platform::Current().ShortNamesByWindowsRules(dir)));
 }
 
 // Whether two of a directory's names, by their CaseFoldedHash, may be one name to Windows. Equal

@@ -105,7 +105,7 @@ bool IsOwnShortName(std::u16string_view name) {
   return dot <= 8 && extLength >= 1 && extLength <= 3;
 }
 
-TShortNameForms::TShortNameForms(std::u16string_view longName) {
+TShortNameForms::TShortNameForms(std::u16string_view longName, bool windowsRules) {
   if (IsOwnShortName(longName)) return;
   auto addWindows = [this](std::u16string_view base, std::u16string_view ext) {
     TWindowsShape& shape = windows_.emplace_back();
@@ -123,8 +123,8 @@ TShortNameForms::TShortNameForms(std::u16string_view longName) {
   // Windows' extension follows the last dot; a name that begins with its only dot may be read as
   // a base alone or as an extension alone.
   const size_t dot = longName.rfind(u'.');
-  if (dot == std::u16string_view::npos || dot == 0) addWindows(longName, {});
-  if (dot != std::u16string_view::npos) {
+  if (windowsRules && (dot == std::u16string_view::npos || dot == 0)) addWindows(longName, {});
+  if (windowsRules && dot != std::u16string_view::npos) {
     addWindows(longName.substr(0, dot), longName.substr(dot + 1));
   }
 
@@ -188,7 +188,7 @@ bool TShortNameForms::ForEachBase(Visit visit) const {
     }
   }
   auto wine = [this](TForm& form) { std::copy_n(wineBase_.Units.begin(), 8, form.begin()); };
-  return !windows_.empty() && visit(size_t{8}, wine, wineExts_);
+  return !wineExts_.empty() && visit(size_t{8}, wine, wineExts_);
 }
 
 std::u16string TShortNameForms::Key() const {
@@ -213,7 +213,7 @@ std::u16string TShortNameForms::Key() const {
 }
 
 bool TShortNameForms::MayMatch(const TWildcardPattern& pattern) const {
-  if (windows_.empty() || !(pattern.Least <= longest_ && shortest_ <= pattern.Most)) return false;
+  if (Empty() || !(pattern.Least <= longest_ && shortest_ <= pattern.Most)) return false;
   std::array<TUnitClass, 12> form;
   return ForEachBase([&](size_t baseSize, auto makeBase, const std::vector<TUnits>& exts) {
     bool made = false;

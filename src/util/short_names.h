@@ -35,10 +35,11 @@ bool IsOwnShortName(std::u16string_view name);
 // pattern is matched against them.
 class TShortNameForms {
  public:
-  // The forms for longName (UTF-16); none when it is its own short name.
-  explicit TShortNameForms(std::u16string_view longName);
+  // The forms for longName (UTF-16); none when it is its own short name. Windows' forms as well
+  // as Wine's where windowsRules, Wine's alone otherwise.
+  TShortNameForms(std::u16string_view longName, bool windowsRules);
 
-  bool Empty() const { return windows_.empty(); }
+  bool Empty() const { return wineExts_.empty(); }
 
   // Whether pattern may match one of the short names, by Windows' rule or by Wine's.
   bool MayMatch(const TWildcardPattern& pattern) const;

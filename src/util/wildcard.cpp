@@ -78,7 +78,8 @@ bool EndsWith(std::u16string_view name, std::u16string_view tail) {
 
 }  // namespace
 
-TPatternListing::TPatternListing(std::vector<TNameEntry> entries, bool complete)
+TPatternListing::TPatternListing(std::vector<TNameEntry> entries, bool complete,
+                                 bool windowsShortNames)
     : entries_(std::move(entries)), complete_(complete) {
   names_.reserve(entries_.size());
   std::unordered_map<std::u16string, uint32_t> formsByKey;
@@ -87,7 +88,7 @@ TPatternListing::TPatternListing(std::vector<TNameEntry> entries, bool complete)
     names.Long = Utf16Units(entry.Name);
     if (entry.ShortName) {
       names.Short = Utf16Units(*entry.ShortName);
-    } else if (TShortNameForms forms(names.Long); !forms.Empty()) {
+    } else if (TShortNameForms forms(names.Long, windowsShortNames); !forms.Empty()) {
       auto [known, added] =
           formsByKey.try_emplace(forms.Key(), static_cast<uint32_t>(forms_.size()));
       if (added) forms_.push_back(std::move(forms));

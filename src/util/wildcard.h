@@ -36,8 +36,10 @@ bool SeenAsFile(TEntryKind kind);
 class TPatternListing {
  public:
   TPatternListing() = default;
-  // complete: the directory was listed to its end.
-  TPatternListing(std::vector<TNameEntry> entries, bool complete);
+  // complete: the directory was listed to its end. windowsShortNames: the short names the platform
+  // does not tell may be made by Windows' rules as well as Wine's
+  // (Platform::ShortNamesByWindowsRules).
+  TPatternListing(std::vector<TNameEntry> entries, bool complete, bool windowsShortNames);
   TPatternListing(TPatternListing&&) noexcept;
   TPatternListing& operator=(TPatternListing&&) noexcept;
   ~TPatternListing();

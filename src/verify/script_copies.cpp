@@ -138,7 +138,9 @@ const TPatternListing& TScriptExpander::Listing(const std::string& dir) {
   std::vector<TNameEntry> entries;
   const bool complete = Platform::Current().ListEntries(dir, entries);
   SortAsListed(entries);
-  return listings_.emplace(dir, TPatternListing(std::move(entries), complete)).first->second;
+  const bool windowsShortNames = Platform::Current().ShortNamesByWindowsRules(dir);
+  return listings_.emplace(dir, TPatternListing(std::move(entries), complete, windowsShortNames))
+      .first->second;
 }
 
 void TScriptExpander::AddPairs(const TScriptCommand& command, const std::string& source,

@@ -195,7 +195,7 @@ TEST(Wildcards, ARawListingSeesWhatTheInterpreterSees) {
       {"abf.txt", TEntryKind::kFile, true, std::nullopt},  // hidden
       {"XaY", TEntryKind::kFile, false, std::nullopt},     // a file is no directory to for /d
   };
-  const TPatternListing listing(entries, true);
+  const TPatternListing listing(entries, true, true);
   EXPECT_EQ(listing.Matching("X?Y", true), (std::vector<std::string>{curly, "XzY"}));
   EXPECT_EQ(
       listing.Matching("ab?.txt", false),
@@ -210,20 +210,37 @@ TEST(Wildcards, ARawListingSeesWhatTheInterpreterSees) {
   const std::string chinese = "\xe4\xbc\x9a\xe8\xae\xae\xe8\xae\xb0\xe5\xbd\x95";  // 会议记录
   const TPatternListing told({{chinese + "2024", TEntryKind::kDirectory, false, ""},
                               {"private-archive-old", TEntryKind::kDirectory, false, "PRIVAT~1"}},
-                             true);
+                             true, true);
   EXPECT_FALSE(told.PicksOnly("????????", chinese + "2024", true));
   EXPECT_TRUE(told.PicksOnly("????2024", chinese + "2024", true));
   const TPatternListing untold(
       {{chinese + "2024", TEntryKind::kDirectory, false, std::nullopt},
        {chinese + "ab", TEntryKind::kDirectory, false, std::nullopt},
        {"private-archive-old", TEntryKind::kDirectory, false, std::nullopt}},
-      true);
+      true, true);
   EXPECT_FALSE(untold.PicksOnly("????????", chinese + "2024", true));
   EXPECT_FALSE(untold.PicksOnly("????2024", chinese + "2024", true));  // PRI~2024 may be one
   EXPECT_TRUE(untold.PicksOnly("????ab", chinese + "ab", true));       // every short name is longer
 
+  // Where only Wine makes them (no FAT), a sibling that shares a pattern's first characters has
+  // no numbered or hashed form to match: Wine's keeps four and three of its hash.
+  const std::string tokyo = "\xe6\x9d\xb1\xe4\xba\xac";  // 東京
+  std::vector<TNameEntry> numbered = {
+      {"2_0" + chinese + chinese + ".txt", TEntryKind::kFile, false, std::nullopt},
+      {"2_1" + tokyo + ".txt", TEntryKind::kFile, false, std::nullopt},
+      {"2_10" + tokyo + ".txt", TEntryKind::kFile, false, std::nullopt},
+  };
+  EXPECT_FALSE(TPatternListing(numbered, true, true)
+                   .PicksOnly("2_0????????.txt", numbered[0].Name,
+                              false));  // 2_0A1F~1.TXT
+  EXPECT_TRUE(
+      TPatternListing(numbered, true, false).PicksOnly("2_0????????.txt", numbered[0].Name, false));
+  EXPECT_FALSE(TPatternListing(numbered, true, false)
+                   .PicksOnly("????????.txt", numbered[0].Name,
+                              false));  // 2_1_~XYZ.TXT
+
   // A listing cut short is kept as such.
-  EXPECT_FALSE(TPatternListing(entries, false).Complete());
+  EXPECT_FALSE(TPatternListing(entries, false, true).Complete());
 }
 
 }  // namespace

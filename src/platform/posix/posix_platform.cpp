@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +84,15 @@ class PosixPlatform : public Platform {
       return Failed(ENOENT);
     }
     return posix::ListEveryEntry(posixDir, entries);
+  }
+
+  bool ShortNamesByWindowsRules(const std::string& dir) override {
+    constexpr decltype(statfs::f_type) kFatMagic = 0x4d44;  // MSDOS_SUPER_MAGIC: vfat, msdos
+    std::string posixDir;
+    struct statfs fs;
+    // A file system that cannot be asked is taken for one that may keep them.
+    return !resolver_.Resolve(dir, posixDir) || statfs(posixDir.c_str(), &fs) != 0 ||
+           fs.f_type == kFatMagic;
   }
 
   bool NamesKeepLetterCase() override { return true; }
