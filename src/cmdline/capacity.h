@@ -8,13 +8,11 @@
 namespace veltrix {
 
 // A medium /S can name. Sectors is what the smallest of the media of that name holds, in sectors
-// of 2048 bytes; Blocks leaves the same share of it to the file system as the default capacity
-// leaves of a single-layer DVD+R, the smaller of the two single-layer DVDs.
+// of 2048 bytes: its files and the records of its file systems.
 struct TNamedCapacity {
   std::string_view Name;    // as the switch takes it (/SDVD9), letter case ignored
   std::string_view Medium;  // what it names, for the console: "a single-layer DVD-R or DVD+R"
   int64_t Sectors;
-  int64_t Blocks;
 };
 
 // Every medium /S can name, from the smallest.

@@ -7,6 +7,7 @@
 #include "main/run.h"
 #include "scan/exclude.h"
 #include "select/batchtext.h"
+#include "select/disc_records.h"
 #include "util/fullpath.h"
 #include "util/runstate.h"
 #include "util/text.h"
@@ -83,13 +84,25 @@ void StartUp() {
                                       "\" follows the exclude list; it was ignored");
   }
 
+  // The ISO path list is the Linux build's: Windows has no image maker to hand it to, and the
+  // Windows build ignores /G.
+  Platform& platform = Platform::Current();
+  RunState.WantGraftList =
+      IsSwitchSet('G') && !platform.NativePath(platform.CurrentDirectory()).empty();
+
   int32_t megabytes = IsSwitchSet('S') ? GetSwitchValue('S') : 0;
   const TNamedCapacity* named =
       IsSwitchSet('S') ? FindNamedCapacity(GetSwitchValueText('S')) : nullptr;
   if (named != nullptr) {
-    RunState.CapacityBlocks = named->Blocks;
+    // The disc's records grow with the files and directories the plan puts on it: counted as it
+    // takes them; what does not grow is left out here.
+    RunState.CountDiscRecords = true;
+    RunState.DiscLayout =
+        RunState.WantGraftList ? TDiscLayout::kGraftImage : TDiscLayout::kUdfBridge;
+    RunState.CapacityBlocks = named->Sectors - FixedDiscSectors(RunState.DiscLayout);
     Console().WriteLn("Collecting files for " + std::string(named->Medium) + ", " +
-                      std::to_string(RunState.CapacityBlocks) + " blocks");
+                      std::to_string(RunState.CapacityBlocks) +
+                      " blocks for its files and the records of its file systems");
   } else if (megabytes > 0) {
     RunState.CapacityBlocks = int64_t{megabytes} * BLOCKS_PER_MEGABYTE;
     Console().WriteLn("Collecting files of size " + std::to_string(megabytes) + "Mbytes, " +
@@ -121,10 +134,6 @@ void StartUp() {
   // does not.
   RunState.FillMedia = IsSwitchSet('F');
 
-  // The ISO path list is the Linux build's: Windows has no genisoimage to hand it to.
-  RunState.WantGraftList = IsSwitchSet('G');
-
-  Platform& platform = Platform::Current();
   // Full paths, so that every line names the same place whatever directory the script runs from.
   RunState.SourcePath = UpperCase(FullPathName(GetParam(1)));
   if (!platform.DirectoryExists(RunState.SourcePath)) {

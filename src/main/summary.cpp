@@ -1,6 +1,7 @@
 #include <string>
 
 #include "main/run.h"
+#include "select/graft_list.h"
 #include "select/script.h"
 #include "util/checked.h"
 #include "util/datetime.h"
@@ -48,6 +49,13 @@ void WriteSummary() {
     for (const auto& medium : RunState.Media) WriteMediumLine(PlanOf(*medium));
   }
   WriteRunWarnings();
+  // Each medium whose path list was written: the command that makes its image.
+  for (const TSideFile& side : RunState.SideFiles) {
+    if (side.FinalName == MediumFileName(kGraftListName, side.Medium)) {
+      Console().WriteLn("The image of medium " + std::to_string(side.Medium) + ": " +
+                        GraftImageCommand(side.Medium));
+    }
+  }
   Console().WriteLn(
       "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it to perform the "
       "copy operation");

@@ -28,6 +28,17 @@ constexpr std::array kReasonTexts{
     TReasonText{TCannotCopy::kDirectorySameAsFile,
                 "a directory in its path has the same name as another file of the medium but for "
                 "letter case"},
+    TReasonText{TCannotCopy::kImageNameTooLong,
+                "a name in its path is longer than the disc image's Joliet tree takes (103 "
+                "characters, 104 with a dot)"},
+    TReasonText{TCannotCopy::kImageNameCharacter,
+                "a name in its path holds a character the disc image's Joliet tree cannot hold "
+                "(one beyond the Basic Multilingual Plane, *, /, :, ; or ?)"},
+    TReasonText{TCannotCopy::kImageDirectoryFull,
+                "its directory on the disc image holds as many long names as the image maker "
+                "writes right"},
+    TReasonText{TCannotCopy::kImageLineTooLong,
+                "its line in the ISO path list is longer than the image maker reads"},
 };
 
 }  // namespace

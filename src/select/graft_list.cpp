@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "util/interrupt.h"
+#include "util/runstate.h"
 
 namespace veltrix {
 
@@ -52,6 +53,13 @@ class TGraftListWriter : public TFormatWriter {
 std::unique_ptr<TFormatWriter> GraftListWriter(const TMediumFiles& medium,
                                                const TNativeRoots& roots, TTextFile& file) {
   return std::make_unique<TGraftListWriter>(medium, roots, file);
+}
+
+std::string GraftImageCommand(int32_t medium) {
+  const std::string number = std::to_string(medium);
+  return "xorriso -as mkisofs -o medium" + number +
+         ".iso -R -J -joliet-long -iso-level 3 -f -input-charset UTF-8 -V VELTRIX_" + number +
+         " -graft-points -path-list " + MediumFileName(kGraftListName, medium);
 }
 
 }  // namespace veltrix

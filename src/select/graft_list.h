@@ -2,6 +2,9 @@
 // image from the files where they are.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "select/format_writer.h"
 #include "select/medium_files.h"
 #include "util/textfile.h"
@@ -14,5 +17,11 @@ namespace veltrix {
 // '\'.
 std::unique_ptr<TFormatWriter> GraftListWriter(const TMediumFiles& medium,
                                                const TNativeRoots& roots, TTextFile& file);
+
+// The command that makes the image of medium (its number) from its path list, run where the
+// list is: ISO 9660 level 3 (so that a file of 4 GiB or more is whole), Rock Ridge with every name
+// as it is, Joliet with names of up to 103 characters, for Windows; links to files followed, so
+// that a linked file is there with its contents.
+std::string GraftImageCommand(int32_t medium);
 
 }  // namespace veltrix

@@ -64,6 +64,7 @@ class TPlanner {
       TMediumPlan& medium = plan_.Media.emplace_back();
       medium.Number = number;
       medium.Filling = policy_.Fill;
+      if (policy_.Records != nullptr) policy_.Records->BeginMedium();
       TTakenNames taken;
       if (policy_.Fill) {
         Fill(medium, taken);
@@ -81,10 +82,14 @@ class TPlanner {
   TLook Look(TMediumPlan& medium, size_t i, TTakenNames& taken) {
     CheckInterrupt();
     const TListItem& item = *list_[i];
-    if (policy_.CapacityBlocks < CheckedAdd(medium.Blocks, item.Blocks)) {
+    TRecordRoom* records = policy_.Records;
+    const bool counted = records != nullptr && policy_.CountRecords;
+    const int64_t recordBlocks = counted ? records->BlocksWith(i) : 0;
+    if (policy_.CapacityBlocks < CheckedAdd(CheckedAdd(medium.Blocks, item.Blocks), recordBlocks)) {
       // A file larger than a medium on its own fits none: where another medium may take the files
       // after it, it blocks none.
-      bool neverFits = (policy_.Media > 1 || policy_.Fill) && item.Blocks > policy_.CapacityBlocks;
+      const int64_t alone = CheckedAdd(item.Blocks, counted ? records->BlocksAlone(i) : 0);
+      bool neverFits = (policy_.Media > 1 || policy_.Fill) && alone > policy_.CapacityBlocks;
       if (!neverFits) return TLook::kDoesNotFit;
       medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kLargerThanMedium});
       plan_.LargerThanMediumFiles = CheckedAdd(plan_.LargerThanMediumFiles, int64_t{1});
@@ -92,6 +97,7 @@ class TPlanner {
       return TLook::kLeftOut;
     }
     TCannotCopy reason = decider_.Decide(i);
+    if (reason == TCannotCopy::kNone && records != nullptr) reason = records->WhyNot(i);
     if (reason == TCannotCopy::kNone && policy_.NamesMayClash) {
       reason = taken.WhyClash(list_.DirectoryOf(item), item.Name());
     }
@@ -103,6 +109,8 @@ class TPlanner {
       return TLook::kLeftOut;
     }
     if (policy_.NamesMayClash) taken.Take();
+    if (records != nullptr) records->Take(i);
+    medium.RecordBlocks = recordBlocks;
     medium.Blocks = CheckedAdd(medium.Blocks, item.Blocks);
     if (medium.Files++ == 0) medium.Newest = item.FileTime;
     medium.Oldest = item.FileTime;
@@ -117,7 +125,8 @@ class TPlanner {
     for (size_t i = first; i < list_.size(); ++i) {
       list_.FetchAhead(i);
       if (Look(medium, i, taken) == TLook::kDoesNotFit) {
-        medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kDidNotFit});
+        medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kDidNotFit, TCannotCopy::kNone,
+                                RecordBlocksOf(medium)});
         medium.End = i + 1;
         return i;
       }
@@ -131,7 +140,8 @@ class TPlanner {
   void Fill(TMediumPlan& medium, TTakenNames& taken) {
     auto look = [&](size_t i) {
       if (Look(medium, i, taken) != TLook::kDoesNotFit) return;
-      medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kPassedOver});
+      medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kPassedOver, TCannotCopy::kNone,
+                              RecordBlocksOf(medium)});
       ++medium.PassedOver;
     };
     if (plan_.Media.size() == 1) {
@@ -150,6 +160,11 @@ class TPlanner {
       medium.End = step.Entry + 1;
       look(step.Entry);
     }
+  }
+
+  // A medium's records, as a step keeps them: a named disc's, which fit 32 bits.
+  static uint32_t RecordBlocksOf(const TMediumPlan& medium) {
+    return static_cast<uint32_t>(medium.RecordBlocks);
   }
 
   bool FilesLeft(const TMediumPlan& medium, size_t next) const {

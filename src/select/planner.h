@@ -11,6 +11,22 @@
 
 namespace veltrix {
 
+// The records of a medium's file systems (a disc's directories and path tables), where the plan
+// counts them or where they hold names of their own: asked about an entry before it is taken, told
+// of each entry taken.
+class TRecordRoom {
+ public:
+  virtual ~TRecordRoom() = default;
+  // A medium that holds nothing yet.
+  virtual void BeginMedium() = 0;
+  // The blocks the records take with entry on the medium beside what it holds; with entry alone.
+  virtual int64_t BlocksWith(size_t entry) = 0;
+  virtual int64_t BlocksAlone(size_t entry) = 0;
+  // Why the records cannot hold entry beside what the medium holds; kNone where they can.
+  virtual TCannotCopy WhyNot(size_t entry) = 0;
+  virtual void Take(size_t entry) = 0;
+};
+
 struct TPlanPolicy {
   int64_t CapacityBlocks = 0;
   int32_t Media = 1;  // made at most
@@ -19,6 +35,10 @@ struct TPlanPolicy {
   bool Fill = false;
   // Two entries may be one name to Windows (Index.html, index.html): each medium then takes one.
   bool NamesMayClash = false;
+  // The file systems' records: asked whether they hold each entry, and, with CountRecords, counted
+  // in the capacity beside the files' blocks. None: neither.
+  TRecordRoom* Records = nullptr;
+  bool CountRecords = false;
 };
 
 // Whether the script can copy an entry, whatever the medium.

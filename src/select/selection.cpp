@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "select/disc_records.h"
 #include "select/line_forms.h"
 #include "select/media_scripts.h"
 #include "select/planner.h"
@@ -44,13 +45,25 @@ void SelectNewest() {
 
   TLineForms forms(
       list, {AddBackslash(RunState.SourcePath), RunState.DestPath, &RunState.WildcardListings});
-  const TPlanPolicy policy{RunState.CapacityBlocks, RunState.MediaWanted, RunState.FillMedia,
-                           RunState.NamesMayDifferOnlyInCase};
+  // The records of the image the path list makes hold names of their own, whatever the capacity;
+  // a disc /S names holds its records beside the files.
+  std::unique_ptr<TDiscRecords> records;
+  if (RunState.WantGraftList || RunState.CountDiscRecords) {
+    records = std::make_unique<TDiscRecords>(
+        list, RunState.WantGraftList ? TDiscLayout::kGraftImage : RunState.DiscLayout);
+  }
+  const TPlanPolicy policy{RunState.CapacityBlocks, RunState.MediaWanted,
+                           RunState.FillMedia,      RunState.NamesMayDifferOnlyInCase,
+                           records.get(),           RunState.CountDiscRecords};
   RunState.Plan = PlanMedia(list, policy, forms);
   const TMediaPlan& plan = RunState.Plan;
   for (size_t m = 0; m < plan.Media.size(); ++m) {
     const TMediumPlan& medium = plan.Media[m];
     WriteSelectionLog(plan, m, list, RunState.CapacityBlocks, RunState.LogFile);
+    if (RunState.CountDiscRecords && medium.Files > 0) {
+      RunState.LogFile.WriteLn(
+          DiscRecordsLine(medium, FixedDiscSectors(RunState.DiscLayout), RunState.DiscLayout));
+    }
     if (medium.Files == 0) {
       // The plan ends with a medium that took nothing: none at all refuses the run.
       if (m == 0) RefuseRun(medium);

@@ -81,7 +81,9 @@ void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int6
       AppendSizedLine(line, "Couldn't include file \"", item, path);
     } else {
       line += "Passed over, larger than the room left (";
-      AppendCommaized(line, CheckedMul<int64_t>(CheckedSub(capacityBlocks, blocks), 2));
+      const int64_t room =
+          CheckedSub(CheckedSub(capacityBlocks, blocks), int64_t{step->RecordBlocks});
+      AppendCommaized(line, CheckedMul<int64_t>(room, 2));
       AppendSizedLine(line, "K): file \"", item, path);
     }
     log.EndLine();
@@ -96,9 +98,25 @@ void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int6
     line += " named above)";
   }
   line += ", ";
-  AppendCommaized(line, CheckedMul<int64_t>(CheckedSub(capacityBlocks, medium.Blocks), 2));
+  const int64_t room = CheckedSub(CheckedSub(capacityBlocks, medium.Blocks), medium.RecordBlocks);
+  AppendCommaized(line, CheckedMul<int64_t>(room, 2));
   line += "K of room left";
   log.WriteLn(line);
+}
+
+std::string DiscRecordsLine(const TMediumPlan& medium, int64_t fixedBlocks, TDiscLayout layout) {
+  std::string line = "File systems: ";
+  AppendCommaized(line, medium.RecordBlocks);
+  line += " blocks of records for the files and directories beside their ";
+  AppendCommaized(line, medium.Blocks);
+  line += ", and ";
+  AppendCommaized(line, fixedBlocks);
+  line += layout == TDiscLayout::kGraftImage
+              ? " whatever the disc holds (ISO 9660, Rock Ridge and Joliet, as the printed xorriso "
+                "command lays them out)"
+              : " whatever the disc holds (ISO 9660, Joliet and UDF, as a disc burned from the "
+                "destination)";
+  return line;
 }
 
 std::string OldestLine(const TMediumPlan& medium) {

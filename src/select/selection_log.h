@@ -16,6 +16,10 @@ namespace veltrix {
 void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int64_t capacityBlocks,
                        TTextFile& log);
 
+// Where a named disc's capacity counts its file systems' records: what they take on the medium,
+// those of its files and directories (fixedBlocks, what takes no part in the plan).
+std::string DiscRecordsLine(const TMediumPlan& medium, int64_t fixedBlocks, TDiscLayout layout);
+
 // The closing line of a medium that took files: the first medium's names the run's oldest time
 // ("Oldest Date/Time included in Sort File: "), the others' their own.
 std::string OldestLine(const TMediumPlan& medium);

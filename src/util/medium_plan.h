@@ -22,6 +22,16 @@ enum class TCannotCopy : uint8_t {
   kSameFileName,          // another file of the medium is the same name but for letter case
   kSameDirectoryName,     // a directory of the medium is
   kDirectorySameAsFile,   // a directory in its path is the same name as a file of the medium
+  kImageNameTooLong,      // a name of its path is longer than the disc image's Joliet tree takes
+  kImageNameCharacter,    // ... holds a character that tree cannot hold
+  kImageDirectoryFull,    // its directory on the image has no room for another long name
+  kImageLineTooLong,      // its line in the ISO path list is longer than the image maker reads
+};
+
+// How a disc's file systems lay out their records, where a named capacity counts them.
+enum class TDiscLayout : uint8_t {
+  kGraftImage,  // the image /G's printed command makes: ISO 9660 with Rock Ridge, and Joliet
+  kUdfBridge,   // a disc burned from the destination: ISO 9660, Joliet and UDF
 };
 
 // What became of an entry a medium looked at and did not take.
@@ -36,6 +46,8 @@ struct TPlanStep {
   uint32_t Entry;  // its index in the list, newest first
   TStepKind Kind;
   TCannotCopy Reason = TCannotCopy::kNone;  // kCannotCopy only
+  // Where the plan counts the file systems' records: the blocks they took before the entry.
+  uint32_t RecordBlocks = 0;
 };
 
 struct TMediumPlan {
@@ -47,6 +59,7 @@ struct TMediumPlan {
   size_t End = 0;
   std::vector<TPlanStep> Steps;  // the entries it looked at and did not take, in that order
   int64_t Blocks = 0;            // of the files it takes
+  int64_t RecordBlocks = 0;      // its file systems' records, where the plan counts them
   int64_t Files = 0;
   int32_t Newest = 0;  // the packed times of its first and last file
   int32_t Oldest = 0;

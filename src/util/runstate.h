@@ -97,7 +97,11 @@ struct TRunState {
   // when the scan saw one.
   bool NamesMayDifferOnlyInCase = false;
 
-  bool WantGraftList = false;               // /G: each medium's ISO path list too
+  bool WantGraftList = false;  // /G on a system with paths of its own: each medium's ISO path list
+  // A disc /S names: the capacity holds the records of its file systems beside the files, laid
+  // out as the image of the path list lays them out, or as a disc burned from the destination.
+  bool CountDiscRecords = false;
+  TDiscLayout DiscLayout = TDiscLayout::kUdfBridge;
   std::vector<std::string> FormatWarnings;  // a format of the scripts not written, and why
   std::vector<TSideFile> SideFiles;         // written whole, not yet published
 

@@ -1,5 +1,4 @@
-// The Linux user's own files: VeltrixCopy.sh run by sh, the ISO path list handed to genisoimage,
-// and Linux paths on the command line.
+// The Linux user's own files: VeltrixCopy.sh run by sh, and Linux paths on the command line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -101,34 +100,6 @@ TEST_F(ShellScriptTest, EachMediumHasItsOwnShellScriptAndAFailedCopyIsSaid) {
             std::string::npos)
       << partly.Err;
   EXPECT_TRUE(Exists(out + "/it's.txt"));
-}
-
-TEST_F(ShellScriptTest, GenisoimageMakesTheMediumsImageFromTheGraftList) {
-  if (std::system("command -v genisoimage >/dev/null && command -v isoinfo >/dev/null") != 0) {
-    GTEST_SKIP() << "genisoimage is not on this machine";
-  }
-  // A Linux path, not a switch, and /G.
-  RunResult r = RunProgram({dir_ / "src", dir_ / "out", "/G"}, dir_ / "run");
-  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  EXPECT_NE(ReadFile(dir_ / "run/VeltrixCopy.graft").find("/a\\=b.txt="), std::string::npos);
-  RunResult iso = RunExecutable({"/bin/sh", "-c",
-                                 "genisoimage -quiet -o m.iso -R -J -graft-points -path-list "
-                                 "VeltrixCopy.graft && isoinfo -R -f -i m.iso"},
-                                dir_ / "run", {});
-  ASSERT_EQ(iso.ExitCode, 0) << iso.Err;
-  // The image holds each file at the place the script puts it below the destination.
-  RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir_ / "run", {});
-  ASSERT_EQ(sh.ExitCode, 0) << sh.Err;
-  std::vector<std::string> inImage;
-  std::istringstream listing(iso.Out);
-  for (std::string path; std::getline(listing, path);) {
-    if (fs::is_regular_file(fs::path(dir_ / "out") / path.substr(1))) inImage.push_back(path);
-  }
-  std::vector<std::string> copied;
-  for (const auto& [path, content] : FilesACopyReads(dir_ / "out")) copied.push_back("/" + path);
-  std::sort(inImage.begin(), inImage.end());
-  EXPECT_EQ(inImage, copied) << iso.Out;
-  EXPECT_EQ(copied.size(), 13u);
 }
 
 TEST_F(ShellScriptTest, LinuxPathsAreSourceDestinationAndExcludeList) {

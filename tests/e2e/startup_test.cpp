@@ -158,23 +158,37 @@ TEST_F(StartUpTest, CapacitySwitch) {
       {{"/S$7FFFFFFF"},
        "Collecting files of size 2147483647Mbytes, 1099511627264 blocks\r\n",
        "2,199,023,254,528K"},
-      // A medium by its name, letter case ignored.
-      {{"/SCD"}, "Collecting files for an 80-minute CD-R, 358339 blocks\r\n", "716,678K"},
+      // A medium by its name, letter case ignored: its sectors less those of a disc burned from
+      // the destination (ISO 9660, Joliet and UDF) that no file or directory adds to; with /G,
+      // less those of the image its path list makes.
+      {{"/SCD"},
+       "Collecting files for an 80-minute CD-R, 359437 blocks for its files and the records of its "
+       "file systems\r\n",
+       "718,874K"},
+      {{"/SCD", "/G"},
+       "Collecting files for an 80-minute CD-R, 359679 blocks for its files and the records of its "
+       "file systems\r\n",
+       "719,358K"},
       {{"/Sdvd"},
-       "Collecting files for a single-layer DVD-R or DVD+R, 2285479 blocks\r\n",
-       "4,570,958K"},
+       "Collecting files for a single-layer DVD-R or DVD+R, 2294692 blocks for its files and the "
+       "records of its file systems\r\n",
+       "4,589,384K"},
       {{"-sDvD9", "/SCD"},
-       "Collecting files for a dual-layer DVD-R or DVD+R, 4154217 blocks\r\n",
-       "8,308,434K"},
+       "Collecting files for a dual-layer DVD-R or DVD+R, 4171300 blocks for its files and the "
+       "records of its file systems\r\n",
+       "8,342,600K"},
       {{"/SBD"},
-       "Collecting files for a single-layer BD-R (25 GB), 12168147 blocks\r\n",
-       "24,336,294K"},
+       "Collecting files for a single-layer BD-R (25 GB), 12218980 blocks for its files and the "
+       "records of its file systems\r\n",
+       "24,437,960K"},
       {{"/SBD50"},
-       "Collecting files for a dual-layer BD-R (50 GB), 24336294 blocks\r\n",
-       "48,672,588K"},
+       "Collecting files for a dual-layer BD-R (50 GB), 24438372 blocks for its files and the "
+       "records of its file systems\r\n",
+       "48,876,744K"},
       {{"/sbd100"},
-       "Collecting files for a triple-layer BD-R XL (100 GB), 48673609 blocks\r\n",
-       "97,347,218K"},
+       "Collecting files for a triple-layer BD-R XL (100 GB), 48878180 blocks for its files and "
+       "the records of its file systems\r\n",
+       "97,756,360K"},
       {{"/SDVD5"}, "", "4,570,958K"},  // no name: the default, with its warning
   };
   for (const Case& c : cases) {

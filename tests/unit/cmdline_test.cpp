@@ -122,19 +122,16 @@ TEST(Switches, ValueTextIsCutAt255Characters) {
   EXPECT_EQ(GetSwitchValue({"p", "/S" + longer}, 'S'), 7);
 }
 
-// Each name's sectors are the smallest of its media; its blocks leave the file system the share
-// of them the default capacity (2,285,479 blocks) leaves of a single-layer DVD+R.
-TEST(NamedCapacities, EachNameHasItsMediumsSectorsLessTheDefaultsShare) {
+// Each name's sectors are the smallest of its media, letter case ignored.
+TEST(NamedCapacities, EachNameHasItsSmallestMediumsSectors) {
   struct Case {
     std::string_view text;
     std::string_view name;
     int64_t sectors;
-    int64_t blocks;
   } cases[] = {
-      {"CD", "CD", 359849, 358339},           {"cd", "CD", 359849, 358339},
-      {"DVD", "DVD", 2295104, 2285479},       {"dVd9", "DVD9", 4171712, 4154217},
-      {"BD", "BD", 12219392, 12168147},       {"Bd50", "BD50", 24438784, 24336294},
-      {"BD100", "BD100", 48878592, 48673609},
+      {"CD", "CD", 359849},         {"cd", "CD", 359849},   {"DVD", "DVD", 2295104},
+      {"dVd9", "DVD9", 4171712},    {"BD", "BD", 12219392}, {"Bd50", "BD50", 24438784},
+      {"BD100", "BD100", 48878592},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -142,10 +139,6 @@ TEST(NamedCapacities, EachNameHasItsMediumsSectorsLessTheDefaultsShare) {
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->Name, c.name);
     EXPECT_EQ(named->Sectors, c.sectors);
-    EXPECT_EQ(named->Blocks, c.blocks);
-    // The share left is the default's, to the block: 9,625 of 2,295,104.
-    EXPECT_EQ(named->Blocks, named->Sectors * 2285479 / 2295104);
-    EXPECT_LT(named->Blocks, named->Sectors);
   }
   EXPECT_EQ(NamedCapacities().size(), 6u);
   for (std::string_view other : {"", "DVD5", "BD25", "DVD+R", "CD80", " DVD", "700", "4.7GB"}) {

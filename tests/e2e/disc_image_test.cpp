@@ -1,0 +1,347 @@
+// The disc image a medium's graft list makes, by the command the run prints for it: every file
+// the plan keeps on the image's Linux and Windows trees under its own name with its own bytes,
+// what no image can hold reported, and the file systems' records counted so that the image never
+// outgrows the medium its capacity names.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+
+#include "support/fixture_tree.h"
+
+namespace veltrix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HaveImageTools() {
+  return std::system("command -v xorriso >/dev/null && command -v osirrox >/dev/null") == 0;
+}
+
+// The commands the console prints for making each medium's image, by medium.
+std::map<int, std::string> ImageCommands(const std::string& console) {
+  std::map<int, std::string> commands;
+  static const std::regex line("The image of medium ([0-9]+): ([^\r\n]*)\r?\n");
+  for (auto it = std::sregex_iterator(console.begin(), console.end(), line);
+       it != std::sregex_iterator(); ++it) {
+    commands[std::stoi((*it)[1])] = (*it)[2];
+  }
+  return commands;
+}
+
+RunResult Shell(const std::string& command, const std::string& cwd) {
+  return RunExecutable({"/bin/sh", "-c", command}, cwd, {"LC_ALL=C.UTF-8"});
+}
+
+// The files of one of the image's trees, extracted: Rock Ridge's (Linux) or Joliet's (Windows).
+std::map<std::string, std::string> ImageTree(const std::string& image, const std::string& into,
+                                             bool joliet) {
+  const std::string trees = joliet ? "-rockridge off -joliet on" : "-rockridge on";
+  RunResult r = Shell("osirrox " + trees + " -indev '" + image + "' -extract / '" + into + "'",
+                      fs::path(into).parent_path().string());
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  return FilesACopyReads(into);
+}
+
+// The sectors the image of command would take, as its maker counts them.
+int64_t PrintSize(const std::string& command, const std::string& cwd) {
+  RunResult r = Shell(command + " -print-size 2>/dev/null", cwd);
+  EXPECT_EQ(r.ExitCode, 0) << r.Err;
+  return std::atoll(r.Out.c_str());
+}
+
+// The record blocks and file blocks the log's "File systems:" line counts.
+std::pair<int64_t, int64_t> RecordsAndFiles(const std::string& log) {
+  static const std::regex line(
+      "File systems: ([0-9,]+) blocks of records [^\r\n]* their ([0-9,]+),");
+  std::smatch m;
+  if (!std::regex_search(log, m, line)) return {-1, -1};
+  auto number = [](std::string text) {
+    std::erase(text, ',');
+    return std::atoll(text.c_str());
+  };
+  return {number(m[1]), number(m[2])};
+}
+
+// The image's path of a source file: its path below the drive, as the copy makes it.
+std::string ImagePath(const std::string& sourceRoot, const std::string& relative) {
+  return Upper(sourceRoot.substr(1)) + "/" + relative;
+}
+
+TEST(DiscImageTest, EveryNameThePlanKeepsIsOnBothTreesWithItsBytes) {
+  if (!HaveImageTools()) GTEST_SKIP() << "xorriso is not on this machine";
+  TempDir dir;
+  const std::string src = dir / "src";
+  const std::string shared(70, 'n');  // the first 64 characters of three names alike
+  struct Case {
+    std::string name;
+    const char* refusal;  // in the log's line for it; nullptr where the image holds it
+  } cases[] = {
+      {"plain.txt", nullptr},
+      {"a=b.txt", nullptr},  // the graft list's separator
+      {"caf\xc3\xa9.txt", nullptr},
+      {"\xe2\x82\xac"
+       "uro \xe4\xbc\x9a\xe8\xae\xae.txt",
+       nullptr},                                             // €uro 会议
+      {"it\xe2\x80\x99s a \xe2\x80\x93 dash.txt", nullptr},  // ’ and –
+      {".hidden", nullptr},
+      {"empty.txt", nullptr},
+      {shared + "1.txt", nullptr},
+      {shared + "2.txt", nullptr},
+      {shared + "3.txt", nullptr},
+      {std::string(99, 'x') + ".txt", nullptr},  // 103 characters
+      {"d1/d2/d3/d4/d5/d6/d7/d8/d9/deep.txt", nullptr},
+      {std::string(100, 'y') + ".text", "longer than the disc image's Joliet tree takes"},
+      {std::string(104, 'z') + "/in.txt", "longer than the disc image's Joliet tree takes"},
+      {"semi;colon.txt", "a character the disc image's Joliet tree cannot hold"},
+      {"smile \xf0\x9f\x99\x82.txt", "a character the disc image's Joliet tree cannot hold"},
+      {"bad\xff.txt", "cannot read its path back"},
+  };
+  std::map<std::string, std::string> expected;
+  int second = 0;
+  for (const Case& c : cases) {
+    const std::string path = src + "/" + c.name;
+    fs::create_directories(fs::path(path).parent_path());
+    const std::string bytes = c.name == "empty.txt" ? "" : "bytes of " + c.name;
+    MakeFileWithText(path, bytes);
+    SetFileTime(path, "2020-05-01 10:00:" + std::to_string(10 + second++));
+    if (c.refusal == nullptr) expected[ImagePath(src, c.name)] = bytes;
+  }
+  // A linked file goes on the image with its target's bytes, not as a link.
+  MakeDir(dir / "elsewhere");
+  MakeFileWithText(dir / "elsewhere/target.txt", "the target's bytes");
+  fs::create_symlink(dir / "elsewhere/target.txt", src + "/link.txt");
+  expected[ImagePath(src, "link.txt")] = "the target's bytes";
+  MakeDir(dir / "run");
+
+  RunResult r = RunProgram({src, dir / "out", "/G"}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::string log = ReadFile(dir / "run/logfile.txt");
+  std::vector<std::string> refusals;
+  for (const std::string& line : CrLfLines(log)) {
+    if (line.starts_with("Script cannot copy file")) refusals.push_back(line);
+  }
+  for (const Case& c : cases) {
+    if (c.refusal == nullptr) continue;
+    const std::string piece = fs::path(c.name).begin()->string().substr(0, 40);
+    const auto line = std::find_if(refusals.begin(), refusals.end(), [&](const std::string& l) {
+      return l.find(piece) != std::string::npos;
+    });
+    ASSERT_NE(line, refusals.end()) << c.name << "\n" << log;
+    EXPECT_NE(line->find(c.refusal), std::string::npos) << *line;
+  }
+  EXPECT_NE(r.Out.find("Warning: 5 files cannot be copied"), std::string::npos) << r.Out;
+
+  const std::map<int, std::string> commands = ImageCommands(r.Out);
+  ASSERT_EQ(commands.size(), 1u) << r.Out;
+  RunResult made = Shell(commands.at(1), dir / "run");
+  ASSERT_EQ(made.ExitCode, 0) << made.Err;
+  EXPECT_EQ(ImageTree(dir / "run/medium1.iso", dir / "rr", false), expected)
+      << ReadFile(dir / "run/VeltrixCopy.graft");
+  EXPECT_EQ(ImageTree(dir / "run/medium1.iso", dir / "joliet", true), expected);
+  EXPECT_FALSE(fs::is_symlink(dir / ("rr/" + ImagePath(src, "link.txt"))));
+}
+
+// Each medium of a run makes its own image by its own command, which holds that medium's files.
+TEST(DiscImageTest, EachMediumHasItsCommand) {
+  if (!HaveImageTools()) GTEST_SKIP() << "xorriso is not on this machine";
+  TempDir dir;
+  const std::string src = dir / "src";
+  MakeDir(src);
+  for (int i = 0; i < 3; ++i) {
+    MakeFile(src + "/f" + std::to_string(i) + ".bin", 700 * 1024,
+             "2020-01-0" + std::to_string(i + 1) + " 00:00:00");
+  }
+  MakeDir(dir / "run");
+  RunResult r = RunProgram({src, dir / "out", "/S1", "/N3", "/G"}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::map<int, std::string> commands = ImageCommands(r.Out);
+  ASSERT_EQ(commands.size(), 3u) << r.Out;
+  for (const auto& [medium, command] : commands) {
+    const std::string image = "medium" + std::to_string(medium) + ".iso";
+    EXPECT_NE(command.find("-o " + image), std::string::npos) << command;
+    ASSERT_EQ(Shell(command, dir / "run").ExitCode, 0) << command;
+    // Newest first: medium 1 holds f2.
+    const std::string name = "f" + std::to_string(3 - medium) + ".bin";
+    const auto tree =
+        ImageTree(dir / ("run/" + image), dir / ("m" + std::to_string(medium)), false);
+    ASSERT_EQ(tree.size(), 1u) << command;
+    EXPECT_EQ(tree.begin()->first, ImagePath(src, name));
+    EXPECT_EQ(tree.begin()->second.size(), 700u * 1024);
+  }
+}
+
+// A file of 4 GiB or more, the usual case for a double-layer DVD or a Blu-ray, goes on the image
+// whole.
+TEST(DiscImageTest, AFileOfFourAndAHalfGiBOnADoubleLayerDvd) {
+  if (!HaveImageTools()) GTEST_SKIP() << "xorriso is not on this machine";
+  TempDir dir;
+  const std::string src = dir / "src";
+  const int64_t size = int64_t{9} << 29;  // 4.5 GiB, sparse
+  MakeDir(src);
+  MakeFile(src + "/video.mkv", size, "2021-01-01 00:00:00");
+  {
+    std::fstream tail(src + "/video.mkv", std::ios::in | std::ios::out | std::ios::binary);
+    tail.seekp(size - 4);
+    tail << "end!";
+  }
+  MakeDir(dir / "run");
+  RunResult r = RunProgram({src, dir / "out", "/SDVD9", "/G"}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::map<int, std::string> commands = ImageCommands(r.Out);
+  ASSERT_EQ(commands.size(), 1u) << r.Out;
+  ASSERT_EQ(Shell(commands.at(1), dir / "run").ExitCode, 0);
+  const std::string inImage = "/" + ImagePath(src, "video.mkv");
+  RunResult compared =
+      Shell("xorriso -indev medium1.iso -compare_r '" + src + "/video.mkv' '" + inImage + "' 2>&1",
+            dir / "run");
+  EXPECT_EQ(compared.ExitCode, 0) << compared.Out;
+  EXPECT_EQ(compared.Out.find("Differences detected"), std::string::npos) << compared.Out;
+}
+
+// Many small files with long names in many directories, then files of every power of two from
+// 2 KiB, oldest and largest first in fill mode, so that the plan fills the medium to within a
+// block: the image the medium's records were counted for still fits its sectors.
+struct FullMedium {
+  int directories;
+  int filesEach;
+  const char* capacity;
+  int64_t sectors;  // the smallest disc of the name
+  bool graft;       // /G: the printed command's image; else the copy's, by genisoimage -J -udf
+};
+
+void MakeFullMediumTree(const std::string& src, const FullMedium& m) {
+  MakeDir(src);
+  for (int d = 0; d < m.directories; ++d) {
+    const std::string sub = src + "/holiday photographs from the seaside " + std::to_string(d);
+    MakeDir(sub);
+    for (int i = 0; i < m.filesEach; ++i) {
+      std::ofstream(sub + "/photograph of the family on the beach at noon " + std::to_string(i) +
+                    ".jpg")
+          << 'x';
+    }
+  }
+  for (int k = 0; (int64_t{2048} << k) < m.sectors * 2048; ++k) {
+    // The largest the newest, taken first.
+    MakeFile(src + "/fill" + std::to_string(k) + ".bin", int64_t{2048} << k,
+             "2001-01-01 00:" + std::to_string(10 + k) + ":00");
+  }
+}
+
+class FullMediumTest : public ::testing::TestWithParam<FullMedium> {};
+
+TEST_P(FullMediumTest, TheImageFitsTheMediumItFills) {
+  if (!HaveImageTools() || std::system("command -v genisoimage >/dev/null") != 0) {
+    GTEST_SKIP() << "xorriso or genisoimage is not on this machine";
+  }
+  const FullMedium& m = GetParam();
+  TempDir dir;
+  const std::string src = dir / "src";
+  MakeFullMediumTree(src, m);
+  MakeDir(dir / "run");
+  std::vector<std::string> args = {src, dir / "out", m.capacity, "/F"};
+  if (m.graft) args.push_back("/G");
+  RunResult r = RunProgram(args, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  int64_t sectors = 0;
+  if (m.graft) {
+    const std::map<int, std::string> commands = ImageCommands(r.Out);
+    ASSERT_EQ(commands.size(), 1u) << r.Out;
+    sectors = PrintSize(commands.at(1), dir / "run");
+  } else {
+    ASSERT_EQ(Shell("sh VeltrixCopy.sh >/dev/null", dir / "run").ExitCode, 0);
+    RunResult size = Shell("genisoimage -quiet -J -udf -allow-limited-size -print-size '" +
+                               dir / "out" + "' 2>/dev/null",
+                           dir / "run");
+    sectors = std::atoll(size.Out.c_str());
+  }
+  const auto [records, files] = RecordsAndFiles(ReadFile(dir / "run/logfile.txt"));
+  ASSERT_GT(files, 0) << ReadFile(dir / "run/logfile.txt");
+  EXPECT_LE(sectors, m.sectors) << "records counted: " << records << ", files: " << files;
+  // Counted closely, not just safely: the image fills the medium all but a little.
+  EXPECT_GE(sectors, m.sectors * 995 / 1000) << "records counted: " << records;
+}
+
+INSTANTIATE_TEST_SUITE_P(ManySmallFilesThenLargeOnes, FullMediumTest,
+                         ::testing::Values(FullMedium{100, 300, "/SCD", 359849, true},
+                                           FullMedium{100, 300, "/SCD", 359849, false},
+                                           FullMedium{200, 1000, "/SDVD", 2295104, true},
+                                           FullMedium{0, 0, "/SDVD", 2295104, true},
+                                           FullMedium{0, 0, "/SBD", 12219392, false}));
+
+// What each file and directory costs in the image's records, against the image maker's own count:
+// names of 1 to 255 bytes, of ASCII and beyond it, at several depths (an ASCII name over 200 makes
+// a path longer than the script's, and one over 103 characters is no name for the Joliet tree).
+struct NameCost {
+  int bytes;   // of each file's name
+  bool ascii;  // else of three-byte characters (会议记录…) and an ASCII tail
+  int depth;   // directories below the source
+  bool graft;  // /G, else the copy's image by genisoimage -J -udf
+};
+
+class RecordCostTest : public ::testing::TestWithParam<NameCost> {};
+
+TEST_P(RecordCostTest, CountedAtLeastAsTheImageMakerCountsAndCloseToIt) {
+  if (!HaveImageTools() || std::system("command -v genisoimage >/dev/null") != 0) {
+    GTEST_SKIP() << "xorriso or genisoimage is not on this machine";
+  }
+  const NameCost& c = GetParam();
+  TempDir dir;
+  std::string leaf = dir / "src";
+  for (int d = 0; d < c.depth; ++d) leaf += "/folder " + std::to_string(d);
+  fs::create_directories(leaf);
+  constexpr int kFiles = 400;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string name = std::to_string(i) + "_";
+    const std::string wide = "\xe4\xbc\x9a";  // 会
+    while (name.size() + (c.ascii ? 1 : 3) <= static_cast<size_t>(c.bytes))
+      name += c.ascii ? "a" : wide;
+    while (name.size() < static_cast<size_t>(c.bytes)) name += "b";
+    MakeFileWithText(leaf + "/" + name, "x");
+  }
+  MakeDir(dir / "run");
+  std::vector<std::string> args = {dir / "src", dir / "out", "/SBD100"};
+  if (c.graft) args.push_back("/G");
+  RunResult r = RunProgram(args, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const auto [records, files] = RecordsAndFiles(ReadFile(dir / "run/logfile.txt"));
+  ASSERT_GE(records, 0);
+  int64_t image = 0;
+  int64_t fixed = 0;
+  if (c.graft) {
+    const std::map<int, std::string> commands = ImageCommands(r.Out);
+    ASSERT_EQ(commands.size(), 1u) << r.Out;
+    image = PrintSize(commands.at(1), dir / "run");
+    fixed = 170;
+  } else {
+    ASSERT_EQ(Shell("sh VeltrixCopy.sh >/dev/null", dir / "run").ExitCode, 0);
+    image = std::atoll(Shell("genisoimage -quiet -J -udf -allow-limited-size -print-size '" +
+                                 dir / "out" + "' 2>/dev/null",
+                             dir / "run")
+                           .Out.c_str());
+    fixed = 412;
+  }
+  ASSERT_GT(image, 0);
+  const int64_t counted = fixed + records + files;
+  EXPECT_GE(counted, image) << "records " << records << ", files " << files;
+  // Within a sector for every forty entries of the image's size.
+  EXPECT_LE(counted - image, 16 + image / 40) << "records " << records << ", files " << files;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NamesOfEveryLength, RecordCostTest,
+    ::testing::Values(NameCost{1, true, 0, true}, NameCost{12, true, 1, true},
+                      NameCost{40, true, 3, true}, NameCost{64, false, 2, true},
+                      NameCost{100, true, 7, true}, NameCost{150, false, 1, true},
+                      NameCost{103, true, 2, true}, NameCost{255, false, 0, true},
+                      NameCost{1, true, 0, false}, NameCost{12, true, 1, false},
+                      NameCost{40, false, 3, false}, NameCost{100, true, 2, false},
+                      NameCost{200, false, 1, false}, NameCost{180, true, 0, false},
+                      NameCost{255, false, 1, false}));
+
+}  // namespace
+}  // namespace veltrix::testing
