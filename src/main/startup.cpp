@@ -56,6 +56,37 @@ void RefuseSourceTheScriptCannotName() {
   }
 }
 
+// The script makes the destination below the nearest directory above it that exists, which the
+// command interpreter finds with letter case ignored: that must be one directory, and the
+// destination itself must not be one already, spelled otherwise.
+void RefuseDestinationTheScriptCannotName() {
+  constexpr size_t kShown = 8;
+  std::string path = RunState.DestPath;
+  while (path.size() > 3) {
+    std::vector<std::string> candidates =
+        Platform::Current().DirectoriesNamedIgnoringCase(path, kShown);
+    if (candidates.size() > 1) {
+      std::string line =
+          "Error: Destination Path is below more than one directory when letter case is ignored, "
+          "as it is by VeltrixCopy.cmd:";
+      for (const std::string& dir : candidates) line += " \"" + dir + "\"";
+      if (candidates.size() == kShown) line += " ...";
+      Console().WriteLn(line);
+      StopRun(1);
+    }
+    if (candidates.size() == 1) {
+      if (path == RunState.DestPath) {
+        Console().WriteLn("Error: Destination Path Exists. (Should be created by this program)");
+        StopRun(1);
+      }
+      return;
+    }
+    const size_t split = path.find_last_of('\\');
+    if (split == std::string::npos || split < 2) return;
+    path.resize(split);
+  }
+}
+
 // The usage text. A parameter read as a switch the run cannot use, where a path is missing, was
 // most likely meant as that path (/data on Linux): it is named, and the run ends as refused, so
 // that a plan that was never made does not pass for a success.
@@ -147,6 +178,7 @@ void StartUp() {
     Console().WriteLn("Error: Destination Path Exists. (Should be created by this program)");
     StopRun(1);
   }
+  RefuseDestinationTheScriptCannotName();
 
   // A destination the script cannot name would make every file one it cannot copy.
   if (std::string_view why = WhyScriptCannotNameDirectory(RunState.DestPath); !why.empty()) {

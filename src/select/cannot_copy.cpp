@@ -22,12 +22,12 @@ constexpr std::array kReasonTexts{
     TReasonText{TCannotCopy::kNameEndsInDotOrBlank, kNameEndsInDotOrBlank},
     TReasonText{TCannotCopy::kDeviceName, kDeviceName},
     TReasonText{TCannotCopy::kSameFileName,
-                "another file of the medium has the same name but for letter case"},
+                "another file of this medium or one before has the same name but for letter case"},
     TReasonText{TCannotCopy::kSameDirectoryName,
-                "a directory of the medium has the same name but for letter case"},
+                "a directory of this medium or one before has the same name but for letter case"},
     TReasonText{TCannotCopy::kDirectorySameAsFile,
-                "a directory in its path has the same name as another file of the medium but for "
-                "letter case"},
+                "a directory in its path has the same name as another file of this medium or one "
+                "before but for letter case"},
     TReasonText{TCannotCopy::kImageNameTooLong,
                 "a name in its path is longer than the disc image's Joliet tree takes (103 "
                 "characters, 104 with a dot)"},

@@ -54,19 +54,20 @@ class TPartialSideFile {
   bool done_ = false;
 };
 
-// The system's own paths of the source and the destination, for the formats of its shell; false
-// where the system has none (Windows, which has the .cmd alone), or none for the destination,
-// which the console is told.
+// The system's own paths of the source and the destination, for the formats of its shell: false
+// where the system has none for the source (Windows, which has the .cmd alone). The ISO path list
+// needs only the source's; the .sh needs the destination's too (roots.HasDest), and where there is
+// none the console is told.
 bool MakeNativeRoots(TNativeRoots& roots) {
   Platform& platform = Platform::Current();
   roots.Source = platform.NativePath(RunState.SourcePath);
   if (roots.Source.empty()) return false;
   roots.Dest = platform.NativePath(RunState.DestPath);
-  if (roots.Dest.empty()) {
+  roots.HasDest = !roots.Dest.empty();
+  if (!roots.HasDest) {
     RunState.FormatWarnings.push_back("Warning: no " + std::string(kShellScriptName) +
-                                      " was written: the destination \"" + RunState.DestPath +
-                                      "\" is no path of this system");
-    return false;
+                                      " was written for any medium: the destination \"" +
+                                      RunState.DestPath + "\" is no path of this system");
   }
   for (std::string* root : {&roots.Source, &roots.Dest}) {
     while (!root->empty() && root->back() == '/') root->pop_back();
@@ -102,10 +103,12 @@ void WriteMediaScripts(TLineForms& forms) {
     TFormatWriters writers;
     writers.push_back(CmdScriptWriter(files, forms, medium->ScriptFile));
     std::vector<std::unique_ptr<TPartialSideFile>> sideFiles;
-    if (native) {
+    if (native && roots.HasDest) {
       auto& sh = *sideFiles.emplace_back(
           std::make_unique<TPartialSideFile>(medium->Number, kShellScriptName, true));
       writers.push_back(ShellScriptWriter(files, roots, sh.Create()));
+    }
+    if (native) {
       if (RunState.WantGraftList) {
         auto& graft = *sideFiles.emplace_back(
             std::make_unique<TPartialSideFile>(medium->Number, kGraftListName, false));

@@ -34,6 +34,7 @@ struct TMediumFiles {
 struct TNativeRoots {
   std::string Source;
   std::string Dest;
+  bool HasDest = false;     // the destination has a path of the system's own
   size_t SourceLength = 0;  // how much of a directory's text in the list the source's root is
 };
 

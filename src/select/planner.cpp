@@ -11,13 +11,13 @@ namespace veltrix {
 
 namespace {
 
-// The names a medium has taken, folded as Windows' file systems fold them: its files' paths and
-// the directories above them. Kept only where the scan saw names that may be one.
+// The names the run's media have taken, folded as Windows' file systems fold them: their files'
+// paths and the directories above them. Kept only where the scan saw names that may be one.
 class TTakenNames {
  public:
-  // Why the medium cannot also take the file dir + name: every medium Windows writes keeps one of
-  // two names that differ only in letter case, so one copy would overwrite the other, or land in a
-  // directory instead of beside it.
+  // Why a medium cannot also take the file dir + name: a file system Windows writes keeps one of
+  // two names that differ only in letter case, and every medium copies into one destination, so
+  // one copy would overwrite the other, or land in a directory instead of beside it.
   TCannotCopy WhyClash(std::string_view dir, std::string_view name) {
     folded_.clear();
     AppendCaseFolded(folded_, dir);
@@ -60,12 +60,12 @@ class TPlanner {
 
   TMediaPlan Plan() {
     size_t next = 0;  // not filling: the entry the next medium begins with
+    TTakenNames taken;
     for (int32_t number = 1; number <= policy_.Media; ++number) {
       TMediumPlan& medium = plan_.Media.emplace_back();
       medium.Number = number;
       medium.Filling = policy_.Fill;
       if (policy_.Records != nullptr) policy_.Records->BeginMedium();
-      TTakenNames taken;
       if (policy_.Fill) {
         Fill(medium, taken);
       } else {

@@ -122,10 +122,34 @@ std::string ScriptDestination(const std::vector<TScriptCommand>& commands) {
   return {};
 }
 
+void TScriptExpander::MakeDir(const std::string& path) {
+  if (path.size() <= destPath_.size() + 1 || path.compare(0, destPath_.size(), destPath_) != 0 ||
+      path[destPath_.size()] != '\\') {
+    return;  // the destination itself, or above it
+  }
+  const std::string_view below = std::string_view(path).substr(destPath_.size() + 1);
+  // Each directory from the top: one made before keeps its spelling, one new takes it below its
+  // parent's.
+  for (size_t end = below.find('\\');; end = below.find('\\', end + 1)) {
+    const std::string_view place = below.substr(0, end);
+    auto [spelled, added] = made_.try_emplace(CaseFolded(place));
+    if (added) {
+      const size_t split = place.rfind('\\');
+      if (split != std::string_view::npos) {
+        spelled->second = made_.at(CaseFolded(place.substr(0, split))) + "\\";
+      }
+      spelled->second += place.substr(split == std::string_view::npos ? 0 : split + 1);
+    }
+    if (end == std::string_view::npos) break;
+  }
+}
+
 std::string TScriptExpander::RelativeOf(const std::string& dest, const std::string& name) const {
   if (dest.size() > destPath_.size() && dest.compare(0, destPath_.size(), destPath_) == 0 &&
       dest[destPath_.size()] == '\\') {
-    return dest.substr(destPath_.size() + 1) + "\\" + name;
+    const std::string_view below = std::string_view(dest).substr(destPath_.size() + 1);
+    auto made = made_.find(CaseFolded(below));
+    return (made != made_.end() ? made->second : std::string(below)) + "\\" + name;
   }
   return name;  // the destination itself
 }

@@ -43,6 +43,10 @@ class TScriptExpander {
   // each entry of the source's directory it matches in the directory's raw listing, or one pair
   // naming the pattern, SourceFound false, when none does.
   void Expand(const TScriptCommand& command, std::vector<TCopyPair>& pairs);
+  // Notes a directory an MD line makes. The directories of a file system that ignores letter
+  // case keep the spelling that first made them: a copy into the same directory spelled otherwise
+  // lands there, and Relative spells it so.
+  void MakeDir(const std::string& path);
 
  private:
   const TPatternListing& Listing(const std::string& dir);
@@ -55,6 +59,9 @@ class TScriptExpander {
   std::string RelativeOf(const std::string& dest, const std::string& name) const;
 
   std::string destPath_;
+  // The directories below the destination that MD lines made, by their place with letter case
+  // folded ('\\' between names): as the first made them.
+  std::unordered_map<std::string, std::string> made_;
   // The directories listed, up to a bound: the commands of a directory's files come newest first,
   // between those of others.
   std::unordered_map<std::string, TPatternListing> listings_;

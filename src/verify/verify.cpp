@@ -147,6 +147,9 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
   RefuseRecordTheLogDisowns(plan, facts, medium);
   RefuseAmbiguousSource(facts.Source);
   TScriptExpander expander(destPath);
+  for (const TScriptCommand& command : commands) {
+    if (command.MakeDir && command.Levels.empty()) expander.MakeDir(command.Dest);
+  }
   CheckScriptAgainstPlan(commands, plan, expander, scriptName, medium);
 
   // Made once the first file is seen not to be its own copy: a refusal leaves no report.

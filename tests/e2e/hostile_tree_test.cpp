@@ -51,8 +51,10 @@ TEST(HostileTree, EveryPrintableCharacterAndLongNames) {
   // Of nAx and nax, which Windows takes for one name, one is copied and the other reported.
   const size_t letterPairs = 26;
   EXPECT_EQ(CountOf(log, "Script cannot copy file"), forbidden.size() + 3 + letterPairs);
-  EXPECT_EQ(CountOf(log, "another file of the medium has the same name but for letter case"),
-            letterPairs);
+  EXPECT_EQ(
+      CountOf(log,
+              "another file of this medium or one before has the same name but for letter case"),
+      letterPairs);
   EXPECT_EQ(CountOf(script, "\r\ncopy "),
             static_cast<size_t>(files) - forbidden.size() - 3 - letterPairs);
   for (char c : forbidden) {

@@ -55,14 +55,16 @@ TEST_F(PathsTest, OfNamesThatDifferOnlyInCaseTheNewerIsTakenAndTheOtherReported)
     const char* path;
     const char* why;
   } left[] = {
-      {"\\index.html", "another file of the medium has the same name but for letter case"},
-      {"\\docs\\a.txt", "another file of the medium has the same name but for letter case"},
+      {"\\index.html",
+       "another file of this medium or one before has the same name but for letter case"},
+      {"\\docs\\a.txt",
+       "another file of this medium or one before has the same name but for letter case"},
       {"\\\xc3\xa9t\xc3\xa9\\x",
-       "another file of the medium has the same name but for letter case"},
+       "another file of this medium or one before has the same name but for letter case"},
       {"\\NOTES\\x",
-       "a directory in its path has the same name as another file of the medium "
-       "but for letter case"},
-      {"\\data", "a directory of the medium has the same name but for letter case"},
+       "a directory in its path has the same name as another file of this medium or one "
+       "before but for letter case"},
+      {"\\data", "a directory of this medium or one before has the same name but for letter case"},
   };
   for (const Left& l : left) {
     EXPECT_NE(log.find("Script cannot copy file \"" + S + l.path + "\": " + l.why),
@@ -88,7 +90,7 @@ TEST_F(PathsTest, EachMediumTakesOneOfNamesThatDifferOnlyInCase) {
   EXPECT_EQ(CountOf(RunFile("VeltrixCopy.cmd"), "\r\ncopy "), 1u);
   EXPECT_NE(RunFile("VeltrixCopy.cmd").find("\\A.txt\""), std::string::npos);
   EXPECT_NE(RunFile("VeltrixCopy2.cmd").find("\\b.txt\""), std::string::npos);
-  EXPECT_NE(RunFile("logfile.txt").find("\\a.txt\": another file of the medium"),
+  EXPECT_NE(RunFile("logfile.txt").find("\\a.txt\": another file of this medium"),
             std::string::npos);
 }
 
