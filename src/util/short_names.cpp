@@ -128,17 +128,19 @@ TShortNameForms::TShortNameForms(std::u16string_view longName, bool windowsRules
     addWindows(longName.substr(0, dot), longName.substr(dot + 1));
   }
 
-  // Wine's extension follows a last dot that neither begins nor ends the name; its base keeps
-  // four units at most, then '~' up to the fifth, then three of the name's hash.
-  const bool hasWineExt =
-      dot != std::u16string_view::npos && dot >= 1 && dot + 2 <= longName.size();
-  const std::u16string_view base = hasWineExt ? longName.substr(0, dot) : longName;
+  // Wine's extension follows the last dot that neither begins nor ends the name (q.abc. has ABC);
+  // its base keeps four units at most, then '~' up to the fifth, then three of the name's hash.
+  const size_t wineDot =
+      longName.size() >= 2 ? longName.substr(0, longName.size() - 1).rfind(u'.') : 0;
+  const bool hasWineExt = wineDot != std::u16string_view::npos && wineDot >= 1;
+  const size_t dotAt = hasWineExt ? wineDot : longName.size();
+  const std::u16string_view base = longName.substr(0, dotAt);
   for (size_t i = 0; i < std::min<size_t>(base.size(), 4); ++i) wineBase_.Add(WineUnit(base[i]));
   while (wineBase_.Size < 5) wineBase_.Add(Literal(u'~'));
   for (int i = 0; i < 3; ++i) wineBase_.Add(kHashedUnit);
   TUnits& wineExt = wineExts_.emplace_back();
   if (hasWineExt) {
-    const std::u16string_view ext = longName.substr(dot + 1);
+    const std::u16string_view ext = longName.substr(wineDot + 1);
     for (size_t i = 0; i < std::min<size_t>(ext.size(), 3); ++i) wineExt.Add(WineUnit(ext[i]));
   }
 

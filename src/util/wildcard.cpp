@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/case_fold.h"
+#include "platform/utf8.h"
 #include "util/dos_match.h"
 #include "util/short_names.h"
 #include "util/text.h"
@@ -12,6 +13,13 @@
 namespace veltrix {
 
 namespace {
+
+bool IsUtf8(std::string_view name) {
+  for (size_t i = 0, length = 1; i < name.size(); i += length) {
+    if (DecodeUtf8At(name, i, length) == kNotUtf8) return false;
+  }
+  return true;
+}
 
 bool SameUnit(char16_t a, char16_t b) {
   return a == b || UpperCaseUnit(a) == UpperCaseUnit(b);
@@ -55,6 +63,9 @@ struct TPatternListing::TNames {
   std::u16string Long;
   std::u16string Short;
   uint32_t Forms = kNoForms;  // in forms_
+  // A name that is no UTF-8: the interpreter reads each bad run of bytes as some replacement
+  // characters, how many no rule tells, so any pattern may match it.
+  bool Unreadable = false;
 };
 
 namespace {
@@ -68,6 +79,21 @@ bool EndsBefore(std::u16string_view a, std::u16string_view b) {
     if (x != y) return x < y;
   }
   return a.size() < b.size();
+}
+
+// a and b compared from their starts, letters with their case folded; a name that begins b (or a)
+// comes first.
+bool StartsBefore(std::u16string_view a, std::u16string_view b) {
+  for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
+    const char16_t x = UpperCaseUnit(a[k]);
+    const char16_t y = UpperCaseUnit(b[k]);
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
+bool StartsWith(std::u16string_view name, std::u16string_view head) {
+  return name.size() >= head.size() && std::equal(head.begin(), head.end(), name.begin(), SameUnit);
 }
 
 bool EndsWith(std::u16string_view name, std::u16string_view tail) {
@@ -86,6 +112,7 @@ TPatternListing::TPatternListing(std::vector<TNameEntry> entries, bool complete,
   for (const TNameEntry& entry : entries_) {
     TNames& names = names_.emplace_back();
     names.Long = Utf16Units(entry.Name);
+    names.Unreadable = !IsUtf8(entry.Name);
     if (entry.ShortName) {
       names.Short = Utf16Units(*entry.ShortName);
     } else if (TShortNameForms forms(names.Long, windowsShortNames); !forms.Empty()) {
@@ -99,18 +126,23 @@ TPatternListing::TPatternListing(std::vector<TNameEntry> entries, bool complete,
   for (size_t i = 0; i < byEnding_.size(); ++i) byEnding_[i] = static_cast<uint32_t>(i);
   std::sort(byEnding_.begin(), byEnding_.end(),
             [this](uint32_t a, uint32_t b) { return EndsBefore(names_[a].Long, names_[b].Long); });
+  byStart_ = byEnding_;
+  std::sort(byStart_.begin(), byStart_.end(), [this](uint32_t a, uint32_t b) {
+    return StartsBefore(names_[a].Long, names_[b].Long);
+  });
 }
 
 TPatternListing::TPatternListing(TPatternListing&&) noexcept = default;
 TPatternListing& TPatternListing::operator=(TPatternListing&&) noexcept = default;
 TPatternListing::~TPatternListing() = default;
 
-// A pattern ready to match, with what follows its last '?': a name it matches by its long name
-// ends with that.
+// A pattern ready to match, with what stands before its first '?' and after its last: a name it
+// matches by its long name begins and ends with those.
 struct TPatternListing::TPattern : TWildcardPattern {
   explicit TPattern(std::string_view pattern) : TWildcardPattern(Utf16Units(pattern)) {
     const size_t last = Units.rfind(u'?');
     Tail = std::u16string_view(Units).substr(last == std::u16string::npos ? 0 : last + 1);
+    Head = std::u16string_view(Units).substr(0, std::min(Units.find(u'?'), Units.size()));
   }
   bool MatchesName(std::u16string_view name) const {
     return MayMatchLength(name.size()) &&
@@ -118,18 +150,32 @@ struct TPatternListing::TPattern : TWildcardPattern {
             MatchesOneUnitPattern(Units, name));
   }
   std::u16string_view Tail;
+  std::u16string_view Head;
 };
 
 template <typename Found>
 bool TPatternListing::ForEachByLongName(const TPattern& pattern, bool directories,
                                         Found found) const {
+  auto visit = [&](uint32_t at) {
+    return OfKind(at, directories) && pattern.MatchesName(names_[at].Long) && found(at);
+  };
+  // By the longer of its literal ends, which fewer names share.
+  if (pattern.Head.size() > pattern.Tail.size()) {
+    auto first = std::lower_bound(byStart_.begin(), byStart_.end(), pattern.Head,
+                                  [this](uint32_t i, std::u16string_view head) {
+                                    return StartsBefore(names_[i].Long, head);
+                                  });
+    for (auto at = first; at != byStart_.end() && StartsWith(names_[*at].Long, pattern.Head);
+         ++at) {
+      if (visit(*at)) return true;
+    }
+    return false;
+  }
   auto first = std::lower_bound(
       byEnding_.begin(), byEnding_.end(), pattern.Tail,
       [this](uint32_t i, std::u16string_view tail) { return EndsBefore(names_[i].Long, tail); });
   for (auto at = first; at != byEnding_.end() && EndsWith(names_[*at].Long, pattern.Tail); ++at) {
-    if (OfKind(*at, directories) && pattern.MatchesName(names_[*at].Long) && found(*at)) {
-      return true;
-    }
+    if (visit(*at)) return true;
   }
   return false;
 }
@@ -142,6 +188,7 @@ class TPatternListing::TShortVerdicts {
 
   bool Matches(size_t entry) {
     const TNames& names = listing_.names_[entry];
+    if (names.Unreadable) return true;
     if (!names.Short.empty()) return pattern_.MatchesName(names.Short);
     if (names.Forms == TNames::kNoForms) return false;
     uint8_t& verdict = verdicts_[names.Forms];

@@ -66,6 +66,7 @@ class TPatternListing {
   std::vector<TNameEntry> entries_;
   std::vector<TNames> names_;           // by entry
   std::vector<uint32_t> byEnding_;      // the entries in the order of their names read from the end
+  std::vector<uint32_t> byStart_;       // and read from the start
   std::vector<TShortNameForms> forms_;  // each entry's where the platform tells no short names
   bool complete_ = true;
 };

@@ -239,6 +239,16 @@ TEST(Wildcards, ARawListingSeesWhatTheInterpreterSees) {
                    .PicksOnly("????????.txt", numbered[0].Name,
                               false));  // 2_1_~XYZ.TXT
 
+  // A name that is no UTF-8 may be read as any number of replacement characters: a pattern picks
+  // nothing alone beside it, and it is among what each matches.
+  const std::vector<TNameEntry> unreadable = {
+      {"ab\xe2\x80\x99.txt", TEntryKind::kFile, false, std::nullopt},
+      {"ab\xe4\xb8.txt", TEntryKind::kFile, false, std::nullopt},
+  };
+  const TPatternListing withUnreadable(unreadable, true, false);
+  EXPECT_FALSE(withUnreadable.PicksOnly("ab?.txt", unreadable[0].Name, false));
+  EXPECT_EQ(withUnreadable.Matching("ab?.txt", false).size(), 2u);
+
   // A listing cut short is kept as such.
   EXPECT_FALSE(TPatternListing(entries, false, true).Complete());
 }

@@ -65,6 +65,9 @@ TEST(ShortNames, PatternsAgainstTheShortNamesASiblingMayHave) {
       {u"????????.j?g", u"\u00E9t\u00E9 2024.jpeg", false, false},
       {u"????????.png", u"\u00E9t\u00E9 2024.jpeg", false, false},
       {u"?????????????????", u"readme.txt", false, false},  // its own short name only
+      // Wine's extension follows the last dot that does not end the name: Q~~~~JMV.ABC.
+      {u"q???????.abc", u"q.abc.", true, true},
+      {u"X_AB~???._", u"x.abc..", true, true},
       // A pattern longer than any short name still matches one by Windows' rule, its '?' taking
       // nothing at the end.
       {u"??????????????", u"\u4F1A\u8BAE\u8BB0\u5F55\u4E8C\u96F6\u4E8C\u56DB\u5E74", true, true},
