@@ -30,7 +30,7 @@ constexpr std::array kReasonTexts{
                 "before but for letter case"},
     TReasonText{TCannotCopy::kImageNameTooLong,
                 "a name in its path is longer than the disc image's Joliet tree takes (103 "
-                "characters, 104 with a dot)"},
+                "characters, a file's 104 with a dot)"},
     TReasonText{TCannotCopy::kImageNameCharacter,
                 "a name in its path holds a character the disc image's Joliet tree cannot hold "
                 "(one beyond the Basic Multilingual Plane, *, /, :, ; or ?)"},

@@ -21,9 +21,10 @@ constexpr int64_t kPadSectors = 150;
 constexpr int64_t kLeastGraftRecords = 33 - kLeadSectors;
 // The UDF bridge's own descriptors, whatever the tree.
 constexpr int64_t kUdfFixedSectors = 242;
-// libisofs 1.5.4 writes a directory's Rock Ridge continuation area wrongly once it passes this
-// many bytes: a directory takes no long name beyond it.
-constexpr int64_t kMaxContinuationBytes = 2016;
+// libisofs 1.5.4 writes a directory's Rock Ridge continuation area wrongly once it passes about
+// 3,960 bytes as counted here (36 names of 198 bytes, 72 of 144): a directory takes no long name
+// beyond this, below both.
+constexpr int64_t kMaxContinuationBytes = 3800;
 
 constexpr uint32_t kNone = UINT32_MAX;
 

@@ -14,7 +14,8 @@ namespace {
 constexpr size_t kMaxGraftLine = 4094;
 constexpr size_t kGraftLineMargin = 64;
 
-TCannotCopy WhyNotJoliet(std::string_view name) {
+// A file's Joliet name takes 103 characters, 104 with a dot; a directory's 103, dot or none.
+TCannotCopy WhyNotJoliet(std::string_view name, bool directory) {
   size_t units = 0;
   bool dot = false;
   for (size_t i = 0, length = 1; i < name.size(); i += length) {
@@ -26,7 +27,8 @@ TCannotCopy WhyNotJoliet(std::string_view name) {
     dot = dot || c == U'.';
     ++units;
   }
-  return units > (dot ? 104u : 103u) ? TCannotCopy::kImageNameTooLong : TCannotCopy::kNone;
+  return units > (dot && !directory ? 104u : 103u) ? TCannotCopy::kImageNameTooLong
+                                                   : TCannotCopy::kNone;
 }
 
 // The bytes of text in a path list line: a '\' or '=' takes two.
@@ -43,13 +45,13 @@ TCannotCopy WhyNotOnGraftImage(std::string_view dir, std::string_view name) {
   const std::string_view below = dir.size() > 3 ? dir.substr(3) : std::string_view();
   for (size_t start = 0; start < below.size();) {
     const size_t end = below.find('\\', start);
-    if (TCannotCopy why = WhyNotJoliet(below.substr(start, end - start));
+    if (TCannotCopy why = WhyNotJoliet(below.substr(start, end - start), true);
         why != TCannotCopy::kNone) {
       return why;
     }
     start = end == std::string_view::npos ? below.size() : end + 1;
   }
-  if (TCannotCopy why = WhyNotJoliet(name); why != TCannotCopy::kNone) return why;
+  if (TCannotCopy why = WhyNotJoliet(name, false); why != TCannotCopy::kNone) return why;
   // Its place, '=', and its source: each a path below the root of its own name and below.
   const size_t path = EscapedLength(below) + EscapedLength(name);
   return 2 * path + 2 + kGraftLineMargin > kMaxGraftLine ? TCannotCopy::kImageLineTooLong

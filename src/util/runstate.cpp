@@ -31,7 +31,15 @@ bool IsRunFileName(std::string_view name) {
     }
     return all;
   }();
-  return names.contains(UpperCase(name));
+  if (names.contains(UpperCase(name))) return true;
+  // The images the printed commands write there (medium1.iso ... medium99.iso).
+  if (!RunState.WantGraftList || name.size() < 11 || name.size() > 12) return false;
+  const std::string upper = UpperCase(name);
+  if (!upper.starts_with("MEDIUM") || !upper.ends_with(".ISO")) return false;
+  const std::string_view number = std::string_view(upper).substr(6, upper.size() - 10);
+  int32_t m = 0;
+  for (char c : number) m = c >= '0' && c <= '9' ? m * 10 + (c - '0') : -1000;
+  return m >= 1 && m <= kMaxMedia && number.front() != '0';
 }
 
 TMedium::TMedium(int32_t number)

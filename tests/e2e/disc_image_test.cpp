@@ -40,7 +40,8 @@ RunResult Shell(const std::string& command, const std::string& cwd) {
 // The files of one of the image's trees, extracted: Rock Ridge's (Linux) or Joliet's (Windows).
 std::map<std::string, std::string> ImageTree(const std::string& image, const std::string& into,
                                              bool joliet) {
-  const std::string trees = joliet ? "-rockridge off -joliet on" : "-rockridge on";
+  // -read_fs norock reads the Joliet tree alone; -rockridge off would still read Rock Ridge's.
+  const std::string trees = joliet ? "-read_fs norock" : "-read_fs any";
   RunResult r = Shell("osirrox " + trees + " -indev '" + image + "' -extract / '" + into + "'",
                       fs::path(into).parent_path().string());
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
@@ -96,6 +97,7 @@ TEST(DiscImageTest, EveryNameThePlanKeepsIsOnBothTreesWithItsBytes) {
       {std::string(99, 'x') + ".txt", nullptr},  // 103 characters
       {"d1/d2/d3/d4/d5/d6/d7/d8/d9/deep.txt", nullptr},
       {std::string(100, 'y') + ".text", "longer than the disc image's Joliet tree takes"},
+      {std::string(100, 'w') + ".dir/in.txt", "longer than the disc image's Joliet tree takes"},
       {std::string(104, 'z') + "/in.txt", "longer than the disc image's Joliet tree takes"},
       {"semi;colon.txt", "a character the disc image's Joliet tree cannot hold"},
       {"smile \xf0\x9f\x99\x82.txt", "a character the disc image's Joliet tree cannot hold"},
@@ -134,7 +136,7 @@ TEST(DiscImageTest, EveryNameThePlanKeepsIsOnBothTreesWithItsBytes) {
     ASSERT_NE(line, refusals.end()) << c.name << "\n" << log;
     EXPECT_NE(line->find(c.refusal), std::string::npos) << *line;
   }
-  EXPECT_NE(r.Out.find("Warning: 5 files cannot be copied"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("Warning: 6 files cannot be copied"), std::string::npos) << r.Out;
 
   const std::map<int, std::string> commands = ImageCommands(r.Out);
   ASSERT_EQ(commands.size(), 1u) << r.Out;
@@ -173,6 +175,27 @@ TEST(DiscImageTest, EachMediumHasItsCommand) {
     EXPECT_EQ(tree.begin()->first, ImagePath(src, name));
     EXPECT_EQ(tree.begin()->second.size(), 700u * 1024);
   }
+}
+
+// Run in the tree it backs up, the images the printed commands write there are no part of the
+// plan, as the run's other files are not: a command would read the image it is writing.
+TEST(DiscImageTest, TheImagesOfAnEarlierRunInTheTreeAreLeftOut) {
+  TempDir dir;
+  const std::string src = dir / "src";
+  MakeDir(src);
+  MakeFileWithText(src + "/a.txt", "a");
+  MakeFileWithText(src + "/medium1.iso", "an earlier image");
+  MakeFileWithText(src + "/medium100.iso", "not one the commands write");
+  RunResult r = RunProgram({src, dir / "out", "/G"}, src);
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::string graft = ReadFile(src + "/VeltrixCopy.graft");
+  EXPECT_EQ(graft.find("/medium1.iso="), std::string::npos) << graft;
+  EXPECT_NE(graft.find("/medium100.iso="), std::string::npos) << graft;
+  EXPECT_NE(graft.find("/a.txt="), std::string::npos) << graft;
+  // Without /G no command writes one: it is a file like any other.
+  RunResult plain = RunProgram({src, dir / "out2"}, src);
+  ASSERT_EQ(plain.ExitCode, 0) << plain.Out;
+  EXPECT_NE(ReadFile(src + "/VeltrixCopy.cmd").find("\\medium1.iso\""), std::string::npos);
 }
 
 // A file of 4 GiB or more, the usual case for a double-layer DVD or a Blu-ray, goes on the image
