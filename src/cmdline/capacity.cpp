@@ -34,4 +34,19 @@ const TNamedCapacity* FindNamedCapacity(std::string_view text) {
   return nullptr;
 }
 
+bool IsFreeSpaceCapacity(std::string_view text) {
+  return SameIgnoringCase(text, "FREE");
+}
+
+int64_t ClusterKiB(std::string_view text) {
+  if (text.empty() || text.size() > 5) return 0;
+  int64_t kib = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    kib = kib * 10 + (c - '0');
+  }
+  const bool powerOfTwo = kib >= 1 && kib <= 32768 && (kib & (kib - 1)) == 0;
+  return powerOfTwo ? kib : 0;
+}
+
 }  // namespace veltrix

@@ -21,4 +21,11 @@ std::span<const TNamedCapacity> NamedCapacities();
 // text.
 const TNamedCapacity* FindNamedCapacity(std::string_view text);
 
+// Whether text (/S's value) asks for the free space of the destination's volume: FREE, letter case
+// ignored.
+bool IsFreeSpaceCapacity(std::string_view text);
+// The allocation unit text (/C's value) gives in KiB: a power of two from 1 to 32768; 0 for any
+// other text.
+int64_t ClusterKiB(std::string_view text);
+
 }  // namespace veltrix

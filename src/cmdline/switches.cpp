@@ -19,7 +19,11 @@ bool NumberIn(std::string_view value, int32_t low, int32_t high) {
   return StrToInt32(value, n) && n >= low && n <= high;
 }
 bool Capacity(std::string_view value) {
-  return FindNamedCapacity(value) != nullptr || NumberIn(value, 1, INT32_MAX);
+  return FindNamedCapacity(value) != nullptr || IsFreeSpaceCapacity(value) ||
+         NumberIn(value, 1, INT32_MAX);
+}
+bool Cluster(std::string_view value) {
+  return ClusterKiB(value) > 0;
 }
 bool MediaCount(std::string_view value) {
   return NumberIn(value, 2, 99);
@@ -40,6 +44,7 @@ constexpr TSwitch kSwitches[] = {
     {'N', true, false, MediaCount},  // how many media
     {'F', true, false, Empty},       // fill each medium
     {'G', true, false, Empty},       // the ISO path lists
+    {'C', true, false, Cluster},     // the allocation unit, KiB
     {'V', false, true, Medium},      // check a medium
     {'H', true, true, Any},          // the usage text
     {'?', true, true, Any},

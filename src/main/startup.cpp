@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "scan/exclude.h"
 #include "select/batchtext.h"
 #include "select/disc_records.h"
+#include "util/checked.h"
 #include "util/fullpath.h"
 #include "util/runstate.h"
 #include "util/text.h"
@@ -87,6 +89,52 @@ void RefuseDestinationTheScriptCannotName() {
   }
 }
 
+// /SFREE and /C: each file and directory counted in whole clusters; with /SFREE the capacity is
+// the free space of the volume that will hold the destination, read now, and its cluster where /C
+// gives none.
+void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
+  Platform& platform = Platform::Current();
+  // The nearest directory that exists, at or above the destination: the script makes the others.
+  std::string existing = RunState.DestPath;
+  int32_t above = -1;  // the destination itself is counted as a directory of the medium
+  while (!platform.DirectoryExists(existing) && existing.size() > 3) {
+    const size_t split = existing.find_last_of('\\');
+    if (split == std::string::npos || split < 2) break;
+    existing.resize(split == 2 ? 3 : split);  // C:\ keeps its backslash
+    ++above;
+  }
+  RunState.DirectoriesAboveDest = std::max(above, 0);
+  RunState.ClusterBytes = clusterKiB * 1024;
+  if (!freeSpace) {
+    RunState.ClusterNote = "in " + Commaize(RunState.ClusterBytes) + "-byte clusters (/C)";
+    Console().WriteLn("Counting each file and directory in " + Commaize(RunState.ClusterBytes) +
+                      "-byte clusters");
+    return;
+  }
+  TVolumeRoom room;
+  if (!platform.VolumeRoom(existing, room)) {
+    Console().WriteLn(
+        "Error: the free space of \"" + existing +
+        "\", which would hold the destination, cannot be read: " + platform.LastErrorText());
+    StopRun(1);
+  }
+  if (RunState.ClusterBytes == 0) RunState.ClusterBytes = room.ClusterBytes;
+  if (RunState.ClusterBytes <= 0) RunState.ClusterBytes = 4096;
+  RunState.VolumeIsFat = room.Fat == TVolumeRoom::TFat::kFat;
+  RunState.CapacityBlocks = room.FreeBytes / 2048;
+  RunState.DefaultCapacity = false;
+  const std::string type = room.TypeName.empty() ? "" : room.TypeName + ", ";
+  RunState.ClusterNote =
+      "in " + Commaize(RunState.ClusterBytes) + "-byte clusters (" + type + "the free space of " +
+      existing + ")" +
+      (room.Fat == TVolumeRoom::TFat::kUnknown
+           ? "; whether it is FAT cannot be known, so files of 4 GiB or more are not left out"
+           : "");
+  Console().WriteLn("Collecting files for the free space of " + existing + ", " +
+                    Commaize(CheckedMul<int64_t>(RunState.CapacityBlocks, 2)) + "K in " +
+                    Commaize(RunState.ClusterBytes) + "-byte clusters");
+}
+
 // The usage text. A parameter read as a switch the run cannot use, where a path is missing, was
 // most likely meant as that path (/data on Linux): it is named, and the run ends as refused, so
 // that a plan that was never made does not pass for a success.
@@ -124,7 +172,16 @@ void StartUp() {
   int32_t megabytes = IsSwitchSet('S') ? GetSwitchValue('S') : 0;
   const TNamedCapacity* named =
       IsSwitchSet('S') ? FindNamedCapacity(GetSwitchValueText('S')) : nullptr;
-  if (named != nullptr) {
+  // The free space is read once the destination is known.
+  const bool freeSpace = IsSwitchSet('S') && IsFreeSpaceCapacity(GetSwitchValueText('S'));
+  const int64_t clusterKiB = IsSwitchSet('C') ? ClusterKiB(GetSwitchValueText('C')) : 0;
+  if (IsSwitchSet('C') && clusterKiB == 0) {
+    RunState.SwitchWarnings.push_back(
+        "Warning: " + GetSwitchText('C') +
+        " is not a cluster size in KiB (a power of two from 1 to 32768); it was ignored");
+  }
+  if (freeSpace) {
+  } else if (named != nullptr) {
     // The disc's records grow with the files and directories the plan puts on it: counted as it
     // takes them; what does not grow is left out here.
     RunState.CountDiscRecords = true;
@@ -179,6 +236,7 @@ void StartUp() {
     StopRun(1);
   }
   RefuseDestinationTheScriptCannotName();
+  if (freeSpace || clusterKiB > 0) SetUpClusters(freeSpace, clusterKiB);
 
   // A destination the script cannot name would make every file one it cannot copy.
   if (std::string_view why = WhyScriptCannotNameDirectory(RunState.DestPath); !why.empty()) {

@@ -49,6 +49,9 @@ void WriteSummary() {
     for (const auto& medium : RunState.Media) WriteMediumLine(PlanOf(*medium));
   }
   WriteRunWarnings();
+  if (RunState.ClusterBytes > 0) {
+    Console().WriteLn("Each file and directory was counted " + RunState.ClusterNote);
+  }
   // Each medium whose path list was written: the command that makes its image.
   for (const TSideFile& side : RunState.SideFiles) {
     if (side.FinalName == MediumFileName(kGraftListName, side.Medium)) {

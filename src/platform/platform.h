@@ -48,6 +48,16 @@ enum class TEntryKind : uint8_t {
 };
 
 // One entry of a directory's raw listing: every name the directory holds, whatever its kind.
+// The room of a volume, as its file system tells it.
+struct TVolumeRoom {
+  int64_t FreeBytes = 0;     // what the user may still write
+  int64_t ClusterBytes = 0;  // its allocation unit
+  // Whether it is a FAT file system (FAT12, FAT16, FAT32), which holds no file of 4 GiB or more.
+  enum class TFat : uint8_t { kUnknown, kFat, kNotFat };
+  TFat Fat = TFat::kUnknown;
+  std::string TypeName;  // as the system names it: vfat, exfat, fuseblk, FAT32, NTFS
+};
+
 struct TNameEntry {
   std::string Name;
   TEntryKind Kind = TEntryKind::kFile;
@@ -179,6 +189,9 @@ class Platform {
   // (Wine's command interpreter) cannot tell apart.
   virtual std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& path,
                                                                 size_t limit) = 0;
+  // What the volume holding dir, an existing directory, tells of its room. False, with
+  // LastErrorText saying why, when it cannot be asked.
+  virtual bool VolumeRoom(const std::string& dir, TVolumeRoom& room) = 0;
   virtual bool RemoveFile(const std::string& path) = 0;
   // Gives the file from the name to, replacing a file of that name in one step; false on failure.
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;

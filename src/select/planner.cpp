@@ -65,7 +65,9 @@ class TPlanner {
       TMediumPlan& medium = plan_.Media.emplace_back();
       medium.Number = number;
       medium.Filling = policy_.Fill;
-      if (policy_.Records != nullptr) policy_.Records->BeginMedium();
+      for (TRecordRoom* room : {policy_.Records, policy_.Allocation}) {
+        if (room != nullptr) room->BeginMedium();
+      }
       if (policy_.Fill) {
         Fill(medium, taken);
       } else {
@@ -83,12 +85,17 @@ class TPlanner {
     CheckInterrupt();
     const TListItem& item = *list_[i];
     TRecordRoom* records = policy_.Records;
+    TRecordRoom* allocation = policy_.Allocation;
     const bool counted = records != nullptr && policy_.CountRecords;
-    const int64_t recordBlocks = counted ? records->BlocksWith(i) : 0;
+    const int64_t recordBlocks =
+        CheckedAdd(counted ? records->BlocksWith(i) : 0,
+                   allocation != nullptr ? allocation->BlocksWith(i) : int64_t{0});
     if (policy_.CapacityBlocks < CheckedAdd(CheckedAdd(medium.Blocks, item.Blocks), recordBlocks)) {
       // A file larger than a medium on its own fits none: where another medium may take the files
       // after it, it blocks none.
-      const int64_t alone = CheckedAdd(item.Blocks, counted ? records->BlocksAlone(i) : 0);
+      const int64_t alone =
+          CheckedAdd(CheckedAdd(item.Blocks, counted ? records->BlocksAlone(i) : 0),
+                     allocation != nullptr ? allocation->BlocksAlone(i) : int64_t{0});
       bool neverFits = (policy_.Media > 1 || policy_.Fill) && alone > policy_.CapacityBlocks;
       if (!neverFits) return TLook::kDoesNotFit;
       medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kLargerThanMedium});
@@ -109,7 +116,9 @@ class TPlanner {
       return TLook::kLeftOut;
     }
     if (policy_.NamesMayClash) taken.Take();
-    if (records != nullptr) records->Take(i);
+    for (TRecordRoom* room : {records, allocation}) {
+      if (room != nullptr) room->Take(i);
+    }
     medium.RecordBlocks = recordBlocks;
     medium.Blocks = CheckedAdd(medium.Blocks, item.Blocks);
     if (medium.Files++ == 0) medium.Newest = item.FileTime;

@@ -39,6 +39,8 @@ struct TPlanPolicy {
   // in the capacity beside the files' blocks. None: neither.
   TRecordRoom* Records = nullptr;
   bool CountRecords = false;
+  // The volume's allocation (its clusters), counted beside the files' blocks. None: not counted.
+  TRecordRoom* Allocation = nullptr;
 };
 
 // Whether the script can copy an entry, whatever the medium.

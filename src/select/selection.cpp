@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "select/cluster_room.h"
 #include "select/disc_records.h"
 #include "select/line_forms.h"
 #include "select/media_scripts.h"
@@ -52,10 +53,25 @@ void SelectNewest() {
     records = std::make_unique<TDiscRecords>(
         list, RunState.WantGraftList ? TDiscLayout::kGraftImage : RunState.DiscLayout);
   }
+  // A stick's clusters, /SFREE or /C.
+  std::unique_ptr<TClusterRoom> clusters;
+  if (RunState.ClusterBytes > 0) {
+    clusters = std::make_unique<TClusterRoom>(
+        list,
+        TClusterModel{RunState.ClusterBytes, RunState.VolumeIsFat, RunState.DirectoriesAboveDest});
+  }
   const TPlanPolicy policy{RunState.CapacityBlocks, RunState.MediaWanted,
                            RunState.FillMedia,      RunState.NamesMayDifferOnlyInCase,
-                           records.get(),           RunState.CountDiscRecords};
+                           records.get(),           RunState.CountDiscRecords,
+                           clusters.get()};
   RunState.Plan = PlanMedia(list, policy, forms);
+  if (clusters != nullptr && clusters->TooLargeForFat() > 0) {
+    const size_t n = clusters->TooLargeForFat();
+    RunState.FormatWarnings.push_back(
+        "Warning: " + std::to_string(n) + (n == 1 ? " file is" : " files are") +
+        " 4 GiB or more, which the destination's FAT file system holds none of; see \"Larger "
+        "than a medium\" in logfile.txt");
+  }
   const TMediaPlan& plan = RunState.Plan;
   for (size_t m = 0; m < plan.Media.size(); ++m) {
     const TMediumPlan& medium = plan.Media[m];
@@ -63,6 +79,9 @@ void SelectNewest() {
     if (RunState.CountDiscRecords && medium.Files > 0) {
       RunState.LogFile.WriteLn(
           DiscRecordsLine(medium, FixedDiscSectors(RunState.DiscLayout), RunState.DiscLayout));
+    }
+    if (clusters != nullptr && medium.Files > 0) {
+      RunState.LogFile.WriteLn(ClustersLine(medium, RunState.ClusterNote));
     }
     if (medium.Files == 0) {
       // The plan ends with a medium that took nothing: none at all refuses the run.

@@ -119,6 +119,15 @@ std::string DiscRecordsLine(const TMediumPlan& medium, int64_t fixedBlocks, TDis
   return line;
 }
 
+std::string ClustersLine(const TMediumPlan& medium, const std::string& note) {
+  std::string line = "Clusters: the files and directories take ";
+  AppendCommaized(line, CheckedAdd(medium.Blocks, medium.RecordBlocks));
+  line += " blocks, ";
+  AppendCommaized(line, medium.RecordBlocks);
+  line += " of them beside the files' own, counted " + note;
+  return line;
+}
+
 std::string OldestLine(const TMediumPlan& medium) {
   std::string what = medium.Number == 1 ? "Sort File" : "medium " + std::to_string(medium.Number);
   return "Oldest Date/Time included in " + what + ": " + DateTimeText(medium.Oldest);

@@ -19,6 +19,9 @@ void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int6
 // Where a named disc's capacity counts its file systems' records: what they take on the medium,
 // those of its files and directories (fixedBlocks, what takes no part in the plan).
 std::string DiscRecordsLine(const TMediumPlan& medium, int64_t fixedBlocks, TDiscLayout layout);
+// Where a medium is counted in clusters (note: how, and of what volume): what its files and
+// directories take in them beside the files' own blocks.
+std::string ClustersLine(const TMediumPlan& medium, const std::string& note);
 
 // The closing line of a medium that took files: the first medium's names the run's oldest time
 // ("Oldest Date/Time included in Sort File: "), the others' their own.

@@ -102,6 +102,12 @@ struct TRunState {
   // out as the image of the path list lays them out, or as a disc burned from the destination.
   bool CountDiscRecords = false;
   TDiscLayout DiscLayout = TDiscLayout::kUdfBridge;
+  // /SFREE or /C: each file and directory counted in whole clusters of this many bytes; 0 where
+  // the capacity is counted in blocks alone.
+  int64_t ClusterBytes = 0;
+  bool VolumeIsFat = false;                 // /SFREE on FAT12, 16 or 32: no file of 4 GiB or more
+  std::string ClusterNote;                  // the log's and the summary's words for the model
+  int32_t DirectoriesAboveDest = 0;         // that the script makes above the destination
   std::vector<std::string> FormatWarnings;  // a format of the scripts not written, and why
   std::vector<TSideFile> SideFiles;         // written whole, not yet published
 

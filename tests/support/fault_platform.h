@@ -71,6 +71,9 @@ class FaultPlatform : public Platform {
   }
   // Removing a file of that name fails, as it does on Windows while another program holds it.
   void FailRemovalOf(const std::string& name) { failRemoval_ = name; }
+  bool VolumeRoom(const std::string& dir, TVolumeRoom& room) override {
+    return target_.VolumeRoom(dir, room);
+  }
   bool RemoveFile(const std::string& path) override {
     injected_ = path == failRemoval_;
     return !injected_ && target_.RemoveFile(path);

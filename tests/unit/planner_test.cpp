@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "select/cluster_room.h"
 #include "select/planner.h"
 #include "util/filelist.h"
 
@@ -69,34 +70,93 @@ TEST(PlanMedia, EveryPolicyOnTablesOfEntries) {
     std::string firstNotTaken;
   } cases[] = {
       {"every file fits", "a:1 b:2 c:3", {6}, "1 1 1", "m1:", 0, ""},
-      {"an exact fit is taken; the next ends the medium", "a:3 b:3 c:1 d:1", {6}, "1 1 0 0",
-       "m1: 2 end", 2, "C:\\c"},
-      {"files after the first that does not fit are not looked at", "a:5 b:9 c:1", {6},
-       "1 0 0", "m1: 1 end", 2, "C:\\b"},
+      {"an exact fit is taken; the next ends the medium",
+       "a:3 b:3 c:1 d:1",
+       {6},
+       "1 1 0 0",
+       "m1: 2 end",
+       2,
+       "C:\\c"},
+      {"files after the first that does not fit are not looked at",
+       "a:5 b:9 c:1",
+       {6},
+       "1 0 0",
+       "m1: 1 end",
+       2,
+       "C:\\b"},
       {"empty files take no room", "a:0 b:6 c:0", {6}, "1 1 1", "m1:", 0, ""},
       {"the first file does not fit: nothing", "a:7 b:1", {6}, "0 0", "m1: 0 end", 2, "C:\\a"},
       {"no entry at all", "", {6}, "", "m1:", 0, ""},
-      {"the script cannot copy a file: it takes no room", "a:3 !b:3 c:3", {6}, "1 0 1",
-       "m1: 1 cannot", 0, ""},
+      {"the script cannot copy a file: it takes no room",
+       "a:3 !b:3 c:3",
+       {6},
+       "1 0 1",
+       "m1: 1 cannot",
+       0,
+       ""},
       {"several media begin each with the file the one before could not take",
-       "a:4 b:4 c:4 d:1", {6, 3}, "1 2 3 3", "m1: 1 end | m2: 2 end | m3:", 0, ""},
-      {"media stop at k", "a:4 b:4 c:4 d:4", {6, 2}, "1 2 0 0", "m1: 1 end | m2: 2 end", 2,
+       "a:4 b:4 c:4 d:1",
+       {6, 3},
+       "1 2 3 3",
+       "m1: 1 end | m2: 2 end | m3:",
+       0,
+       ""},
+      {"media stop at k",
+       "a:4 b:4 c:4 d:4",
+       {6, 2},
+       "1 2 0 0",
+       "m1: 1 end | m2: 2 end",
+       2,
        "C:\\c"},
-      {"with several media a file larger than a medium blocks none", "a:7 b:2 c:9 d:5",
-       {6, 2}, "0 1 0 2", "m1: 0 larger 2 larger 3 end | m2:", 2, ""},
+      {"with several media a file larger than a medium blocks none",
+       "a:7 b:2 c:9 d:5",
+       {6, 2},
+       "0 1 0 2",
+       "m1: 0 larger 2 larger 3 end | m2:",
+       2,
+       ""},
       {"filling: each medium takes what still fits, the next what it passed over",
-       "a:4 b:4 c:1 d:2 e:4", {6, 2, true}, "1 2 1 2 0",
-       "m1: 1 over 3 over 4 over | m2: 4 over", 1, "C:\\e"},
-      {"filling one medium: what it passed over is not taken", "a:4 b:4 c:2", {6, 1, true},
-       "1 0 1", "m1: 1 over", 1, "C:\\b"},
-      {"filling: a file larger than a medium is left out once", "a:9 b:5 c:1", {6, 3, true},
-       "0 1 1", "m1: 0 larger", 1, ""},
-      {"what a medium cannot take, another may take", "a:4 b:9 c:1", {6, 5}, "1 0 1",
-       "m1: 1 larger", 1, ""},
+       "a:4 b:4 c:1 d:2 e:4",
+       {6, 2, true},
+       "1 2 1 2 0",
+       "m1: 1 over 3 over 4 over | m2: 4 over",
+       1,
+       "C:\\e"},
+      {"filling one medium: what it passed over is not taken",
+       "a:4 b:4 c:2",
+       {6, 1, true},
+       "1 0 1",
+       "m1: 1 over",
+       1,
+       "C:\\b"},
+      {"filling: a file larger than a medium is left out once",
+       "a:9 b:5 c:1",
+       {6, 3, true},
+       "0 1 1",
+       "m1: 0 larger",
+       1,
+       ""},
+      {"what a medium cannot take, another may take",
+       "a:4 b:9 c:1",
+       {6, 5},
+       "1 0 1",
+       "m1: 1 larger",
+       1,
+       ""},
       {"the file one medium could not take, the next leaves out when it cannot copy it",
-       "a:4 !b:3 c:2", {6, 5}, "1 0 2", "m1: 1 end | m2: 1 cannot", 0, ""},
-      {"a medium after the first that takes nothing ends the plan", "a:4 !b:3", {6, 5}, "1 0",
-       "m1: 1 end | m2: 1 cannot", 0, ""},
+       "a:4 !b:3 c:2",
+       {6, 5},
+       "1 0 2",
+       "m1: 1 end | m2: 1 cannot",
+       0,
+       ""},
+      {"a medium after the first that takes nothing ends the plan",
+       "a:4 !b:3",
+       {6, 5},
+       "1 0",
+       "m1: 1 end | m2: 1 cannot",
+       0,
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -151,9 +211,12 @@ TEST(PlanMedia, NamesThatAreOneToWindowsGoOnePerMedium) {
   list.Add("C:\\D\\", "INDEX.HTML", 0, 1);
   list.Add("C:\\D\\index.html\\", "x", 0, 1);
   list.Add("C:\\d\\", "other", 0, 1);
-  list.Add("C:\\D\\", "\xc3\xa9t\xc3\xa9", 0, 1);     // été
-  list.Add("C:\\D\\", "\xc3\x89T\xc3\x89", 0, 1);     // ÉTÉ: one name with été to Windows
-  list.Add("C:\\D\\", "stra\xc3\x9f" "e", 0, 1);      // straße and strasse: two names
+  list.Add("C:\\D\\", "\xc3\xa9t\xc3\xa9", 0, 1);  // été
+  list.Add("C:\\D\\", "\xc3\x89T\xc3\x89", 0, 1);  // ÉTÉ: one name with été to Windows
+  list.Add("C:\\D\\",
+           "stra\xc3\x9f"
+           "e",
+           0, 1);  // straße and strasse: two names
   list.Add("C:\\D\\", "strasse", 0, 1);
   NameDecider decider(list);
   TPlanPolicy policy{100, 2};
@@ -165,6 +228,59 @@ TEST(PlanMedia, NamesThatAreOneToWindowsGoOnePerMedium) {
   EXPECT_EQ(plan.Media[0].Steps[1].Reason, TCannotCopy::kDirectorySameAsFile);
   EXPECT_EQ(plan.Media[0].Steps[2].Reason, TCannotCopy::kSameFileName);
   EXPECT_EQ(plan.Uncopyable, 3);
+}
+
+// A stick's clusters: each file in whole clusters, each directory in clusters its entries fill,
+// the destination's own and one more for the entry it adds above it.
+TEST(PlanMedia, ClustersOfAStick) {
+  struct Case {
+    const char* what;
+    int64_t clusterKiB;
+    bool fat;
+    int64_t capacityBlocks;
+    int files;
+    int64_t blocksEach;
+    size_t nameLength;
+    int64_t taken;
+  } cases[] = {
+      // Two clusters of 64 blocks are the destination's and the one above; each 2 KiB file
+      // takes a whole cluster.
+      {"small files, large clusters", 128, false, 5 * 64, 10, 1, 2, 3},
+      {"empty files take none", 128, false, 2 * 64, 100, 0, 2, 100},
+      // Names of 40 characters take five entries of 32 bytes: 4 KiB clusters hold 25 of them,
+      // and the "." and ".." of a FAT directory.
+      {"entries fill a directory's clusters", 4, false, 16, 200, 0, 40, 178},
+      {"clusters smaller than a block", 1, false, 10, 10, 1, 2, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TList list;
+    for (int i = 0; i < c.files; ++i) {
+      std::string name = std::to_string(i);
+      name.resize(c.nameLength, 'x');
+      list.Add("C:\\", name, 0, c.blocksEach);
+    }
+    TClusterRoom clusters(list, {c.clusterKiB * 1024, c.fat, 0});
+    TPlanPolicy policy{c.capacityBlocks, 1};
+    policy.Allocation = &clusters;
+    NameDecider decider(list);
+    TMediaPlan plan = PlanMedia(list, policy, decider);
+    EXPECT_EQ(plan.Media.front().Files, c.taken);
+  }
+
+  // FAT holds no file of 4 GiB or more: larger than any medium, whatever the room.
+  TList list;
+  list.Add("C:\\", "video.mkv", 2, int64_t{9} << 18);  // 4.5 GiB
+  list.Add("C:\\", "photo.jpg", 1, 1);
+  for (bool fat : {true, false}) {
+    TClusterRoom clusters(list, {32 * 1024, fat, 0});
+    TPlanPolicy policy{int64_t{1} << 30, 1, true};
+    policy.Allocation = &clusters;
+    NameDecider decider(list);
+    TMediaPlan plan = PlanMedia(list, policy, decider);
+    EXPECT_EQ(MediaOf(plan), fat ? "0 1" : "1 1");
+    EXPECT_EQ(clusters.TooLargeForFat(), fat ? 1u : 0u);
+  }
 }
 
 }  // namespace

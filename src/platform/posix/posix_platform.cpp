@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -84,6 +85,33 @@ class PosixPlatform : public Platform {
       return Failed(ENOENT);
     }
     return posix::ListEveryEntry(posixDir, entries);
+  }
+
+  bool VolumeRoom(const std::string& dir, TVolumeRoom& room) override {
+    std::string posixDir;
+    if (!resolver_.Resolve(dir, posixDir)) return Failed(ENOENT);
+    struct statvfs vfs;
+    struct statfs fs;
+    if (statvfs(posixDir.c_str(), &vfs) != 0 || statfs(posixDir.c_str(), &fs) != 0) {
+      return Failed(errno);
+    }
+    room.FreeBytes = static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+    // FAT and exFAT tell their cluster as the block of the file system.
+    room.ClusterBytes = static_cast<int64_t>(vfs.f_bsize);
+    // The kernel's magic numbers: vfat and msdos, its exFAT driver, and a FUSE file system, which
+    // may be any (exfat-fuse mounts as fuseblk).
+    constexpr int64_t kFat = 0x4d44;
+    constexpr int64_t kExfat = 0x2011bab0;
+    constexpr int64_t kFuse = 0x65735546;
+    const auto type = static_cast<int64_t>(fs.f_type);
+    room.Fat = type == kFat    ? TVolumeRoom::TFat::kFat
+               : type == kFuse ? TVolumeRoom::TFat::kUnknown
+                               : TVolumeRoom::TFat::kNotFat;
+    room.TypeName = type == kFat     ? "vfat"
+                    : type == kExfat ? "exfat"
+                    : type == kFuse  ? "fuseblk"
+                                     : "";
+    return true;
   }
 
   bool ShortNamesByWindowsRules(const std::string& dir) override {

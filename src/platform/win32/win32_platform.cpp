@@ -116,6 +116,39 @@ class Win32Platform : public Platform {
     }
   }
 
+  bool VolumeRoom(const std::string& dir, TVolumeRoom& room) override {
+    const std::wstring wide = Wide(dir);
+    ULARGE_INTEGER available;
+    if (!GetDiskFreeSpaceExW(wide.c_str(), &available, nullptr, nullptr)) return false;
+    room.FreeBytes = static_cast<int64_t>(available.QuadPart);
+    // The cluster and the type are the volume's, asked of its root: GetVolumeInformationW takes
+    // nothing else.
+    std::wstring root(MAX_PATH + 1, L'\0');
+    if (!GetVolumePathNameW(wide.c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+      return false;
+    }
+    root.resize(wcslen(root.c_str()));
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD clusters = 0;
+    if (!GetDiskFreeSpaceW(root.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                           &clusters)) {
+      return false;
+    }
+    room.ClusterBytes = int64_t{sectorsPerCluster} * bytesPerSector;
+    wchar_t type[MAX_PATH + 1] = {};
+    if (GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, type,
+                              MAX_PATH + 1)) {
+      room.TypeName = FromWide(type);
+      const std::wstring_view name(type);
+      room.Fat = name == L"FAT" || name == L"FAT12" || name == L"FAT16" || name == L"FAT32"
+                     ? TVolumeRoom::TFat::kFat
+                     : TVolumeRoom::TFat::kNotFat;
+    }
+    return true;
+  }
+
   // The file system ignores case itself: a path names one directory at most.
   std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& path,
                                                         size_t limit) override {

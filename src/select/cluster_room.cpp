@@ -1,0 +1,140 @@
+#include "select/cluster_room.h"
+
+#include <algorithm>
+
+#include "platform/case_fold.h"
+#include "util/checked.h"
+#include "util/text.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr int64_t kEntryBytes = 32;
+constexpr int64_t kFatDotEntries = 2 * kEntryBytes;  // a FAT directory's "." and ".."
+constexpr int64_t kFatLargest = (int64_t{4} << 30) - 1;
+// A size no medium holds: a file FAT cannot take is larger than any.
+constexpr int64_t kNever = INT64_MAX / 4;
+
+int64_t CeilDiv(int64_t a, int64_t b) {
+  return a / b + (a % b != 0 ? 1 : 0);
+}
+
+// The bytes of a name's entries in its directory, at the larger of FAT's and exFAT's.
+int64_t EntryBytesOf(std::string_view name) {
+  const auto units = static_cast<int64_t>(Utf16Length(name));
+  const int64_t fat = 1 + CeilDiv(units, 13);
+  const int64_t exfat = 2 + CeilDiv(units, 15);
+  return std::max(fat, exfat) * kEntryBytes;
+}
+
+}  // namespace
+
+TClusterRoom::TClusterRoom(const TList& list, const TClusterModel& model)
+    : list_(list), model_(model), byDirNumber_(list.DirCount(), UINT32_MAX) {
+  dirs_.push_back({});  // the destination
+  byPath_.emplace("", 0);
+}
+
+uint32_t TClusterRoom::DirOf(const TListItem& item) {
+  uint32_t& known = byDirNumber_[item.DirNumber];
+  if (known != UINT32_MAX) return known;
+  std::string_view dir = list_.DirectoryOf(item);
+  dir.remove_prefix(std::min(SourcePrefixLength(dir), dir.size()));
+  if (!dir.empty() && dir.back() == '\\') dir.remove_suffix(1);
+  // Each directory from the top, added where the run has not seen it.
+  uint32_t parent = 0;
+  std::string place;
+  for (size_t begin = 0; begin < dir.size();) {
+    const size_t end = std::min(dir.find('\\', begin), dir.size());
+    const std::string_view name = dir.substr(begin, end - begin);
+    if (!place.empty()) place += '\\';
+    AppendCaseFolded(place, name);
+    auto [found, added] = byPath_.try_emplace(place, static_cast<uint32_t>(dirs_.size()));
+    if (added) dirs_.push_back({parent, EntryBytesOf(name)});
+    parent = found->second;
+    begin = end + 1;
+  }
+  known = parent;
+  return known;
+}
+
+int64_t TClusterRoom::DirClusters(int64_t entryBytes) const {
+  return std::max<int64_t>(1, CeilDiv(kFatDotEntries + entryBytes, model_.ClusterBytes));
+}
+
+int64_t TClusterRoom::BlocksOfClusters(int64_t clusters) const {
+  return CeilDiv(CheckedMul(clusters, model_.ClusterBytes), int64_t{2048});
+}
+
+void TClusterRoom::BeginMedium() {
+  ++medium_;
+  entryBytes_.assign(dirs_.size(), 0);
+  madeIn_.assign(dirs_.size(), 0);
+  madeIn_[0] = medium_;
+  // The destination's directory, those above it the script makes, and the cluster the highest of
+  // them may add to the directory that holds it.
+  clusters_ = DirClusters(0) + model_.DirectoriesAbove + 1;
+  fileBlocks_ = 0;
+}
+
+bool TClusterRoom::TooLarge(size_t entry) {
+  if (!model_.Fat || list_[entry]->Blocks * 2048 <= kFatLargest) return false;
+  tooLarge_.insert(entry);
+  return true;
+}
+
+int64_t TClusterRoom::Grow(size_t entry, bool take) {
+  const TListItem& item = *list_[entry];
+  uint32_t dir = DirOf(item);
+  if (entryBytes_.size() < dirs_.size()) {
+    entryBytes_.resize(dirs_.size(), 0);
+    madeIn_.resize(dirs_.size(), 0);
+  }
+  int64_t grown = CeilDiv(item.Blocks * 2048, model_.ClusterBytes);
+  int64_t added = EntryBytesOf(item.Name());
+  // Up from the file's directory, through those the medium makes for it, to one it holds.
+  for (;;) {
+    const bool made = madeIn_[dir] == medium_;
+    const int64_t before = made ? DirClusters(entryBytes_[dir]) : 0;
+    const int64_t bytes = (made ? entryBytes_[dir] : 0) + added;
+    grown += DirClusters(bytes) - before;
+    if (take) {
+      entryBytes_[dir] = bytes;
+      madeIn_[dir] = medium_;
+    }
+    if (made) break;
+    added = dirs_[dir].EntryBytes;
+    dir = dirs_[dir].Parent;
+  }
+  return grown;
+}
+
+int64_t TClusterRoom::BlocksWith(size_t entry) {
+  if (TooLarge(entry)) return kNever;
+  const int64_t total = BlocksOfClusters(clusters_ + Grow(entry, false));
+  // With clusters smaller than a block, a file's own blocks count it at its largest.
+  return std::max<int64_t>(0, total - fileBlocks_ - list_[entry]->Blocks);
+}
+
+int64_t TClusterRoom::BlocksAlone(size_t entry) {
+  if (TooLarge(entry)) return kNever;
+  // Its directories, each with one entry, and its clusters, on a medium of its own.
+  const TListItem& item = *list_[entry];
+  int64_t clusters = DirClusters(0) + model_.DirectoriesAbove + 1;
+  clusters += CeilDiv(item.Blocks * 2048, model_.ClusterBytes);
+  int64_t added = EntryBytesOf(item.Name());
+  for (uint32_t dir = DirOf(item); dir != 0; dir = dirs_[dir].Parent) {
+    clusters += DirClusters(added);
+    added = dirs_[dir].EntryBytes;
+  }
+  clusters += DirClusters(added) - DirClusters(0);
+  return std::max<int64_t>(0, BlocksOfClusters(clusters) - item.Blocks);
+}
+
+void TClusterRoom::Take(size_t entry) {
+  clusters_ += Grow(entry, true);
+  fileBlocks_ += list_[entry]->Blocks;
+}
+
+}  // namespace veltrix
