@@ -21,6 +21,36 @@ bool IsUtf8(std::string_view name) {
   return true;
 }
 
+// Every way the interpreter may read name, which is no UTF-8: each run of bytes that is none as
+// one to as many replacement characters as it has bytes. Empty where there are more than limit.
+std::vector<std::u16string> ReadingsOf(std::string_view name, size_t limit) {
+  struct TPart {
+    std::u16string Text;  // what is UTF-8
+    size_t BadBytes = 0;  // and the run of bytes after it that is none
+  };
+  std::vector<TPart> parts(1);
+  for (size_t i = 0, length = 1; i < name.size(); i += length) {
+    if (DecodeUtf8At(name, i, length) == kNotUtf8) {
+      ++parts.back().BadBytes;
+      continue;
+    }
+    if (parts.back().BadBytes > 0) parts.emplace_back();
+    parts.back().Text += Utf16Units(name.substr(i, length));
+  }
+  std::vector<std::u16string> readings(1);
+  for (const TPart& part : parts) {
+    std::vector<std::u16string> longer;
+    for (const std::u16string& reading : readings) {
+      for (size_t k = part.BadBytes > 0 ? 1 : 0; k <= part.BadBytes; ++k) {
+        if (longer.size() == limit) return {};
+        longer.push_back(reading + part.Text + std::u16string(k, u'\uFFFD'));
+      }
+    }
+    readings = std::move(longer);
+  }
+  return readings;
+}
+
 bool SameUnit(char16_t a, char16_t b) {
   return a == b || UpperCaseUnit(a) == UpperCaseUnit(b);
 }
@@ -63,9 +93,12 @@ struct TPatternListing::TNames {
   std::u16string Long;
   std::u16string Short;
   uint32_t Forms = kNoForms;  // in forms_
-  // A name that is no UTF-8: the interpreter reads each bad run of bytes as some replacement
-  // characters, how many no rule tells, so any pattern may match it.
-  bool Unreadable = false;
+  // A name that is no UTF-8: the interpreter reads each run of bytes that is none as one
+  // replacement character or more, up to one a byte, as its decoder goes. Each such reading, and
+  // its short names; AnyReading where they are too many to list, which any pattern may match.
+  std::vector<std::u16string> Readings;
+  std::vector<uint32_t> ReadingForms;  // in forms_
+  bool AnyReading = false;
 };
 
 namespace {
@@ -112,14 +145,27 @@ TPatternListing::TPatternListing(std::vector<TNameEntry> entries, bool complete,
   for (const TNameEntry& entry : entries_) {
     TNames& names = names_.emplace_back();
     names.Long = Utf16Units(entry.Name);
-    names.Unreadable = !IsUtf8(entry.Name);
-    if (entry.ShortName) {
-      names.Short = Utf16Units(*entry.ShortName);
-    } else if (TShortNameForms forms(names.Long, windowsShortNames); !forms.Empty()) {
+    auto formsOf = [&](const std::u16string& name) {
+      TShortNameForms forms(name, windowsShortNames);
+      if (forms.Empty()) return TNames::kNoForms;
       auto [known, added] =
           formsByKey.try_emplace(forms.Key(), static_cast<uint32_t>(forms_.size()));
       if (added) forms_.push_back(std::move(forms));
-      names.Forms = known->second;
+      return known->second;
+    };
+    if (entry.ShortName) {
+      names.Short = Utf16Units(*entry.ShortName);
+    } else {
+      names.Forms = formsOf(names.Long);
+    }
+    if (!IsUtf8(entry.Name)) {
+      constexpr size_t kMostReadings = 64;
+      names.Readings = ReadingsOf(entry.Name, kMostReadings);
+      names.AnyReading = names.Readings.empty();
+      for (const std::u16string& reading : names.Readings) {
+        if (!entry.ShortName) names.ReadingForms.push_back(formsOf(reading));
+      }
+      unreadable_.push_back(static_cast<uint32_t>(names_.size() - 1));
     }
   }
   byEnding_.resize(entries_.size());
@@ -159,6 +205,15 @@ bool TPatternListing::ForEachByLongName(const TPattern& pattern, bool directorie
   auto visit = [&](uint32_t at) {
     return OfKind(at, directories) && pattern.MatchesName(names_[at].Long) && found(at);
   };
+  // A name that is no UTF-8, by the other ways it may be read: each entry once.
+  for (uint32_t at : unreadable_) {
+    const TNames& names = names_[at];
+    if (!OfKind(at, directories) || pattern.MatchesName(names.Long)) continue;
+    const bool read = names.AnyReading ||
+                      std::any_of(names.Readings.begin(), names.Readings.end(),
+                                  [&](const std::u16string& r) { return pattern.MatchesName(r); });
+    if (read && found(at)) return true;
+  }
   // By the longer of its literal ends, which fewer names share.
   if (pattern.Head.size() > pattern.Tail.size()) {
     auto first = std::lower_bound(byStart_.begin(), byStart_.end(), pattern.Head,
@@ -188,15 +243,21 @@ class TPatternListing::TShortVerdicts {
 
   bool Matches(size_t entry) {
     const TNames& names = listing_.names_[entry];
-    if (names.Unreadable) return true;
     if (!names.Short.empty()) return pattern_.MatchesName(names.Short);
-    if (names.Forms == TNames::kNoForms) return false;
-    uint8_t& verdict = verdicts_[names.Forms];
-    if (verdict == kUnknown) verdict = listing_.forms_[names.Forms].MayMatch(pattern_) ? 1 : 0;
-    return verdict == 1;
+    if (names.AnyReading) return true;
+    if (FormsMatch(names.Forms)) return true;
+    return std::any_of(names.ReadingForms.begin(), names.ReadingForms.end(),
+                       [this](uint32_t forms) { return FormsMatch(forms); });
   }
 
  private:
+  bool FormsMatch(uint32_t forms) {
+    if (forms == TNames::kNoForms) return false;
+    uint8_t& verdict = verdicts_[forms];
+    if (verdict == kUnknown) verdict = listing_.forms_[forms].MayMatch(pattern_) ? 1 : 0;
+    return verdict == 1;
+  }
+
   static constexpr uint8_t kUnknown = 2;
   const TPatternListing& listing_;
   const TPattern& pattern_;

@@ -68,6 +68,7 @@ class TPatternListing {
   std::vector<uint32_t> byEnding_;      // the entries in the order of their names read from the end
   std::vector<uint32_t> byStart_;       // and read from the start
   std::vector<TShortNameForms> forms_;  // each entry's where the platform tells no short names
+  std::vector<uint32_t> unreadable_;    // the entries whose names are no UTF-8
   bool complete_ = true;
 };
 

@@ -201,6 +201,9 @@ TEST(DiscImageTest, TheImagesOfAnEarlierRunInTheTreeAreLeftOut) {
 // A file of 4 GiB or more, the usual case for a double-layer DVD or a Blu-ray, goes on the image
 // whole.
 TEST(DiscImageTest, AFileOfFourAndAHalfGiBOnADoubleLayerDvd) {
+#ifdef VELTRIX_SANITIZED
+  GTEST_SKIP() << "measured in the builds without sanitizers";
+#endif
   if (!HaveImageTools()) GTEST_SKIP() << "xorriso is not on this machine";
   TempDir dir;
   const std::string src = dir / "src";
@@ -258,6 +261,9 @@ void MakeFullMediumTree(const std::string& src, const FullMedium& m) {
 class FullMediumTest : public ::testing::TestWithParam<FullMedium> {};
 
 TEST_P(FullMediumTest, TheImageFitsTheMediumItFills) {
+#ifdef VELTRIX_SANITIZED
+  GTEST_SKIP() << "measured in the builds without sanitizers";
+#endif
   if (!HaveImageTools() || std::system("command -v genisoimage >/dev/null") != 0) {
     GTEST_SKIP() << "xorriso or genisoimage is not on this machine";
   }
@@ -294,7 +300,13 @@ INSTANTIATE_TEST_SUITE_P(ManySmallFilesThenLargeOnes, FullMediumTest,
                                            FullMedium{100, 300, "/SCD", 359849, false},
                                            FullMedium{200, 1000, "/SDVD", 2295104, true},
                                            FullMedium{0, 0, "/SDVD", 2295104, true},
-                                           FullMedium{0, 0, "/SBD", 12219392, false}));
+                                           FullMedium{0, 0, "/SBD", 12219392, false}),
+                         [](const auto& info) {
+                           const FullMedium& m = info.param;
+                           return std::string(m.capacity + 2) + "_" +
+                                  std::to_string(m.directories * m.filesEach) + "_small_files" +
+                                  (m.graft ? "_graft" : "_copy");
+                         });
 
 // What each file and directory costs in the image's records, against the image maker's own count:
 // names of 1 to 255 bytes, of ASCII and beyond it, at several depths (an ASCII name over 200 makes
@@ -364,7 +376,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCost{1, true, 0, false}, NameCost{12, true, 1, false},
                       NameCost{40, false, 3, false}, NameCost{100, true, 2, false},
                       NameCost{200, false, 1, false}, NameCost{180, true, 0, false},
-                      NameCost{255, false, 1, false}));
+                      NameCost{255, false, 1, false}),
+    [](const auto& info) {
+      const NameCost& c = info.param;
+      return std::to_string(c.bytes) + "_bytes_" + (c.ascii ? "ascii" : "wide") + "_depth" +
+             std::to_string(c.depth) + (c.graft ? "_graft" : "_copy");
+    });
 
 }  // namespace
 }  // namespace veltrix::testing

@@ -106,6 +106,9 @@ int64_t MtoolsFreeBytes(const std::string& image) {
 // FAT32 with 32 KiB clusters, planned for a stick that is not attached (/S its free space, /C32),
 // then filled by mtools from the copy the .sh made.
 TEST(FatStick, APlanForAStickNotAttachedFillsItInItsClusters) {
+#ifdef VELTRIX_SANITIZED
+  GTEST_SKIP() << "measured in the builds without sanitizers";
+#endif
   if (std::system("command -v mkfs.fat >/dev/null && command -v mcopy >/dev/null") != 0) {
     GTEST_SKIP() << "mkfs.fat (dosfstools) and mtools are not on this machine";
   }

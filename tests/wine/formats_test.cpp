@@ -31,8 +31,8 @@ TEST(EveryFormat, OnePlanGivesOneCopyWhateverTheFormat) {
       {"docs/Sub/c.txt", "2007-03-04 10:00:00"},
       {"DOCS/SUB/d.txt", "2007-03-03 10:00:00"},
       {"Docs/SUB/deeper/e.txt", "2007-03-02 10:00:00"},
-      {"pics \xf0\x9f\x98\x80/f.jpg", "2007-03-01 10:00:00"},  // reached through for /d
-      {"g \xe2\x80\x93 h.txt", "2007-02-28 10:00:00"},         // a dash: through a wildcard
+      {"pics \xe2\x98\x85/f.jpg", "2007-03-01 10:00:00"},  // ★: reached through for /d
+      {"g \xe2\x80\x93 h.txt", "2007-02-28 10:00:00"},     // a dash: through a wildcard
   };
   for (const auto& [name, time] : files) {
     fs::create_directories((fs::path(dir / "src") / name).parent_path());
@@ -45,8 +45,8 @@ TEST(EveryFormat, OnePlanGivesOneCopyWhateverTheFormat) {
   ASSERT_EQ(plan.ExitCode, 0) << plan.Out << plan.Err;
   ASSERT_EQ(plan.Out.find("cannot be copied"), std::string::npos) << plan.Out;
 
-  RunResult cmd = RunExecutable({VELTRIX_WINE, "cmd", "/c", "VeltrixCopy.cmd"}, dir / "run",
-                                kEnvironment);
+  RunResult cmd =
+      RunExecutable({VELTRIX_WINE, "cmd", "/c", "VeltrixCopy.cmd"}, dir / "run", kEnvironment);
   ASSERT_EQ(cmd.ExitCode, 0) << cmd.Out << cmd.Err;
   fs::rename(dir / "out", dir / "out-cmd");
   RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {});
