@@ -97,7 +97,6 @@ struct TPatternListing::TNames {
   // replacement character or more, up to one a byte, as its decoder goes. Each such reading, and
   // its short names; AnyReading where they are too many to list, which any pattern may match.
   std::vector<std::u16string> Readings;
-  std::vector<uint32_t> ReadingForms;  // in forms_
   bool AnyReading = false;
 };
 
@@ -153,21 +152,31 @@ TPatternListing::TPatternListing(std::vector<TNameEntry> entries, bool complete,
       if (added) forms_.push_back(std::move(forms));
       return known->second;
     };
+    const auto at = static_cast<uint32_t>(names_.size() - 1);
+    auto group = [this, at](uint32_t forms) {
+      if (forms == TNames::kNoForms) return;
+      if (byForms_.size() <= forms) byForms_.resize(forms + 1);
+      byForms_[forms].push_back(at);
+    };
     if (entry.ShortName) {
       names.Short = Utf16Units(*entry.ShortName);
+      if (!names.Short.empty()) told_.push_back(at);
     } else {
       names.Forms = formsOf(names.Long);
+      group(names.Forms);
     }
     if (!IsUtf8(entry.Name)) {
       constexpr size_t kMostReadings = 64;
       names.Readings = ReadingsOf(entry.Name, kMostReadings);
       names.AnyReading = names.Readings.empty();
+      if (names.AnyReading) anyReading_.push_back(at);
       for (const std::u16string& reading : names.Readings) {
-        if (!entry.ShortName) names.ReadingForms.push_back(formsOf(reading));
+        if (!entry.ShortName) group(formsOf(reading));
       }
-      unreadable_.push_back(static_cast<uint32_t>(names_.size() - 1));
+      unreadable_.push_back(at);
     }
   }
+  byForms_.resize(forms_.size());
   byEnding_.resize(entries_.size());
   for (size_t i = 0; i < byEnding_.size(); ++i) byEnding_[i] = static_cast<uint32_t>(i);
   std::sort(byEnding_.begin(), byEnding_.end(),
@@ -235,34 +244,25 @@ bool TPatternListing::ForEachByLongName(const TPattern& pattern, bool directorie
   return false;
 }
 
-// What a pattern's match against each of forms_ gave, made as it is first asked.
-class TPatternListing::TShortVerdicts {
- public:
-  TShortVerdicts(const TPatternListing& listing, const TPattern& pattern)
-      : listing_(listing), pattern_(pattern), verdicts_(listing.forms_.size(), kUnknown) {}
-
-  bool Matches(size_t entry) {
-    const TNames& names = listing_.names_[entry];
-    if (!names.Short.empty()) return pattern_.MatchesName(names.Short);
-    if (names.AnyReading) return true;
-    if (FormsMatch(names.Forms)) return true;
-    return std::any_of(names.ReadingForms.begin(), names.ReadingForms.end(),
-                       [this](uint32_t forms) { return FormsMatch(forms); });
+template <typename Found>
+bool TPatternListing::ForEachByShortName(const TPattern& pattern, bool directories,
+                                         Found found) const {
+  auto visit = [&](uint32_t at) { return OfKind(at, directories) && found(at); };
+  for (uint32_t at : told_) {
+    if (pattern.MatchesName(names_[at].Short) && visit(at)) return true;
   }
-
- private:
-  bool FormsMatch(uint32_t forms) {
-    if (forms == TNames::kNoForms) return false;
-    uint8_t& verdict = verdicts_[forms];
-    if (verdict == kUnknown) verdict = listing_.forms_[forms].MayMatch(pattern_) ? 1 : 0;
-    return verdict == 1;
+  for (uint32_t at : anyReading_) {
+    if (visit(at)) return true;
   }
-
-  static constexpr uint8_t kUnknown = 2;
-  const TPatternListing& listing_;
-  const TPattern& pattern_;
-  std::vector<uint8_t> verdicts_;
-};
+  // Each set of forms once, whatever the number of its entries.
+  for (size_t forms = 0; forms < forms_.size(); ++forms) {
+    if (!forms_[forms].MayMatch(pattern)) continue;
+    for (uint32_t at : byForms_[forms]) {
+      if (visit(at)) return true;
+    }
+  }
+  return false;
+}
 
 bool TPatternListing::OfKind(size_t i, bool directories) const {
   return directories ? SeenAsDirectory(entries_[i].Kind) : SeenAsFile(entries_[i].Kind);
@@ -271,18 +271,18 @@ bool TPatternListing::OfKind(size_t i, bool directories) const {
 std::vector<std::string> TPatternListing::Matching(std::string_view pattern,
                                                    bool directories) const {
   const TPattern p(pattern);
-  std::vector<bool> matched(entries_.size());
-  ForEachByLongName(p, directories, [&](size_t i) {
-    matched[i] = true;
+  std::vector<uint32_t> matched;
+  auto add = [&matched](size_t i) {
+    matched.push_back(static_cast<uint32_t>(i));
     return false;
-  });
+  };
+  ForEachByLongName(p, directories, add);
+  ForEachByShortName(p, directories, add);
+  std::sort(matched.begin(), matched.end());
+  matched.erase(std::unique(matched.begin(), matched.end()), matched.end());
   std::vector<std::string> found;
-  TShortVerdicts shortNames(*this, p);
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (matched[i] || (OfKind(i, directories) && shortNames.Matches(i))) {
-      found.push_back(entries_[i].Name);
-    }
-  }
+  found.reserve(matched.size());
+  for (uint32_t i : matched) found.push_back(entries_[i].Name);
   return found;
 }
 
@@ -290,7 +290,7 @@ bool TPatternListing::PicksOnly(std::string_view pattern, std::string_view name,
                                 bool directories) const {
   const TPattern p(pattern);
   // Long names first: most patterns that pick more than one entry are known by them, before any
-  // short name is made.
+  // short name is matched.
   size_t picked = entries_.size();
   const bool another = ForEachByLongName(p, directories, [&](size_t i) {
     if (entries_[i].Name != name || picked != entries_.size()) return true;
@@ -298,11 +298,7 @@ bool TPatternListing::PicksOnly(std::string_view pattern, std::string_view name,
     return false;
   });
   if (another || picked == entries_.size()) return false;
-  TShortVerdicts shortNames(*this, p);
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (i != picked && OfKind(i, directories) && shortNames.Matches(i)) return false;
-  }
-  return true;
+  return !ForEachByShortName(p, directories, [picked](size_t i) { return i != picked; });
 }
 
 }  // namespace veltrix

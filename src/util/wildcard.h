@@ -57,7 +57,10 @@ class TPatternListing {
   struct TNames;
   struct TPattern;
   bool OfKind(size_t entry, bool directories) const;
-  class TShortVerdicts;
+  // Calls found(entry) for each entry of the kind asked for whose short name pattern may match,
+  // until it gives true; true then. An entry may be found more than once.
+  template <typename Found>
+  bool ForEachByShortName(const TPattern& pattern, bool directories, Found found) const;
   // Calls found(entry) for each entry of the kind asked for whose long name pattern matches, until
   // it gives true; true then.
   template <typename Found>
@@ -69,6 +72,9 @@ class TPatternListing {
   std::vector<uint32_t> byStart_;       // and read from the start
   std::vector<TShortNameForms> forms_;  // each entry's where the platform tells no short names
   std::vector<uint32_t> unreadable_;    // the entries whose names are no UTF-8
+  std::vector<uint32_t> anyReading_;    // of those, the ones any pattern may match
+  std::vector<uint32_t> told_;          // the entries whose short names the platform told
+  std::vector<std::vector<uint32_t>> byForms_;  // the entries of each of forms_
   bool complete_ = true;
 };
 
