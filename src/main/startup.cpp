@@ -118,10 +118,30 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
         "\", which would hold the destination, cannot be read: " + platform.LastErrorText());
     StopRun(1);
   }
+  // A plan for room the copy cannot use fails as the script runs: said now instead.
+  if (room.ReadOnly) {
+    Console().WriteLn("Error: the volume of \"" + existing +
+                      "\", which would hold the destination, is read-only.");
+    StopRun(1);
+  }
+  TVolumeRoom here;
+  if (platform.VolumeRoom(platform.CurrentDirectory(), here) && here.Volume == room.Volume) {
+    Console().WriteLn(
+        "Error: the run's own files would be written on the volume whose free space "
+        "/SFREE plans (\"" +
+        existing + "\"); run VeltrixDate from a directory on another volume.");
+    StopRun(1);
+  }
+  RunState.VolumeFreeEntries = room.FreeEntries;
   if (RunState.ClusterBytes == 0) RunState.ClusterBytes = room.ClusterBytes;
   if (RunState.ClusterBytes <= 0) RunState.ClusterBytes = 4096;
   RunState.VolumeIsFat = room.Fat == TVolumeRoom::TFat::kFat;
   RunState.CapacityBlocks = room.FreeBytes / 2048;
+  if (RunState.CapacityBlocks < RunState.ClusterBytes / 2048 + 1) {
+    Console().WriteLn("Error: the volume of \"" + existing +
+                      "\", which would hold the destination, has no free space.");
+    StopRun(1);
+  }
   RunState.DefaultCapacity = false;
   const std::string type = room.TypeName.empty() ? "" : room.TypeName + ", ";
   RunState.ClusterNote =

@@ -13,8 +13,6 @@ namespace {
 constexpr int64_t kEntryBytes = 32;
 constexpr int64_t kFatDotEntries = 2 * kEntryBytes;  // a FAT directory's "." and ".."
 constexpr int64_t kFatLargest = (int64_t{4} << 30) - 1;
-// A size no medium holds: a file FAT cannot take is larger than any.
-constexpr int64_t kNever = INT64_MAX / 4;
 
 int64_t CeilDiv(int64_t a, int64_t b) {
   return a / b + (a % b != 0 ? 1 : 0);
@@ -76,6 +74,7 @@ void TClusterRoom::BeginMedium() {
   // them may add to the directory that holds it.
   clusters_ = DirClusters(0) + model_.DirectoriesAbove + 1;
   fileBlocks_ = 0;
+  entries_ = 1 + model_.DirectoriesAbove;
 }
 
 bool TClusterRoom::TooLarge(size_t entry) {
@@ -84,7 +83,7 @@ bool TClusterRoom::TooLarge(size_t entry) {
   return true;
 }
 
-int64_t TClusterRoom::Grow(size_t entry, bool take) {
+int64_t TClusterRoom::Grow(size_t entry, bool take, int64_t* madeDirs) {
   const TListItem& item = *list_[entry];
   uint32_t dir = DirOf(item);
   if (entryBytes_.size() < dirs_.size()) {
@@ -104,21 +103,32 @@ int64_t TClusterRoom::Grow(size_t entry, bool take) {
       madeIn_[dir] = medium_;
     }
     if (made) break;
+    if (madeDirs != nullptr) ++*madeDirs;
     added = dirs_[dir].EntryBytes;
     dir = dirs_[dir].Parent;
   }
   return grown;
 }
 
+TCannotCopy TClusterRoom::WhyNot(size_t entry) {
+  if (TooLarge(entry)) return TCannotCopy::kTooLargeForFat;
+  if (model_.FreeEntries > 0) {
+    int64_t made = 0;
+    Grow(entry, false, &made);
+    if (entries_ + 1 + made > model_.FreeEntries) return TCannotCopy::kNoEntryLeft;
+  }
+  return TCannotCopy::kNone;
+}
+
 int64_t TClusterRoom::BlocksWith(size_t entry) {
-  if (TooLarge(entry)) return kNever;
+  if (TooLarge(entry)) return -list_[entry]->Blocks;
   const int64_t total = BlocksOfClusters(clusters_ + Grow(entry, false));
   // With clusters smaller than a block, a file's own blocks count it at its largest.
   return std::max<int64_t>(0, total - fileBlocks_ - list_[entry]->Blocks);
 }
 
 int64_t TClusterRoom::BlocksAlone(size_t entry) {
-  if (TooLarge(entry)) return kNever;
+  if (TooLarge(entry)) return -list_[entry]->Blocks;
   // Its directories, each with one entry, and its clusters, on a medium of its own.
   const TListItem& item = *list_[entry];
   int64_t clusters = DirClusters(0) + model_.DirectoriesAbove + 1;
@@ -133,7 +143,9 @@ int64_t TClusterRoom::BlocksAlone(size_t entry) {
 }
 
 void TClusterRoom::Take(size_t entry) {
-  clusters_ += Grow(entry, true);
+  int64_t made = 0;
+  clusters_ += Grow(entry, true, &made);
+  entries_ += 1 + made;
   fileBlocks_ += list_[entry]->Blocks;
 }
 

@@ -27,6 +27,8 @@ struct TClusterModel {
   bool Fat = false;
   // Directories above the destination that the script makes too.
   int32_t DirectoriesAbove = 0;
+  // The files and directories the volume has entries (inodes) left for; 0 where it tells none.
+  int64_t FreeEntries = 0;
 };
 
 class TClusterRoom : public TRecordRoom {
@@ -36,7 +38,9 @@ class TClusterRoom : public TRecordRoom {
   void BeginMedium() override;
   int64_t BlocksWith(size_t entry) override;
   int64_t BlocksAlone(size_t entry) override;
-  TCannotCopy WhyNot(size_t) override { return TCannotCopy::kNone; }
+  // A file FAT cannot hold, or one the volume has no entry left for: left out, taking no room
+  // (BlocksWith counts its own blocks off again, so that it fits where it is looked at).
+  TCannotCopy WhyNot(size_t entry) override;
   void Take(size_t entry) override;
 
   // The files FAT holds none of, for their size, that a medium was asked to take.
@@ -50,7 +54,7 @@ class TClusterRoom : public TRecordRoom {
   };
   uint32_t DirOf(const TListItem& item);
   // The clusters entry adds to the medium; applied when take.
-  int64_t Grow(size_t entry, bool take);
+  int64_t Grow(size_t entry, bool take, int64_t* madeDirs = nullptr);
   int64_t DirClusters(int64_t entryBytes) const;
   int64_t BlocksOfClusters(int64_t clusters) const;
   bool TooLarge(size_t entry);
@@ -67,6 +71,7 @@ class TClusterRoom : public TRecordRoom {
   uint32_t medium_ = 0;
   int64_t clusters_ = 0;    // the medium's, taken
   int64_t fileBlocks_ = 0;  // its files' own blocks
+  int64_t entries_ = 0;     // its files and the directories it makes
   std::unordered_set<size_t> tooLarge_;
 };
 

@@ -105,6 +105,7 @@ class TPlanner {
     }
     TCannotCopy reason = decider_.Decide(i);
     if (reason == TCannotCopy::kNone && records != nullptr) reason = records->WhyNot(i);
+    if (reason == TCannotCopy::kNone && allocation != nullptr) reason = allocation->WhyNot(i);
     if (reason == TCannotCopy::kNone && policy_.NamesMayClash) {
       reason = taken.WhyClash(list_.DirectoryOf(item), item.Name());
     }

@@ -57,8 +57,8 @@ void SelectNewest() {
   std::unique_ptr<TClusterRoom> clusters;
   if (RunState.ClusterBytes > 0) {
     clusters = std::make_unique<TClusterRoom>(
-        list,
-        TClusterModel{RunState.ClusterBytes, RunState.VolumeIsFat, RunState.DirectoriesAboveDest});
+        list, TClusterModel{RunState.ClusterBytes, RunState.VolumeIsFat,
+                            RunState.DirectoriesAboveDest, RunState.VolumeFreeEntries});
   }
   const TPlanPolicy policy{RunState.CapacityBlocks, RunState.MediaWanted,
                            RunState.FillMedia,      RunState.NamesMayDifferOnlyInCase,

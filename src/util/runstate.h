@@ -105,9 +105,10 @@ struct TRunState {
   // /SFREE or /C: each file and directory counted in whole clusters of this many bytes; 0 where
   // the capacity is counted in blocks alone.
   int64_t ClusterBytes = 0;
-  bool VolumeIsFat = false;                 // /SFREE on FAT12, 16 or 32: no file of 4 GiB or more
-  std::string ClusterNote;                  // the log's and the summary's words for the model
-  int32_t DirectoriesAboveDest = 0;         // that the script makes above the destination
+  bool VolumeIsFat = false;          // /SFREE on FAT12, 16 or 32: no file of 4 GiB or more
+  std::string ClusterNote;           // the log's and the summary's words for the model
+  int32_t DirectoriesAboveDest = 0;  // that the script makes above the destination
+  int64_t VolumeFreeEntries = 0;     // the files and directories the volume has room for; 0: untold
   std::vector<std::string> FormatWarnings;  // a format of the scripts not written, and why
   std::vector<TSideFile> SideFiles;         // written whole, not yet published
 

@@ -81,6 +81,16 @@ TEST_P(ExfatStickTest, TheFreeSpaceIsFilledInItsClustersAndEveryFileArrives) {
   EXPECT_EQ(std::stoll(std::regex_replace(m[2].str(), std::regex(","), "")), clusterBytes);
   EXPECT_NE(r.Out.find("not taken for lack of room"), std::string::npos) << r.Out;
 
+  // Run from the stick, the run's own files would take room the plan counts.
+  MakeDir(stick.Mount() + "/tool");
+  RunResult onStick =
+      RunProgram({dir / "src", stick.Mount() + "/backup2", "/SFREE"}, stick.Mount() + "/tool");
+  EXPECT_EQ(onStick.ExitCode, 1);
+  EXPECT_NE(onStick.Out.find("run VeltrixDate from a directory on another volume"),
+            std::string::npos)
+      << onStick.Out;
+  fs::remove_all(stick.Mount() + "/tool");
+
   RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {});
   EXPECT_EQ(sh.ExitCode, 0) << sh.Err.substr(0, 2000);
   RunResult v = RunProgram({"/V"}, dir / "run");

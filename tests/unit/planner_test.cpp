@@ -272,15 +272,28 @@ TEST(PlanMedia, ClustersOfAStick) {
   TList list;
   list.Add("C:\\", "video.mkv", 2, int64_t{9} << 18);  // 4.5 GiB
   list.Add("C:\\", "photo.jpg", 1, 1);
-  for (bool fat : {true, false}) {
-    TClusterRoom clusters(list, {32 * 1024, fat, 0});
-    TPlanPolicy policy{int64_t{1} << 30, 1, true};
-    policy.Allocation = &clusters;
-    NameDecider decider(list);
-    TMediaPlan plan = PlanMedia(list, policy, decider);
-    EXPECT_EQ(MediaOf(plan), fat ? "0 1" : "1 1");
-    EXPECT_EQ(clusters.TooLargeForFat(), fat ? 1u : 0u);
+  for (bool fill : {true, false}) {
+    for (bool fat : {true, false}) {
+      TClusterRoom clusters(list, {32 * 1024, fat, 0});
+      TPlanPolicy policy{int64_t{1} << 30, 1, fill};
+      policy.Allocation = &clusters;
+      NameDecider decider(list);
+      TMediaPlan plan = PlanMedia(list, policy, decider);
+      // Left out with its reason, taking no room: the medium goes on after it either way.
+      EXPECT_EQ(MediaOf(plan), fat ? "0 1" : "1 1");
+      EXPECT_EQ(clusters.TooLargeForFat(), fat ? 1u : 0u);
+      EXPECT_EQ(plan.Uncopyable, fat ? 1 : 0);
+    }
   }
+
+  // A volume with entries (inodes) for three more: the destination and two files.
+  TList many;
+  for (int i = 0; i < 5; ++i) many.Add("C:\\", "f" + std::to_string(i), 0, 0);
+  TClusterRoom counted(many, {4096, false, 0, 3});
+  TPlanPolicy policy{1 << 20, 1};
+  policy.Allocation = &counted;
+  NameDecider decider(many);
+  EXPECT_EQ(MediaOf(PlanMedia(many, policy, decider)), "1 1 0 0 0");
 }
 
 }  // namespace

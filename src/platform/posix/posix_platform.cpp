@@ -111,6 +111,11 @@ class PosixPlatform : public Platform {
                     : type == kExfat ? "exfat"
                     : type == kFuse  ? "fuseblk"
                                      : "";
+    room.FreeEntries = vfs.f_files > 0 ? static_cast<int64_t>(vfs.f_favail) : 0;
+    room.ReadOnly = (vfs.f_flag & ST_RDONLY) != 0;
+    struct stat st;
+    if (stat(posixDir.c_str(), &st) != 0) return Failed(errno);
+    room.Volume = std::to_string(static_cast<uint64_t>(st.st_dev));
     return true;
   }
 

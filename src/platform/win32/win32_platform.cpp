@@ -138,8 +138,14 @@ class Win32Platform : public Platform {
     }
     room.ClusterBytes = int64_t{sectorsPerCluster} * bytesPerSector;
     wchar_t type[MAX_PATH + 1] = {};
-    if (GetVolumeInformationW(root.c_str(), nullptr, 0, nullptr, nullptr, nullptr, type,
+    DWORD serial = 0;
+    DWORD flags = 0;
+    room.Volume = CaseFolded(FromWide(root));
+    if (GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, &flags, type,
                               MAX_PATH + 1)) {
+      room.Volume.push_back(':');
+      room.Volume.append(std::to_string(serial));
+      room.ReadOnly = (flags & FILE_READ_ONLY_VOLUME) != 0;
       room.TypeName = FromWide(type);
       const std::wstring_view name(type);
       room.Fat = name == L"FAT" || name == L"FAT12" || name == L"FAT16" || name == L"FAT32"
