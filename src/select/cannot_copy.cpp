@@ -41,8 +41,6 @@ constexpr std::array kReasonTexts{
                 "its line in the ISO path list is longer than the image maker reads"},
     TReasonText{TCannotCopy::kTooLargeForFat,
                 "it is 4 GiB or more, and the destination's FAT file system holds no such file"},
-    TReasonText{TCannotCopy::kNoEntryLeft,
-                "the destination's file system has no file entry left for it"},
 };
 
 }  // namespace

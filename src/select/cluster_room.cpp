@@ -13,6 +13,8 @@ namespace {
 constexpr int64_t kEntryBytes = 32;
 constexpr int64_t kFatDotEntries = 2 * kEntryBytes;  // a FAT directory's "." and ".."
 constexpr int64_t kFatLargest = (int64_t{4} << 30) - 1;
+// More blocks than any medium holds.
+constexpr int64_t kBeyondAny = INT64_MAX / 4;
 
 int64_t CeilDiv(int64_t a, int64_t b) {
   return a / b + (a % b != 0 ? 1 : 0);
@@ -111,18 +113,16 @@ int64_t TClusterRoom::Grow(size_t entry, bool take, int64_t* madeDirs) {
 }
 
 TCannotCopy TClusterRoom::WhyNot(size_t entry) {
-  if (TooLarge(entry)) return TCannotCopy::kTooLargeForFat;
-  if (model_.FreeEntries > 0) {
-    int64_t made = 0;
-    Grow(entry, false, &made);
-    if (entries_ + 1 + made > model_.FreeEntries) return TCannotCopy::kNoEntryLeft;
-  }
-  return TCannotCopy::kNone;
+  return TooLarge(entry) ? TCannotCopy::kTooLargeForFat : TCannotCopy::kNone;
 }
 
 int64_t TClusterRoom::BlocksWith(size_t entry) {
   if (TooLarge(entry)) return -list_[entry]->Blocks;
-  const int64_t total = BlocksOfClusters(clusters_ + Grow(entry, false));
+  int64_t made = 0;
+  const int64_t grown = Grow(entry, false, &made);
+  // No entry left on the volume: the medium is as full as when its room is.
+  if (model_.FreeEntries > 0 && entries_ + 1 + made > model_.FreeEntries) return kBeyondAny;
+  const int64_t total = BlocksOfClusters(clusters_ + grown);
   // With clusters smaller than a block, a file's own blocks count it at its largest.
   return std::max<int64_t>(0, total - fileBlocks_ - list_[entry]->Blocks);
 }

@@ -38,8 +38,9 @@ class TClusterRoom : public TRecordRoom {
   void BeginMedium() override;
   int64_t BlocksWith(size_t entry) override;
   int64_t BlocksAlone(size_t entry) override;
-  // A file FAT cannot hold, or one the volume has no entry left for: left out, taking no room
-  // (BlocksWith counts its own blocks off again, so that it fits where it is looked at).
+  // A file FAT cannot hold: left out, taking no room (BlocksWith counts its own blocks off again,
+  // so that it fits where it is looked at). One the volume has no entry (inode) left for does not
+  // fit, as one it has no room for.
   TCannotCopy WhyNot(size_t entry) override;
   void Take(size_t entry) override;
 

@@ -27,7 +27,6 @@ enum class TCannotCopy : uint8_t {
   kImageDirectoryFull,    // its directory on the image has no room for another long name
   kImageLineTooLong,      // its line in the ISO path list is longer than the image maker reads
   kTooLargeForFat,        // 4 GiB or more, on a FAT volume
-  kNoEntryLeft,           // the volume has no file entry (inode) left for it
 };
 
 // How a disc's file systems lay out their records, where a named capacity counts them.

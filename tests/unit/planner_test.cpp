@@ -286,14 +286,17 @@ TEST(PlanMedia, ClustersOfAStick) {
     }
   }
 
-  // A volume with entries (inodes) for three more: the destination and two files.
+  // A volume with entries (inodes) for three more: the destination and two files. The rest go to
+  // the media after, as files that did not fit.
   TList many;
   for (int i = 0; i < 5; ++i) many.Add("C:\\", "f" + std::to_string(i), 0, 0);
   TClusterRoom counted(many, {4096, false, 0, 3});
-  TPlanPolicy policy{1 << 20, 1};
+  TPlanPolicy policy{1 << 20, 3};
   policy.Allocation = &counted;
   NameDecider decider(many);
-  EXPECT_EQ(MediaOf(PlanMedia(many, policy, decider)), "1 1 0 0 0");
+  TMediaPlan plan = PlanMedia(many, policy, decider);
+  EXPECT_EQ(MediaOf(plan), "1 1 2 2 3");
+  EXPECT_EQ(plan.Uncopyable, 0);
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ class PosixPlatform : public Platform {
                     : type == kExfat ? "exfat"
                     : type == kFuse  ? "fuseblk"
                                      : "";
-    room.FreeEntries = vfs.f_files > 0 ? static_cast<int64_t>(vfs.f_favail) : 0;
+    // A FUSE file system's inode count may be anything (exfat-fuse gives its free clusters).
+    room.FreeEntries = vfs.f_files > 0 && type != kFuse ? static_cast<int64_t>(vfs.f_favail) : 0;
     room.ReadOnly = (vfs.f_flag & ST_RDONLY) != 0;
     struct stat st;
     if (stat(posixDir.c_str(), &st) != 0) return Failed(errno);
