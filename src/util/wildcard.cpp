@@ -124,6 +124,11 @@ bool StartsBefore(std::u16string_view a, std::u16string_view b) {
   return a.size() < b.size();
 }
 
+// name from its unit k on; empty where it is shorter.
+std::u16string_view From(std::u16string_view name, size_t k) {
+  return name.substr(std::min(k, name.size()));
+}
+
 bool StartsWith(std::u16string_view name, std::u16string_view head) {
   return name.size() >= head.size() && std::equal(head.begin(), head.end(), name.begin(), SameUnit);
 }
@@ -181,23 +186,41 @@ TPatternListing::TPatternListing(std::vector<TNameEntry> entries, bool complete,
   for (size_t i = 0; i < byEnding_.size(); ++i) byEnding_[i] = static_cast<uint32_t>(i);
   std::sort(byEnding_.begin(), byEnding_.end(),
             [this](uint32_t a, uint32_t b) { return EndsBefore(names_[a].Long, names_[b].Long); });
-  byStart_ = byEnding_;
-  std::sort(byStart_.begin(), byStart_.end(), [this](uint32_t a, uint32_t b) {
-    return StartsBefore(names_[a].Long, names_[b].Long);
-  });
+}
+
+const std::vector<uint32_t>& TPatternListing::ByStartAt(size_t k) const {
+  if (byStartAt_.size() <= k) byStartAt_.resize(k + 1);
+  std::vector<uint32_t>& sorted = byStartAt_[k];
+  if (sorted.empty() && !byEnding_.empty()) {
+    sorted = byEnding_;
+    std::sort(sorted.begin(), sorted.end(), [this, k](uint32_t a, uint32_t b) {
+      return StartsBefore(From(names_[a].Long, k), From(names_[b].Long, k));
+    });
+  }
+  return sorted;
 }
 
 TPatternListing::TPatternListing(TPatternListing&&) noexcept = default;
 TPatternListing& TPatternListing::operator=(TPatternListing&&) noexcept = default;
 TPatternListing::~TPatternListing() = default;
 
-// A pattern ready to match, with what stands before its first '?' and after its last: a name it
-// matches by its long name begins and ends with those.
+// A pattern ready to match, with what stands after its last '?', and the text that stands after
+// its first Lead units when they are all '?': a name it matches by its long name ends with Tail and
+// holds Run from its unit Lead on. Each '?' before Run takes one unit, for one takes none only at
+// a dot, which Run's first unit is not; Run leaves out a '.' before a '?', which may take none at
+// the end of the name.
 struct TPatternListing::TPattern : TWildcardPattern {
+  static constexpr size_t kMostLead = 4;
   explicit TPattern(std::string_view pattern) : TWildcardPattern(Utf16Units(pattern)) {
-    const size_t last = Units.rfind(u'?');
-    Tail = std::u16string_view(Units).substr(last == std::u16string::npos ? 0 : last + 1);
-    Head = std::u16string_view(Units).substr(0, std::min(Units.find(u'?'), Units.size()));
+    const std::u16string_view units(Units);
+    const size_t last = units.rfind(u'?');
+    Tail = units.substr(last == std::u16string::npos ? 0 : last + 1);
+    Lead = std::min(units.find_first_not_of(u'?'), units.size());
+    Run = units.substr(Lead, std::min(units.find(u'?', Lead), units.size()) - Lead);
+    if (Lead + Run.size() < units.size()) {
+      while (!Run.empty() && Run.back() == u'.') Run.remove_suffix(1);
+    }
+    if (Lead > kMostLead || (Lead > 0 && !Run.empty() && Run.front() == u'.')) Run = {};
   }
   bool MatchesName(std::u16string_view name) const {
     return MayMatchLength(name.size()) &&
@@ -205,7 +228,8 @@ struct TPatternListing::TPattern : TWildcardPattern {
             MatchesOneUnitPattern(Units, name));
   }
   std::u16string_view Tail;
-  std::u16string_view Head;
+  size_t Lead = 0;
+  std::u16string_view Run;
 };
 
 template <typename Found>
@@ -223,14 +247,16 @@ bool TPatternListing::ForEachByLongName(const TPattern& pattern, bool directorie
                                   [&](const std::u16string& r) { return pattern.MatchesName(r); });
     if (read && found(at)) return true;
   }
-  // By the longer of its literal ends, which fewer names share.
-  if (pattern.Head.size() > pattern.Tail.size()) {
-    auto first = std::lower_bound(byStart_.begin(), byStart_.end(), pattern.Head,
-                                  [this](uint32_t i, std::u16string_view head) {
-                                    return StartsBefore(names_[i].Long, head);
+  // By the longer of its literal texts, which fewer names share.
+  if (pattern.Run.size() > pattern.Tail.size()) {
+    const size_t lead = pattern.Lead;
+    const std::vector<uint32_t>& sorted = ByStartAt(lead);
+    auto first = std::lower_bound(sorted.begin(), sorted.end(), pattern.Run,
+                                  [this, lead](uint32_t i, std::u16string_view run) {
+                                    return StartsBefore(From(names_[i].Long, lead), run);
                                   });
-    for (auto at = first; at != byStart_.end() && StartsWith(names_[*at].Long, pattern.Head);
-         ++at) {
+    for (auto at = first;
+         at != sorted.end() && StartsWith(From(names_[*at].Long, lead), pattern.Run); ++at) {
       if (visit(*at)) return true;
     }
     return false;

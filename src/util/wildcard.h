@@ -67,9 +67,12 @@ class TPatternListing {
   bool ForEachByLongName(const TPattern& pattern, bool directories, Found found) const;
 
   std::vector<TNameEntry> entries_;
-  std::vector<TNames> names_;           // by entry
-  std::vector<uint32_t> byEnding_;      // the entries in the order of their names read from the end
-  std::vector<uint32_t> byStart_;       // and read from the start
+  std::vector<TNames> names_;       // by entry
+  std::vector<uint32_t> byEnding_;  // the entries in the order of their names read from the end
+  // The entries in the order of their names read from their unit k on, by k: made as a pattern
+  // first asks for one.
+  const std::vector<uint32_t>& ByStartAt(size_t k) const;
+  mutable std::vector<std::vector<uint32_t>> byStartAt_;
   std::vector<TShortNameForms> forms_;  // each entry's where the platform tells no short names
   std::vector<uint32_t> unreadable_;    // the entries whose names are no UTF-8
   std::vector<uint32_t> anyReading_;    // of those, the ones any pattern may match

@@ -249,6 +249,23 @@ TEST(Wildcards, ARawListingSeesWhatTheInterpreterSees) {
   EXPECT_FALSE(withUnreadable.PicksOnly("ab?.txt", unreadable[0].Name, false));
   EXPECT_EQ(withUnreadable.Matching("ab?.txt", false).size(), 2u);
 
+  // Found by the text after a pattern's leading '?', or its start less a dot that may match the
+  // end of a name.
+  std::vector<TNameEntry> plain;
+  for (const char* name : {"ab", "abc", "xab",
+                           "\xe2\x80\x99"
+                           "00001\xe2\x80\x99.txt",
+                           "photo00001.txt", "a00001b.txt"}) {
+    plain.push_back({name, TEntryKind::kFile, false, std::nullopt});
+  }
+  const TPatternListing byText(plain, true, false);
+  EXPECT_EQ(byText.Matching("ab.?", false), (std::vector<std::string>{"ab"}));
+  EXPECT_EQ(byText.Matching("?ab", false), (std::vector<std::string>{"xab"}));
+  EXPECT_EQ(byText.Matching("?00001?.txt", false),
+            (std::vector<std::string>{"\xe2\x80\x99"
+                                      "00001\xe2\x80\x99.txt",
+                                      "a00001b.txt"}));
+
   // A listing cut short is kept as such.
   EXPECT_FALSE(TPatternListing(entries, false, true).Complete());
 }
