@@ -35,6 +35,16 @@ void WriteUsage() {
   console.WriteLn("/H    -  This Help.");
 }
 
+// Ends the run with error, then the directories that one path names when letter case is ignored
+// (DirectoriesNamedIgnoringCase, asked for at most shown of them).
+[[noreturn]] void RefuseDirectoriesOfOneName(std::string error,
+                                             const std::vector<std::string>& dirs, size_t shown) {
+  for (const std::string& dir : dirs) error += " \"" + dir + "\"";
+  if (dirs.size() == shown) error += " ...";
+  Console().WriteLn(error);
+  StopRun(1);
+}
+
 // The scan reads the source as the program names it, the script as the command interpreter does:
 // they must be the same directory.
 void RefuseSourceTheScriptCannotName() {
@@ -43,13 +53,10 @@ void RefuseSourceTheScriptCannotName() {
   std::vector<std::string> candidates =
       Platform::Current().DirectoriesNamedIgnoringCase(RunState.SourcePath, kShown);
   if (candidates.size() > 1) {
-    std::string line =
-        "Error: Source Path names more than one directory when letter case is "
-        "ignored, as it is by VeltrixCopy.cmd:";
-    for (const std::string& dir : candidates) line += " \"" + dir + "\"";
-    if (candidates.size() == kShown) line += " ...";
-    Console().WriteLn(line);
-    StopRun(1);
+    RefuseDirectoriesOfOneName(
+        "Error: Source Path names more than one directory when letter case is ignored, as it is "
+        "by VeltrixCopy.cmd:",
+        candidates, kShown);
   }
   if (std::string_view why = WhyCannotAddressPath(RunState.SourcePath); !why.empty()) {
     Console().WriteLn("Error: Source Path cannot be used by VeltrixCopy.cmd: " + std::string(why) +
@@ -68,13 +75,10 @@ void RefuseDestinationTheScriptCannotName() {
     std::vector<std::string> candidates =
         Platform::Current().DirectoriesNamedIgnoringCase(path, kShown);
     if (candidates.size() > 1) {
-      std::string line =
+      RefuseDirectoriesOfOneName(
           "Error: Destination Path is below more than one directory when letter case is ignored, "
-          "as it is by VeltrixCopy.cmd:";
-      for (const std::string& dir : candidates) line += " \"" + dir + "\"";
-      if (candidates.size() == kShown) line += " ...";
-      Console().WriteLn(line);
-      StopRun(1);
+          "as it is by VeltrixCopy.cmd:",
+          candidates, kShown);
     }
     if (candidates.size() == 1) {
       if (path == RunState.DestPath) {
