@@ -31,15 +31,14 @@ bool IsRunFileName(std::string_view name) {
     }
     return all;
   }();
-  if (names.contains(UpperCase(name))) return true;
-  // The images the printed commands write there (medium1.iso ... medium99.iso).
-  if (!RunState.WantGraftList || name.size() < 11 || name.size() > 12) return false;
+  // The images the printed commands of /G write there: medium1.iso ... medium99.iso.
+  static const std::unordered_set<std::string> images = [] {
+    std::unordered_set<std::string> all;
+    for (int32_t m = 1; m <= kMaxMedia; ++m) all.insert("MEDIUM" + std::to_string(m) + ".ISO");
+    return all;
+  }();
   const std::string upper = UpperCase(name);
-  if (!upper.starts_with("MEDIUM") || !upper.ends_with(".ISO")) return false;
-  const std::string_view number = std::string_view(upper).substr(6, upper.size() - 10);
-  int32_t m = 0;
-  for (char c : number) m = c >= '0' && c <= '9' ? m * 10 + (c - '0') : -1000;
-  return m >= 1 && m <= kMaxMedia && number.front() != '0';
+  return names.contains(upper) || (RunState.WantGraftList && images.contains(upper));
 }
 
 TMedium::TMedium(int32_t number)
