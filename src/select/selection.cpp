@@ -69,8 +69,8 @@ void SelectNewest() {
     const size_t n = clusters->TooLargeForFat();
     RunState.FormatWarnings.push_back(
         "Warning: " + std::to_string(n) + (n == 1 ? " file is" : " files are") +
-        " 4 GiB or more, which the destination's FAT file system holds none of; see \"Larger "
-        "than a medium\" in logfile.txt");
+        " 4 GiB or more, which the destination's FAT file system holds none of; see \"Script "
+        "cannot copy file\" in logfile.txt");
   }
   const TMediaPlan& plan = RunState.Plan;
   for (size_t m = 0; m < plan.Media.size(); ++m) {
