@@ -63,6 +63,12 @@ int64_t TClusterRoom::DirClusters(int64_t entryBytes) const {
   return std::max<int64_t>(1, CeilDiv(kFatDotEntries + entryBytes, model_.ClusterBytes));
 }
 
+int64_t TClusterRoom::FixedClusters() const {
+  // The destination's directory, those above it the script makes, and the cluster the highest of
+  // them may add to the directory that holds it.
+  return DirClusters(0) + model_.DirectoriesAbove + 1;
+}
+
 int64_t TClusterRoom::BlocksOfClusters(int64_t clusters) const {
   return CeilDiv(CheckedMul(clusters, model_.ClusterBytes), int64_t{2048});
 }
@@ -72,9 +78,7 @@ void TClusterRoom::BeginMedium() {
   entryBytes_.assign(dirs_.size(), 0);
   madeIn_.assign(dirs_.size(), 0);
   madeIn_[0] = medium_;
-  // The destination's directory, those above it the script makes, and the cluster the highest of
-  // them may add to the directory that holds it.
-  clusters_ = DirClusters(0) + model_.DirectoriesAbove + 1;
+  clusters_ = FixedClusters();
   fileBlocks_ = 0;
   entries_ = 1 + model_.DirectoriesAbove;
 }
@@ -85,22 +89,24 @@ bool TClusterRoom::TooLarge(size_t entry) {
   return true;
 }
 
-int64_t TClusterRoom::Grow(size_t entry, bool take, int64_t* madeDirs) {
+int64_t TClusterRoom::Grow(size_t entry, TGrow how, int64_t* madeDirs) {
   const TListItem& item = *list_[entry];
   uint32_t dir = DirOf(item);
   if (entryBytes_.size() < dirs_.size()) {
     entryBytes_.resize(dirs_.size(), 0);
     madeIn_.resize(dirs_.size(), 0);
   }
+  const bool alone = how == TGrow::kAlone;
   int64_t grown = CeilDiv(item.Blocks * 2048, model_.ClusterBytes);
   int64_t added = EntryBytesOf(item.Name());
   // Up from the file's directory, through those the medium makes for it, to one it holds.
   for (;;) {
-    const bool made = madeIn_[dir] == medium_;
-    const int64_t before = made ? DirClusters(entryBytes_[dir]) : 0;
-    const int64_t bytes = (made ? entryBytes_[dir] : 0) + added;
+    const bool made = alone ? dir == 0 : madeIn_[dir] == medium_;
+    const int64_t held = made && !alone ? entryBytes_[dir] : 0;
+    const int64_t before = made ? DirClusters(held) : 0;
+    const int64_t bytes = held + added;
     grown += DirClusters(bytes) - before;
-    if (take) {
+    if (how == TGrow::kTake) {
       entryBytes_[dir] = bytes;
       madeIn_[dir] = medium_;
     }
@@ -119,7 +125,7 @@ TCannotCopy TClusterRoom::WhyNot(size_t entry) {
 int64_t TClusterRoom::BlocksWith(size_t entry) {
   if (TooLarge(entry)) return -list_[entry]->Blocks;
   int64_t made = 0;
-  const int64_t grown = Grow(entry, false, &made);
+  const int64_t grown = Grow(entry, TGrow::kAsk, &made);
   // No entry left on the volume: the medium is as full as when its room is.
   if (model_.FreeEntries > 0 && entries_ + 1 + made > model_.FreeEntries) return kBeyondAny;
   const int64_t total = BlocksOfClusters(clusters_ + grown);
@@ -129,22 +135,13 @@ int64_t TClusterRoom::BlocksWith(size_t entry) {
 
 int64_t TClusterRoom::BlocksAlone(size_t entry) {
   if (TooLarge(entry)) return -list_[entry]->Blocks;
-  // Its directories, each with one entry, and its clusters, on a medium of its own.
-  const TListItem& item = *list_[entry];
-  int64_t clusters = DirClusters(0) + model_.DirectoriesAbove + 1;
-  clusters += CeilDiv(item.Blocks * 2048, model_.ClusterBytes);
-  int64_t added = EntryBytesOf(item.Name());
-  for (uint32_t dir = DirOf(item); dir != 0; dir = dirs_[dir].Parent) {
-    clusters += DirClusters(added);
-    added = dirs_[dir].EntryBytes;
-  }
-  clusters += DirClusters(added) - DirClusters(0);
-  return std::max<int64_t>(0, BlocksOfClusters(clusters) - item.Blocks);
+  const int64_t clusters = FixedClusters() + Grow(entry, TGrow::kAlone);
+  return std::max<int64_t>(0, BlocksOfClusters(clusters) - list_[entry]->Blocks);
 }
 
 void TClusterRoom::Take(size_t entry) {
   int64_t made = 0;
-  clusters_ += Grow(entry, true, &made);
+  clusters_ += Grow(entry, TGrow::kTake, &made);
   entries_ += 1 + made;
   fileBlocks_ += list_[entry]->Blocks;
 }

@@ -54,8 +54,11 @@ class TClusterRoom : public TRecordRoom {
     int64_t EntryBytes = 0;
   };
   uint32_t DirOf(const TListItem& item);
-  // The clusters entry adds to the medium; applied when take.
-  int64_t Grow(size_t entry, bool take, int64_t* madeDirs = nullptr);
+  // The clusters entry adds to the medium as it stands (kAsk), the same applied (kTake), or the
+  // clusters it adds to a medium that holds nothing else (kAlone); with the directories it makes.
+  enum class TGrow { kAsk, kTake, kAlone };
+  int64_t Grow(size_t entry, TGrow how, int64_t* madeDirs = nullptr);
+  int64_t FixedClusters() const;
   int64_t DirClusters(int64_t entryBytes) const;
   int64_t BlocksOfClusters(int64_t clusters) const;
   bool TooLarge(size_t entry);
