@@ -37,6 +37,14 @@ inline char32_t DecodeUtf8At(std::string_view text, size_t i, size_t& length,
   return c;
 }
 
+// Whether text is well-formed UTF-8 (a lone surrogate's three-byte form is not).
+inline bool IsWellFormedUtf8(std::string_view text) {
+  for (size_t i = 0, length = 1; i < text.size(); i += length) {
+    if (DecodeUtf8At(text, i, length) == kNotUtf8) return false;
+  }
+  return true;
+}
+
 inline void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

@@ -14,13 +14,6 @@ namespace veltrix {
 
 namespace {
 
-bool IsUtf8(std::string_view name) {
-  for (size_t i = 0, length = 1; i < name.size(); i += length) {
-    if (DecodeUtf8At(name, i, length) == kNotUtf8) return false;
-  }
-  return true;
-}
-
 // Every way the interpreter may read name, which is no UTF-8: each run of bytes that is none as
 // one to as many replacement characters as it has bytes. Empty where there are more than limit.
 std::vector<std::u16string> ReadingsOf(std::string_view name, size_t limit) {
@@ -170,7 +163,7 @@ TPatternListing::TPatternListing(std::vector<TNameEntry> entries, bool complete,
       names.Forms = formsOf(names.Long);
       group(names.Forms);
     }
-    if (!IsUtf8(entry.Name)) {
+    if (!IsWellFormedUtf8(entry.Name)) {
       constexpr size_t kMostReadings = 64;
       names.Readings = ReadingsOf(entry.Name, kMostReadings);
       names.AnyReading = names.Readings.empty();

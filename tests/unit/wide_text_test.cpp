@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/oem_text.h"
+#include "platform/utf8.h"
 
 namespace veltrix {
 namespace {
@@ -32,14 +33,14 @@ TEST(WideText, EveryNameComesBackAsItWas) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(win32::ToUtf8(c.name), c.utf8);
     EXPECT_EQ(win32::ToUtf16(c.utf8), c.name);
-    EXPECT_EQ(win32::IsWellFormedUtf8(c.utf8), c.wellFormed);
+    EXPECT_EQ(IsWellFormedUtf8(c.utf8), c.wellFormed);
   }
 }
 
 TEST(WideText, BytesThatAreNoUtf8StandForThemselves) {
   EXPECT_EQ(win32::ToUtf16("\xe9t\xc3"), (std::u16string{0xE9, u't', 0xC3}));
   for (const char* text : {"\xe9", "\xc3", "\xc0\x80", "\xf4\x90\x80\x80", "\xe0\x80\xaf"}) {
-    EXPECT_FALSE(win32::IsWellFormedUtf8(text)) << text;
+    EXPECT_FALSE(IsWellFormedUtf8(text)) << text;
   }
 }
 

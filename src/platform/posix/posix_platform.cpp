@@ -277,12 +277,7 @@ class PosixPlatform : public Platform {
     return oemText_->Append(path, text);
   }
 
-  bool InterpreterSeesName(std::string_view name) override {
-    for (size_t i = 0, length = 1; i < name.size(); i += length) {
-      if (DecodeUtf8At(name, i, length) == kNotUtf8) return false;
-    }
-    return true;
-  }
+  bool InterpreterSeesName(std::string_view name) override { return IsWellFormedUtf8(name); }
 
   bool FromBatchText(std::string_view line, std::string& text) override {
     text.clear();

@@ -1,4 +1,5 @@
 #include "platform/win32/system_text.h"
+#include "platform/utf8.h"
 
 #include "platform/win32/wide_text.h"
 

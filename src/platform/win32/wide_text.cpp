@@ -47,13 +47,4 @@ std::u16string ToUtf16(std::string_view text) {
   return out;
 }
 
-bool IsWellFormedUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    size_t length;
-    if (DecodeUtf8At(text, i, length) == kNotUtf8) return false;
-    i += length;
-  }
-  return true;
-}
-
 }  // namespace veltrix::win32

@@ -19,7 +19,4 @@ std::string ToUtf8(std::u16string_view utf16);
 // unit of the same value (Latin-1), so that nothing is dropped.
 std::u16string ToUtf16(std::string_view text);
 
-// Whether text is well-formed UTF-8 (a lone surrogate's three-byte form is not).
-bool IsWellFormedUtf8(std::string_view text);
-
 }  // namespace veltrix::win32

@@ -15,6 +15,7 @@
 #include "platform/case_fold.h"
 #include "platform/command_line.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 #include "platform/win32/check_open.h"
 #include "platform/win32/console_control.h"
 #include "platform/win32/long_path.h"
@@ -296,7 +297,7 @@ class Win32Platform : public Platform {
   // A text file a user wrote: UTF-8 where it is that (what Notepad saves today), the ANSI code page
   // otherwise.
   std::string FromFileText(std::string_view text) override {
-    if (win32::IsWellFormedUtf8(text)) return std::string(text);
+    if (IsWellFormedUtf8(text)) return std::string(text);
     return win32::FromCodePage(text, CP_ACP);
   }
 
