@@ -31,6 +31,9 @@ struct TSearchRec {
   std::string Name;  // long name, without a path
   uint32_t Attr = 0;
   int32_t Time = 0;  // last write, local time, packed DOS date-time
+  // Last write, UTC, in seconds since 1970: the same whatever the time zone or daylight saving
+  // time, where a packed local time moves with them.
+  int64_t WriteTime = 0;
   uint32_t SizeHigh = 0;
   uint32_t SizeLow = 0;
 };
@@ -103,6 +106,8 @@ class PlatformFile {
   virtual bool Read(char* buf, size_t size, size_t& got) = 0;
   // Releases the handle; false when the system reports a failure. Called once at most.
   virtual bool Close() = 0;
+  // Returns once what was written is on the disk itself; false on failure.
+  virtual bool Sync() { return true; }
 };
 
 // What opening a file to check a copy found there.
@@ -119,6 +124,8 @@ struct TOpenedForCheck {
   std::unique_ptr<PlatformFile> File;  // kOpened only
   TFileIdentity Identity;              // kOpened only
   int64_t Size = 0;                    // kOpened only: its size in bytes when it was opened
+  int64_t WriteTime = 0;               // kOpened only: its last write, as TSearchRec tells it
+  int32_t Time = 0;                    // kOpened only: the same, packed local
   std::string Reason;                  // kMissing and kFailed: the system's words
   // kMissing, where the system keeps letter case: the name found in place of the one asked for in
   // another letter case, if any (A.TXT for a.txt).
@@ -204,6 +211,12 @@ class Platform {
   virtual std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) = 0;
   // nullptr on failure.
   virtual std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) = 0;
+  // Opens path to read from its start and to append to its end (every write lands there),
+  // creating it empty when it is missing, and holds it alone until it is closed: two processes
+  // that add to one file this way never interleave. Waits up to waitSeconds while another holds
+  // it. nullptr on failure, or when it is still held, with LastErrorText saying why.
+  virtual std::unique_ptr<PlatformFile> OpenForAppending(const std::string& path,
+                                                         int waitSeconds) = 0;
   // Opens the source file path to compare a copy with: a link is followed, as a copy follows it,
   // but only a regular file is opened, and nothing is opened in a way that can block.
   virtual TOpenedForCheck OpenSourceForCheck(const std::string& path) = 0;

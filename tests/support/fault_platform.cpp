@@ -36,6 +36,10 @@ class FaultFile : public PlatformFile {
     if (platform_.ShouldFail(FaultPoint::kRead, name_)) return false;
     return file_.Read(buf, std::min(size, platform_.ReadLimit(name_)), got);
   }
+  bool Sync() override {
+    if (platform_.ShouldFail(FaultPoint::kSync, name_)) return false;
+    return file_.Sync();
+  }
   bool Close() override {
     bool closed = file_.Close();
     return !platform_.ShouldFail(FaultPoint::kClose, name_) && closed;
@@ -187,6 +191,12 @@ std::unique_ptr<PlatformFile> FaultPlatform::CreateForWriting(const std::string&
 std::unique_ptr<PlatformFile> FaultPlatform::OpenForReading(const std::string& name) {
   if (ShouldFail(FaultPoint::kOpenRead, name)) return nullptr;
   return Wrap(name, target_.OpenForReading(name));
+}
+
+std::unique_ptr<PlatformFile> FaultPlatform::OpenForAppending(const std::string& path,
+                                                              int waitSeconds) {
+  if (ShouldFail(FaultPoint::kCreate, path)) return nullptr;
+  return Wrap(path, target_.OpenForAppending(path, waitSeconds));
 }
 
 TOpenedForCheck FaultPlatform::OpenSourceForCheck(const std::string& path) {

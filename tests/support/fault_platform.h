@@ -20,6 +20,7 @@ enum class FaultPoint {
   kRead,          // reading from a file
   kClose,         // closing a file
   kConsoleWrite,  // writing to standard output
+  kSync,          // making a file's writes reach the disk
 };
 
 class FaultPlatform : public Platform {
@@ -90,6 +91,8 @@ class FaultPlatform : public Platform {
   bool Interrupted() override { return interrupted_ || target_.Interrupted(); }
   std::unique_ptr<PlatformFile> CreateForWriting(const std::string& name) override;
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override;
+  // Fails as creating a file does (kCreate).
+  std::unique_ptr<PlatformFile> OpenForAppending(const std::string& path, int waitSeconds) override;
   TOpenedForCheck OpenSourceForCheck(const std::string& path) override;
   TOpenedForCheck OpenCopyForCheck(const std::string& root, const std::string& relative) override;
   PlatformFile& StandardOutput() override;

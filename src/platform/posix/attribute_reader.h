@@ -15,8 +15,12 @@ struct EntryAttributes {
   bool Listed = false;
   uint32_t Attr = 0;
   uint64_t Size = 0;
-  int32_t Time = 0;  // packed local date-time
+  int32_t Time = 0;       // packed local date-time
+  int64_t WriteTime = 0;  // seconds since 1970, UTC
 };
+
+// The time t (seconds since 1970, UTC) made local by utcOffset seconds, packed.
+int32_t PackedLocalTime(int64_t t, long utcOffset);
 
 // The attributes of the entry name of the open directory dirFd, with its time made local by
 // utcOffset seconds.

@@ -64,6 +64,7 @@ TOpenedForCheck Kept(int fd) {
   opened.File = std::make_unique<PosixFile>(fd, true);
   opened.Identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   opened.Size = static_cast<int64_t>(st.st_size);
+  opened.WriteTime = static_cast<int64_t>(st.st_mtim.tv_sec);
   return opened;
 }
 

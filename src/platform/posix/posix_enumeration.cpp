@@ -80,6 +80,7 @@ class PosixEnumeration : public DirEnumeration {
       rec.SizeHigh = static_cast<uint32_t>(entry.Size >> 32);
       rec.SizeLow = static_cast<uint32_t>(entry.Size);
       rec.Time = entry.Time;
+      rec.WriteTime = entry.WriteTime;
       return true;
     }
     return false;

@@ -56,6 +56,10 @@ bool PosixFile::Close() {
   return close(fd) == 0;
 }
 
+bool PosixFile::Sync() {
+  return fsync(fd_) == 0;
+}
+
 int OpenRunFile(const std::string& posixPath, int flags) {
   int fd;
   do {

@@ -20,6 +20,9 @@ class PosixFile : public PlatformFile {
   bool Write(std::string_view data) override;
   bool Read(char* buf, size_t size, size_t& got) override;
   bool Close() override;
+  bool Sync() override;
+
+  int Descriptor() const { return fd_; }
 
  private:
   // Takes O_NONBLOCK off the descriptor; false when it was not on, or cannot be taken off.

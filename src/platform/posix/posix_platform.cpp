@@ -15,6 +15,7 @@
 
 #include "platform/ascii.h"
 #include "platform/platform.h"
+#include "platform/posix/attribute_reader.h"
 #include "platform/posix/check_open.h"
 #include "platform/posix/command_params.h"
 #include "platform/posix/interrupt_signals.h"
@@ -214,6 +215,18 @@ class PosixPlatform : public Platform {
     return OpenFile(name, O_RDONLY);
   }
 
+  std::unique_ptr<PlatformFile> OpenForAppending(const std::string& path,
+                                                 int waitSeconds) override {
+    std::unique_ptr<PosixFile> file = OpenFile(path, O_RDWR | O_CREAT | O_APPEND);
+    if (file == nullptr) return nullptr;
+    // Asked without waiting, every tenth of a second: a lock that waits would not end at a stop.
+    for (int tries = waitSeconds * 10;; --tries) {
+      if (flock(file->Descriptor(), LOCK_EX | LOCK_NB) == 0) return file;
+      if (errno != EWOULDBLOCK || tries <= 0 || posix::InterruptRequested()) return nullptr;
+      usleep(100000);
+    }
+  }
+
   TOpenedForCheck OpenSourceForCheck(const std::string& path) override {
     TOpenedForCheck opened;
     opened.Outcome = TCheckOpen::kMissing;
@@ -228,6 +241,9 @@ class PosixPlatform : public Platform {
     if (!resolver_.Resolve(path, posixPath, openFirst)) return opened;
     if (!probed || opened.Outcome == TCheckOpen::kMissing) {
       opened = posix::OpenSourceForCheck(posixPath);
+    }
+    if (opened.Outcome == TCheckOpen::kOpened) {
+      opened.Time = posix::PackedLocalTime(opened.WriteTime, utcOffset_);
     }
     return opened;
   }

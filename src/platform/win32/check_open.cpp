@@ -4,6 +4,7 @@
 
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_text.h"
+#include "platform/win32/win32_enumeration.h"
 #include "platform/win32/win32_file.h"
 
 namespace veltrix::win32 {
@@ -54,6 +55,8 @@ TOpenedForCheck OpenChecked(const std::string& path, bool reparsePoints) {
   opened.Identity = {info.dwVolumeSerialNumber,
                      (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   opened.Size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+  opened.WriteTime = UnixSeconds(info.ftLastWriteTime);
+  opened.Time = PackedLocalTime(info.ftLastWriteTime);
   return opened;
 }
 

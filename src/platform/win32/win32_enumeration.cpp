@@ -65,6 +65,7 @@ class Win32Enumeration : public DirEnumeration {
     rec.Name = FromWide(data_.cFileName);
     rec.Attr = attr;
     rec.Time = PackedLocalTime(written);
+    rec.WriteTime = UnixSeconds(written);
     rec.SizeHigh = static_cast<uint32_t>(size >> 32);
     rec.SizeLow = static_cast<uint32_t>(size);
     return true;
@@ -141,6 +142,12 @@ bool ListEveryEntry(const std::string& dir, std::vector<TNameEntry>& entries) {
   FindClose(handle);
   SetLastError(failure);
   return failure == ERROR_NO_MORE_FILES;
+}
+
+int64_t UnixSeconds(const FILETIME& utc) {
+  // FILETIME counts 100 ns from 1601; 1970 is 11644473600 s later.
+  const uint64_t ticks = (uint64_t{utc.dwHighDateTime} << 32) | utc.dwLowDateTime;
+  return static_cast<int64_t>(ticks / 10000000) - 11644473600LL;
 }
 
 }  // namespace veltrix::win32

@@ -36,6 +36,10 @@ class Win32File : public PlatformFile {
     return true;
   }
 
+  bool Sync() override { return FlushFileBuffers(handle_) != 0; }
+
+  HANDLE Handle() const { return handle_; }
+
   bool Close() override {
     if (!owned_) return true;
     HANDLE handle = handle_;

@@ -225,6 +225,32 @@ class Win32Platform : public Platform {
     return OpenFile(name, GENERIC_READ, OPEN_EXISTING);
   }
 
+  std::unique_ptr<PlatformFile> OpenForAppending(const std::string& path,
+                                                 int waitSeconds) override {
+    // Asked without waiting, every tenth of a second: a lock that waits would not end at a stop.
+    // Another holder shares only reading, so the open itself fails while it holds the file.
+    for (int tries = waitSeconds * 10;; --tries) {
+      // FILE_APPEND_DATA without FILE_WRITE_DATA: every write lands at the end.
+      std::unique_ptr<PlatformFile> file =
+          OpenFile(path, GENERIC_READ | FILE_APPEND_DATA | SYNCHRONIZE, OPEN_ALWAYS);
+      if (file != nullptr) {
+        OVERLAPPED at{};
+        if (LockFileEx(static_cast<win32::Win32File&>(*file).Handle(),
+                       LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                       &at)) {
+          return file;
+        }
+      }
+      const DWORD error = GetLastError();
+      if ((error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) || tries <= 0 ||
+          win32::ConsoleControlRequested()) {
+        SetLastError(error);
+        return nullptr;
+      }
+      Sleep(100);
+    }
+  }
+
   TOpenedForCheck OpenSourceForCheck(const std::string& path) override {
     return win32::OpenSourceForCheck(path);
   }
