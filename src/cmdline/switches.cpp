@@ -14,6 +14,9 @@ bool Empty(std::string_view value) {
 bool Any(std::string_view) {
   return true;
 }
+bool Text(std::string_view value) {
+  return !value.empty();
+}
 bool NumberIn(std::string_view value, int32_t low, int32_t high) {
   int32_t n = 0;
   return StrToInt32(value, n) && n >= low && n <= high;
@@ -36,18 +39,23 @@ struct TSwitch {
   char Letter;
   bool Run;     // a run uses it
   bool Verify;  // /V uses it
+  bool LookUp;  // /W uses it
   bool (*Takes)(std::string_view value);
 };
 
 constexpr TSwitch kSwitches[] = {
-    {'S', true, false, Capacity},    // the capacity: megabytes, or a disc's name
-    {'N', true, false, MediaCount},  // how many media
-    {'F', true, false, Empty},       // fill each medium
-    {'G', true, false, Empty},       // the ISO path lists
-    {'C', true, false, Cluster},     // the allocation unit, KiB
-    {'V', false, true, Medium},      // check a medium
-    {'H', true, true, Any},          // the usage text
-    {'?', true, true, Any},
+    {'S', true, false, false, Capacity},    // the capacity: megabytes, or a disc's name
+    {'N', true, false, false, MediaCount},  // how many media
+    {'F', true, false, false, Empty},       // fill each medium
+    {'G', true, false, false, Empty},       // the ISO path lists
+    {'C', true, false, false, Cluster},     // the allocation unit, KiB
+    {'I', true, false, false, Empty},       // only what no medium of the catalog holds
+    {'L', true, true, false, Text},         // the medium's label
+    {'K', true, true, true, Text},          // the catalog
+    {'V', false, true, false, Medium},      // check a medium
+    {'W', false, false, true, Text},        // which medium holds a file
+    {'H', true, true, true, Any},           // the usage text
+    {'?', true, true, true, Any},
 };
 
 const TSwitch* Find(std::string_view param) {
@@ -64,9 +72,13 @@ bool IsSwitchParam(std::string_view param) {
 
 }  // namespace
 
-bool IsUsableSwitch(std::string_view param, bool verify) {
+bool IsUsableSwitch(std::string_view param, TCommand command) {
   const TSwitch* s = Find(param);
-  if (s == nullptr || !(verify ? s->Verify : s->Run)) return false;
+  if (s == nullptr) return false;
+  const bool uses = command == TCommand::kRun      ? s->Run
+                    : command == TCommand::kVerify ? s->Verify
+                                                   : s->LookUp;
+  if (!uses) return false;
   // A switch's value is what follows its letter, as GetSwitchValueText reads it.
   return s->Takes(param.substr(2, 255));
 }
@@ -79,10 +91,11 @@ std::vector<std::string> UnknownSwitches(const std::vector<std::string>& params)
   return unknown;
 }
 
-std::vector<std::string> UnusableSwitches(const std::vector<std::string>& params, bool verify) {
+std::vector<std::string> UnusableSwitches(const std::vector<std::string>& params,
+                                          TCommand command) {
   std::vector<std::string> unusable;
   for (size_t i = 1; i < params.size(); ++i) {
-    if (IsSwitchParam(params[i]) && !IsUsableSwitch(params[i], verify)) {
+    if (IsSwitchParam(params[i]) && !IsUsableSwitch(params[i], command)) {
       unusable.push_back(params[i]);
     }
   }

@@ -166,7 +166,7 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
   WriteUsage();
   if (!IsSwitchSet('H') && !IsSwitchSet('?')) {
     const std::vector<std::string> unusable =
-        UnusableSwitches(Platform::Current().CommandLineParams(), false);
+        UnusableSwitches(Platform::Current().CommandLineParams(), TCommand::kRun);
     for (const std::string& param : unusable) RefuseSwitchRead(param, "VeltrixDate");
     if (!unusable.empty()) StopRun(1);
   }

@@ -85,6 +85,21 @@ int64_t BlocksOf(int64_t size) {
   return size / BLOCK_SIZE + (size % BLOCK_SIZE > 0 ? 1 : 0);
 }
 
+// The log names this many of the files a medium of the catalog holds; the count covers them all.
+constexpr size_t kAlreadyHeldNamed = 1000;
+
+// A file of the catalog's medium, which the run leaves out.
+void NoteAlreadyHeld(const std::string& dir, const std::string& name, int64_t blocks,
+                     uint32_t medium) {
+  std::vector<TRunState::THeld>& held = RunState.AlreadyHeld;
+  if (held.size() <= medium) held.resize(medium + 1);
+  held[medium].Files = CheckedAdd(held[medium].Files, int64_t{1});
+  held[medium].Blocks = CheckedAdd(held[medium].Blocks, blocks);
+  if (RunState.AlreadyHeldNamed.size() < kAlreadyHeldNamed) {
+    RunState.AlreadyHeldNamed.emplace_back(dir + name, medium);
+  }
+}
+
 // dir is the directory being listed, with its trailing backslash.
 void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& latest) {
   int64_t size = 0;
@@ -120,6 +135,13 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
   line += rec.Name;
   RunState.ListFile.EndLine();
 
+  if (RunState.Catalogued != nullptr && rec.Attr != kLongNameAttr) {
+    const int32_t medium = RunState.Catalogued->MediumOf(dir, rec.Name, size, rec.WriteTime);
+    if (medium >= 0) {
+      NoteAlreadyHeld(dir, rec.Name, blocks, static_cast<uint32_t>(medium));
+      return;
+    }
+  }
   TListItem& item = RunState.FileList->Add(dir, rec.Name, rec.Time, blocks);
   item.HiddenOrSystem = (rec.Attr & (faHidden | faSysFile)) != 0;
 }

@@ -4,6 +4,7 @@
 
 #include "select/cluster_room.h"
 #include "select/disc_records.h"
+#include "select/held_files.h"
 #include "select/line_forms.h"
 #include "select/media_scripts.h"
 #include "select/planner.h"
@@ -39,6 +40,7 @@ int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
 }
 
 void SelectNewest() {
+  ReportFilesAlreadyHeld();
   Console().WriteLn("\r\nSorting Files by time...");
   TList& list = *RunState.FileList;
   SortFileList(list,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "util/catalogued.h"
 #include "util/filelist.h"
 #include "util/medium_plan.h"
 #include "util/stringlist.h"
@@ -111,6 +112,17 @@ struct TRunState {
   int64_t VolumeFreeEntries = 0;     // the files and directories the volume has room for; 0: untold
   std::vector<std::string> FormatWarnings;  // a format of the scripts not written, and why
   std::vector<TSideFile> SideFiles;         // written whole, not yet published
+
+  // /I: the files the catalog's media hold, which the scan leaves out of the list; what it left
+  // out, by the catalog's medium; and the log's lines for the first of them (path and medium).
+  std::unique_ptr<TCataloguedFiles> Catalogued;
+  struct THeld {
+    int64_t Files = 0;
+    int64_t Blocks = 0;
+  };
+  std::vector<THeld> AlreadyHeld;
+  std::vector<std::pair<std::string, uint32_t>> AlreadyHeldNamed;
+  std::vector<std::string> CatalogNotes;  // the console's lines of what the catalog did
 
   int32_t MediaWanted = 1;  // /N, 1 without it
   // /F: each medium takes every file that still fits its room, and passes the others over to the

@@ -45,6 +45,7 @@ void WriteRunWarnings() {
     console.WriteLn("Capacity: " + std::to_string(RunState.CapacityBlocks) + " blocks, " +
                     Kbytes(RunState.CapacityBlocks) + ", the default (/Snnn sets nnn megabytes)");
   }
+  for (const std::string& note : RunState.CatalogNotes) console.WriteLn(note);
   if (int64_t n = RunState.UnlistableDirectories; n > 0) {
     console.WriteLn("Warning: " + Counted(n, "directory", "directories") +
                     " could not be listed, and the files not listed are on no medium; see "

@@ -39,13 +39,75 @@ std::string SizesDiffer(int64_t copyBytes, int64_t sourceBytes) {
          std::to_string(sourceBytes) + "): ";
 }
 
+// The copy of pair below root against recorded, its digest and size, into result.
+void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFileRecord& recorded,
+                       TCompareBuffers& buffers, TComparison& result) {
+  Platform& platform = Platform::Current();
+  result.AgainstRecord = true;
+  result.SourceBytes = recorded.Bytes;
+  TOpenedForCheck copy = platform.OpenCopyForCheck(root, pair.Relative);
+  auto found = [&](TVerdict verdict, const std::string& line) {
+    std::string dest = root;
+    if (dest.empty() || dest.back() != '\\') dest += '\\';
+    result.Verdict = verdict;
+    result.Line = line + "\"" + dest + pair.Relative + "\" recorded from \"" + pair.Source + "\"";
+  };
+  switch (copy.Outcome) {
+    case TCheckOpen::kOpened:
+      break;
+    case TCheckOpen::kMissing:
+      return found(TVerdict::kMissing, "Missing (its source is gone or changed): ");
+    case TCheckOpen::kLink:
+      return found(TVerdict::kDifferent, "Not a copy (a link): ");
+    case TCheckOpen::kNotRegular:
+      return found(TVerdict::kDifferent, "Not a regular file: ");
+    case TCheckOpen::kFailed:
+      return found(TVerdict::kUnreadable, "Destination unreadable (" + copy.Reason + "): ");
+  }
+  if (copy.Size != recorded.Bytes) {
+    return found(TVerdict::kDifferent, "Size differs from the catalog's record (" +
+                                           std::to_string(copy.Size) + " bytes, recorded " +
+                                           std::to_string(recorded.Bytes) + "): ");
+  }
+  buffers.Digest.Reset();
+  for (int64_t offset = 0; offset < copy.Size;) {
+    CheckInterrupt();
+    const size_t want = static_cast<size_t>(
+        std::min<int64_t>(static_cast<int64_t>(buffers.Copy.size()), copy.Size - offset));
+    size_t got = 0;
+    if (!ReadFull(*copy.File, buffers.Copy.data(), want, got)) {
+      return found(TVerdict::kUnreadable,
+                   "Destination unreadable (" + platform.LastErrorText() + "): ");
+    }
+    if (got != want) {
+      return found(TVerdict::kDifferent, "Size differs from the catalog's record (" +
+                                             std::to_string(offset + static_cast<int64_t>(got)) +
+                                             " bytes, recorded " + std::to_string(recorded.Bytes) +
+                                             "): ");
+    }
+    buffers.Digest.Add(buffers.Copy.data(), got);
+    offset += static_cast<int64_t>(want);
+  }
+  if (buffers.Digest.Value() != recorded.Digest) {
+    return found(TVerdict::kDifferent, "Differs from the digest the catalog recorded: ");
+  }
+  result.WriteTime = recorded.WriteTime;
+  result.Time = recorded.Time;
+  result.Digest = recorded.Digest;
+}
+
 }  // namespace
 
 TCompareBuffers::TCompareBuffers() : Source(kReadSize, '\0'), Copy(kReadSize, '\0') {}
 
-TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers) {
+TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers,
+                        const TFileRecord* recorded) {
   Platform& platform = Platform::Current();
   TComparison result;
+  if (recorded != nullptr && !pair.SourceFound) {
+    CompareWithRecord(pair, root, *recorded, buffers, result);
+    return result;
+  }
   // Made only for a line: most pairs are equal.
   auto names = [&] {
     std::string dest = root;
@@ -60,6 +122,13 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   if (!pair.SourceFound)
     return found(TVerdict::kUnreadable, "Source missing or unreadable (no file matches): ");
   TOpenedForCheck source = platform.OpenSourceForCheck(pair.Source);
+  if (recorded != nullptr &&
+      (source.Outcome == TCheckOpen::kMissing ||
+       (source.Outcome == TCheckOpen::kOpened &&
+        (source.Size != recorded->Bytes || source.WriteTime != recorded->WriteTime)))) {
+    CompareWithRecord(pair, root, *recorded, buffers, result);
+    return result;
+  }
   if (source.Outcome != TCheckOpen::kOpened) {
     std::string why =
         source.Outcome == TCheckOpen::kNotRegular ? "not a regular file" : source.Reason;
@@ -90,6 +159,7 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   }
   // Both are compared as they were when opened: each is read up to the size it had then, which
   // spares the read that would only find its end.
+  buffers.Digest.Reset();
   for (int64_t offset = 0; offset < source.Size;) {
     CheckInterrupt();
     const size_t want = static_cast<size_t>(
@@ -111,8 +181,12 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
     if (int64_t at = FirstDifference(buffers.Source.data(), buffers.Copy.data(), want); at >= 0) {
       return found(TVerdict::kDifferent, "Different at byte " + std::to_string(offset + at) + ": ");
     }
+    buffers.Digest.Add(buffers.Source.data(), want);
     offset += static_cast<int64_t>(want);
   }
+  result.WriteTime = source.WriteTime;
+  result.Time = source.Time;
+  result.Digest = buffers.Digest.Value();
   return result;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/digest.h"
+#include "util/medium_record.h"
 #include "verify/script_copies.h"
 
 namespace veltrix {
@@ -16,7 +18,13 @@ struct TComparison {
   TVerdict Verdict = TVerdict::kEqual;
   int64_t SourceBytes = 0;    // as far as the source was read
   bool CopyIsSource = false;  // the copy is the source file itself
+  // The copy was checked against its record, its source being gone or changed since.
+  bool AgainstRecord = false;
   std::string Line;
+  // kEqual: what the file is, as a record of it keeps it.
+  int64_t WriteTime = 0;
+  int32_t Time = 0;
+  TDigest Digest;
 };
 
 // Room for the two sides' reads, made once for every comparison.
@@ -24,9 +32,14 @@ struct TCompareBuffers {
   TCompareBuffers();
   std::string Source;
   std::string Copy;
+  TDigestStream Digest;
 };
 
-// Compares pair's source with its copy below root (the destination, or what stands for it).
-TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers);
+// Compares pair's source with its copy below root (the destination, or what stands for it), and
+// takes the digest of its bytes as they are read. With recorded, the file as a catalog keeps it:
+// where the source is gone, or is no longer the size and last write recorded, the copy is compared
+// with the record's digest instead.
+TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers,
+                        const TFileRecord* recorded = nullptr);
 
 }  // namespace veltrix

@@ -1,6 +1,8 @@
 #include "verify/verify.h"
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -31,6 +33,7 @@ struct TTally {
   int64_t Unreadable = 0;
   int64_t NotPlanned = 0;
   int64_t Extra = 0;
+  int64_t AgainstRecord = 0;  // of the equal and the others: checked against the catalog
 
   bool AllEqual() const { return Equal == Files && NotPlanned == 0; }
 };
@@ -108,8 +111,103 @@ void WriteSummary(const TTally& tally, int64_t byDesign) {
     summary += "; " + Commaize(byDesign) +
                " left out by design (\"Script cannot copy file\" in logfile.txt)";
   }
+  if (tally.AgainstRecord > 0) {
+    summary += "; " + Commaize(tally.AgainstRecord) +
+               " checked against the catalog's digests, their source gone or changed";
+  }
   Console().WriteLn(summary);
   if (!tally.AllEqual()) Console().WriteLn("See verifyfile.txt for each file.");
+}
+
+// One check's files in turn: each compared, counted and reported, and, while all are equal, kept
+// as the medium's record.
+class TCheck {
+ public:
+  TCheck(std::string copyRoot, TVerifyRecords& records)
+      : copyRoot_(std::move(copyRoot)),
+        records_(records),
+        named_(Platform::Current().NamesKeepLetterCase()) {
+    if (records.Held != nullptr) {
+      for (const TFileRecord& file : records.Held->Files) held_.emplace(file.Relative, &file);
+    }
+  }
+
+  // plan: what the medium's plan holds, where a wildcard may match a file it does not.
+  void Check(const TCopyPair& pair, const TPlanRecord* plan) {
+    CheckInterrupt();
+    TComparison comparison;
+    if (plan != nullptr && pair.ByPattern && pair.SourceFound && !plan->Holds(pair.Source)) {
+      // A wildcard that matches a file the plan left out would copy it onto the medium.
+      comparison.Verdict = TVerdict::kNotPlanned;
+      comparison.Line = "Not in the plan (the wildcard of line " + std::to_string(pair.Line) +
+                        " matches it too): \"" + pair.Source + "\"";
+    } else {
+      named_.Add(pair.Relative);
+      auto held = held_.find(pair.Relative);
+      comparison =
+          CompareCopy(pair, copyRoot_, buffers_, held == held_.end() ? nullptr : held->second);
+    }
+    if (!report_) {
+      if (comparison.CopyIsSource) {
+        RefuseVerification("The copy of \"" + pair.Source + "\" below \"" + copyRoot_ +
+                           "\" is that file itself, reached through the root (give the root of "
+                           "the copy: the disc, the stick) or a link of the file system.");
+      }
+      OpenReport();
+    }
+    if (std::string_view dir = DirectoryPart(pair.Relative); dir != shownDir_) {
+      shownDir_ = dir;
+      std::string shown = AddBackslash(copyRoot_) + shownDir_;
+      Console().Write(PadRight(std::string(CharPrefix(shown, 78)), ' ', 78) + "\r");
+    }
+    Count(tally_, comparison);
+    if (comparison.AgainstRecord) ++tally_.AgainstRecord;
+    if (comparison.Verdict != TVerdict::kEqual) {
+      report_->WriteLn(comparison.Line);
+    } else if (records_.Found != nullptr) {
+      records_.Found->Files.push_back({pair.Relative, pair.Source, comparison.SourceBytes,
+                                       comparison.WriteTime, comparison.Time, comparison.Digest});
+    }
+  }
+
+  // The extra files, the report closed and the summary; the exit code.
+  int32_t Finish(int64_t byDesign) {
+    if (!report_) OpenReport();
+    if (Platform::Current().DirectoryExists(copyRoot_)) {
+      tally_.Extra = ReportExtraFiles(copyRoot_, named_, *report_);
+    }
+    report_->Close();
+    WriteSummary(tally_, byDesign);
+    if (!tally_.AllEqual() && records_.Found != nullptr) records_.Found->Files.clear();
+    return tally_.AllEqual() ? 0 : 1;
+  }
+
+ private:
+  void OpenReport() {
+    report_ = std::make_unique<TTextFile>("verifyfile.txt", kRunFileBufferSize);
+    report_->Create();
+  }
+
+  std::string copyRoot_;
+  TVerifyRecords& records_;
+  std::unordered_map<std::string, const TFileRecord*> held_;
+  // Made once the first file is seen not to be its own copy: a refusal leaves no report.
+  std::unique_ptr<TTextFile> report_;
+  TTally tally_;
+  TNamedCopies named_;
+  TCompareBuffers buffers_;
+  std::string shownDir_;
+};
+
+// The root that stands for the destination: root when given, which must be a directory.
+std::string CopyRoot(const std::string& destPath, const std::string& root) {
+  if (root.empty()) return destPath;
+  std::string copyRoot = FullPathName(root);
+  if (!Platform::Current().DirectoryExists(copyRoot)) {
+    RefuseVerification("The root \"" + root + "\" is no directory" +
+                       (FileExists(copyRoot) ? ": it is a file." : " that exists."));
+  }
+  return copyRoot;
 }
 
 }  // namespace
@@ -119,7 +217,7 @@ void RefuseVerification(const std::string& message) {
   StopRun(1);
 }
 
-int32_t VerifyMedium(int32_t medium, const std::string& root) {
+int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& records) {
   const std::string scriptName = MediumFileName(kScriptName, medium);
   std::vector<std::string> lines = ReadScriptLines(scriptName);
   std::vector<TScriptCommand> commands;
@@ -133,14 +231,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
   if (destPath.empty()) {
     RefuseVerification(scriptName + " copies no file: there is nothing to verify.");
   }
-  std::string copyRoot = destPath;
-  if (!root.empty()) {
-    copyRoot = FullPathName(root);
-    if (!Platform::Current().DirectoryExists(copyRoot)) {
-      RefuseVerification("The root \"" + root + "\" is no directory" +
-                         (FileExists(copyRoot) ? ": it is a file." : " that exists."));
-    }
-  }
+  const std::string copyRoot = CopyRoot(destPath, root);
   TPlanRecord plan;
   plan.Read(MediumFileName(kSizeReportName, medium));
   const TRunLogFacts facts = ReadRunLog();
@@ -152,12 +243,11 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
   }
   CheckScriptAgainstPlan(commands, plan, expander, scriptName, medium);
 
-  // Made once the first file is seen not to be its own copy: a refusal leaves no report.
-  std::unique_ptr<TTextFile> report;
-  TTally tally;
-  TNamedCopies named(Platform::Current().NamesKeepLetterCase());
-  TCompareBuffers buffers;
-  std::string shownDir;
+  if (records.Found != nullptr) {
+    records.Found->Destination = destPath;
+    if (!facts.Source.empty()) records.Found->SourceRoot = AddBackslash(facts.Source);
+  }
+  TCheck check(copyRoot, records);
   // Each command's files are found and compared before the next command's: no list of them all.
   std::vector<TCopyPair> pairs;
   for (const TScriptCommand& command : commands) {
@@ -165,46 +255,16 @@ int32_t VerifyMedium(int32_t medium, const std::string& root) {
     if (command.MakeDir) continue;
     pairs.clear();
     expander.Expand(command, pairs);
-    for (const TCopyPair& pair : pairs) {
-      CheckInterrupt();
-      TComparison comparison;
-      if (pair.ByPattern && pair.SourceFound && !plan.Holds(pair.Source)) {
-        // A wildcard that matches a file the plan left out would copy it onto the medium.
-        comparison.Verdict = TVerdict::kNotPlanned;
-        comparison.Line = "Not in the plan (the wildcard of line " + std::to_string(pair.Line) +
-                          " matches it too): \"" + pair.Source + "\"";
-      } else {
-        named.Add(pair.Relative);
-        comparison = CompareCopy(pair, copyRoot, buffers);
-      }
-      if (!report) {
-        if (comparison.CopyIsSource) {
-          RefuseVerification("The copy of \"" + pair.Source + "\" below \"" + copyRoot +
-                             "\" is that file itself, reached through the root (give the root of "
-                             "the copy: the disc, the stick) or a link of the file system.");
-        }
-        report = std::make_unique<TTextFile>("verifyfile.txt", kRunFileBufferSize);
-        report->Create();
-      }
-      if (std::string_view dir = DirectoryPart(pair.Relative); dir != shownDir) {
-        shownDir = dir;
-        std::string shown = AddBackslash(copyRoot) + shownDir;
-        Console().Write(PadRight(std::string(CharPrefix(shown, 78)), ' ', 78) + "\r");
-      }
-      Count(tally, comparison);
-      if (comparison.Verdict != TVerdict::kEqual) report->WriteLn(comparison.Line);
-    }
+    for (const TCopyPair& pair : pairs) check.Check(pair, &plan);
   }
-  if (!report) {
-    report = std::make_unique<TTextFile>("verifyfile.txt", kRunFileBufferSize);
-    report->Create();
-  }
-  if (Platform::Current().DirectoryExists(copyRoot)) {
-    tally.Extra = ReportExtraFiles(copyRoot, named, *report);
-  }
-  report->Close();
-  WriteSummary(tally, facts.CannotCopy);
-  return tally.AllEqual() ? 0 : 1;
+  return check.Finish(facts.CannotCopy);
+}
+
+int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root) {
+  TVerifyRecords records{&held, nullptr};
+  TCheck check(CopyRoot(held.Destination, root), records);
+  for (const TFileRecord& file : held.Files) check.Check({file.Source, file.Relative}, nullptr);
+  return check.Finish(0);
 }
 
 }  // namespace veltrix

@@ -176,13 +176,13 @@ TEST(KnownSwitches, EachLetterIsUsableOnlyWithTheValuesItTakes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.param);
-    EXPECT_EQ(IsUsableSwitch(c.param, false), c.run);
-    EXPECT_EQ(IsUsableSwitch(c.param, true), c.verify);
+    EXPECT_EQ(IsUsableSwitch(c.param, TCommand::kRun), c.run);
+    EXPECT_EQ(IsUsableSwitch(c.param, TCommand::kVerify), c.verify);
   }
   // Unknown: no letter a switch has, or none at all; positional parameters are none of them.
   EXPECT_EQ(UnknownSwitches({"p", "/Q", "src", "/S700", "-x5", "/", "/data", "/nonexistent"}),
             (Params{"/Q", "-x5", "/", "/data"}));
-  EXPECT_EQ(UnusableSwitches({"p", "/Q", "src", "/S700", "/nonexistent", "/V"}, false),
+  EXPECT_EQ(UnusableSwitches({"p", "/Q", "src", "/S700", "/nonexistent", "/V"}, TCommand::kRun),
             (Params{"/Q", "/nonexistent", "/V"}));
 }
 

@@ -1,0 +1,151 @@
+#include "catalog/catalog.h"
+
+#include <ctime>
+
+#include "platform/platform.h"
+#include "util/find.h"
+#include "util/runstate.h"
+#include "util/textfile.h"
+
+namespace veltrix {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& message) {
+  Console().WriteLn("Error: " + message);
+  StopRun(1);
+}
+
+[[noreturn]] void RefuseUnreadable(const std::string& path, const std::string& what) {
+  Refuse("The catalog \"" + path + "\" cannot be " + what + " (" +
+         Platform::Current().LastErrorText() + "); it was left as it is.");
+}
+
+// Reads file to its end into text.
+bool ReadWhole(PlatformFile& file, std::string& text) {
+  constexpr size_t kChunk = size_t{1} << 20;
+  for (;;) {
+    const size_t had = text.size();
+    text.resize(had + kChunk);
+    size_t got = 0;
+    if (!file.Read(text.data() + had, kChunk, got)) return false;
+    text.resize(had + got);
+    if (got == 0) return true;
+  }
+}
+
+// Parses text, read from path, into catalog; refuses a catalog of another format.
+void Parse(const std::string& path, std::string text, TCatalogText& catalog) {
+  if (ParseCatalog(std::move(text), catalog) == TCatalogRead::kOtherFormat) {
+    Refuse("\"" + path +
+           "\" is no catalog this version of VeltrixDate reads (its first line is not \"" +
+           std::string(kCatalogHeader.substr(0, kCatalogHeader.size() - 1)) +
+           "\"); it was left as it is.");
+  }
+  for (const std::string& warning : catalog.Warnings) {
+    Console().WriteLn("Warning: " + path + ", " + warning);
+  }
+}
+
+std::string TwoDigits(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
+}
+
+std::tm LocalNow() {
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  return local != nullptr ? *local : std::tm{};
+}
+
+std::string DateText(const std::tm& t) {
+  return std::to_string(t.tm_year + 1900) + "-" + TwoDigits(t.tm_mon + 1) + "-" +
+         TwoDigits(t.tm_mday);
+}
+
+}  // namespace
+
+bool ReadCatalog(const std::string& path, TCatalogText& catalog) {
+  Platform& platform = Platform::Current();
+  catalog = TCatalogText();
+  if (!FileExists(path)) return false;
+  std::unique_ptr<PlatformFile> file = platform.OpenForReading(path);
+  if (file == nullptr) RefuseUnreadable(path, "opened");
+  std::string text;
+  if (!ReadWhole(*file, text)) RefuseUnreadable(path, "read");
+  file->Close();
+  Parse(path, std::move(text), catalog);
+  return true;
+}
+
+int FindMediumByLabel(const TCatalogText& catalog, std::string_view label) {
+  for (size_t m = 0; m < catalog.Media.size(); ++m) {
+    if (catalog.Media[m].Label == label) return static_cast<int>(m);
+  }
+  return -1;
+}
+
+int FindMediumByScript(const TCatalogText& catalog, const TDigest& script) {
+  for (size_t m = 0; m < catalog.Media.size(); ++m) {
+    if (catalog.Media[m].Script == script) return static_cast<int>(m);
+  }
+  return -1;
+}
+
+std::string DefaultLabel(size_t number) {
+  return DateText(LocalNow()) + " #" + std::to_string(number);
+}
+
+std::string RecordedNow() {
+  const std::tm t = LocalNow();
+  return DateText(t) + " " + TwoDigits(t.tm_hour) + ":" + TwoDigits(t.tm_min);
+}
+
+TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
+  Platform& platform = Platform::Current();
+  std::unique_ptr<PlatformFile> file = platform.OpenForAppending(path, kCatalogWaitSeconds);
+  if (file == nullptr) RefuseUnreadable(path, "opened to add this medium");
+  // Read again while it is held: another program may have added a medium since it was last read.
+  std::string text;
+  if (!ReadWhole(*file, text)) RefuseUnreadable(path, "read");
+  TCatalogText catalog;
+  Parse(path, std::move(text), catalog);
+  if (int held = FindMediumByScript(catalog, record.Script); held >= 0) {
+    record.Label = catalog.Media[static_cast<size_t>(held)].Label;
+    return TRecording::kAlreadyHeld;
+  }
+  if (record.Label.empty()) {
+    // A second run on one day may number a medium the same: the first free number after it.
+    for (size_t n = catalog.Media.size() + 1; record.Label.empty(); ++n) {
+      if (FindMediumByLabel(catalog, DefaultLabel(n)) < 0) record.Label = DefaultLabel(n);
+    }
+  } else if (FindMediumByLabel(catalog, record.Label) >= 0) {
+    return TRecording::kLabelTaken;
+  }
+  record.Recorded = RecordedNow();
+  std::string out;
+  if (!catalog.Text.starts_with(kCatalogHeader)) {
+    // New, or cut short within its header (any other first line was refused): the rest of it.
+    out = kCatalogHeader.substr(catalog.Text.size());
+  } else if (!catalog.EndsInLineEnd) {
+    // A record cut short within a line: its line ends here, and that record stays left out.
+    out = "\n";
+  }
+  out += RecordText(record);
+  if (!file->Write(out) || !file->Sync()) RefuseUnreadable(path, "written");
+  if (!file->Close()) RefuseUnreadable(path, "written");
+  return TRecording::kRecorded;
+}
+
+std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog, bool foldCase) {
+  auto files = std::make_unique<TCataloguedFiles>(foldCase);
+  for (const TCatalogMedium& medium : catalog.Media) files->Labels.push_back(medium.Label);
+  std::string path;
+  for (const TCatalogFile& file : catalog.Files) {
+    path = SourceOf(catalog, file);
+    files->Add(path, file.Bytes, file.WriteTime, file.Medium);
+  }
+  files->Seal();
+  return files;
+}
+
+}  // namespace veltrix

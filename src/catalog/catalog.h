@@ -1,0 +1,51 @@
+// The catalog of verified media (VeltrixCatalog.txt, or the file /K names): read whole, found in by
+// label or by script, and added to one medium at a time.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "catalog/catalog_text.h"
+#include "util/catalogued.h"
+#include "util/medium_record.h"
+
+namespace veltrix {
+
+inline constexpr const char* kCatalogName = "VeltrixCatalog.txt";
+// How long a recording waits for another program that is adding to the same catalog.
+inline constexpr int kCatalogWaitSeconds = 60;
+
+// Reads the catalog at path into catalog; false, with nothing read, when there is none. One it
+// cannot read, or of a format this version does not know, refuses what was asked with an error
+// line (exit code 1) and is left as it is. Each record left out gets a warning on the console.
+bool ReadCatalog(const std::string& path, TCatalogText& catalog);
+
+// The medium labelled label, or of the script with this digest; -1 where none is.
+int FindMediumByLabel(const TCatalogText& catalog, std::string_view label);
+int FindMediumByScript(const TCatalogText& catalog, const TDigest& script);
+
+// The label a medium gets where the user gives none: today's date and its number in the catalog
+// (2026-12-13 #2).
+std::string DefaultLabel(size_t number);
+// Now, as a record keeps it: YYYY-MM-DD HH:MM, local.
+std::string RecordedNow();
+
+enum class TRecording {
+  kRecorded,
+  kAlreadyHeld,  // the catalog holds this medium (its script) already, under the label returned
+  kLabelTaken,   // another medium of the catalog has the label given
+};
+
+// Adds record (its files all equal) to the catalog at path, as one whole record, while no other
+// program adds to it; a record without a label gets DefaultLabel. Returns what was done, with
+// record.Label the medium's label in the catalog. A catalog of another format, or one that cannot
+// be written, refuses with an error line (exit code 1); a write cut short leaves the records before
+// it whole.
+TRecording RecordMedium(const std::string& path, TMediumRecord& record);
+
+// The catalog's files, by source path, size and last write.
+std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog, bool foldCase);
+
+}  // namespace veltrix

@@ -1,0 +1,304 @@
+#include "catalog/catalog_text.h"
+
+#include <charconv>
+
+namespace veltrix {
+
+namespace {
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '%':
+        out += "%25";
+        break;
+      case '\t':
+        out += "%09";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+// The fields of a line, split at its tabs; false when it has not exactly count of them, or more
+// than most when most is given.
+bool SplitFields(std::string_view line, std::string_view* fields, size_t count, size_t most,
+                 size_t& found) {
+  found = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    if (found == most) return false;
+    fields[found++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  return found >= count;
+}
+
+template <typename T>
+bool Number(std::string_view text, T& value) {
+  if (text.empty()) return false;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+std::string LineText(size_t line) {
+  return "line " + std::to_string(line) + ": ";
+}
+
+class TParser {
+ public:
+  explicit TParser(TCatalogText& catalog) : c_(catalog) {}
+
+  void Parse() {
+    const std::string_view text = c_.Text;
+    size_t pos = kCatalogHeader.size();
+    size_t lineNumber = 1;
+    while (pos < text.size()) {
+      size_t end = text.find('\n', pos);
+      if (end == std::string_view::npos) {
+        end = text.size();
+        c_.EndsInLineEnd = false;
+      }
+      ++lineNumber;
+      Line(text.substr(pos, end - pos), pos, lineNumber);
+      pos = end + 1;
+    }
+    if (open_) LeaveOut(recordLine_, "the medium recorded from this line is cut short, no end");
+  }
+
+ private:
+  void Line(std::string_view line, size_t at, size_t number) {
+    const char kind = line.size() >= 2 && line[1] == '\t' ? line[0] : '\0';
+    if (kind == 'M') {
+      if (open_) LeaveOut(recordLine_, "the medium recorded from this line is cut short, no end");
+      Begin(line.substr(2), at, number);
+    } else if (!open_) {
+      if (!line.empty()) {
+        c_.Warnings.push_back(LineText(number) + "is no line of a recorded medium; left out");
+      }
+    } else if (kind == 'F') {
+      if (badLine_ == 0 && !File(line.substr(2))) badLine_ = number;
+    } else if (kind == 'E') {
+      End(line.substr(2), at, number);
+    } else if (badLine_ == 0) {
+      badLine_ = number;
+    }
+  }
+
+  void Begin(std::string_view rest, size_t at, size_t number) {
+    open_ = true;
+    recordStart_ = at;
+    recordLine_ = number;
+    badLine_ = 0;
+    filesStart_ = c_.Files.size();
+    std::string_view f[6];
+    size_t found = 0;
+    medium_ = TCatalogMedium();
+    if (!SplitFields(rest, f, 6, 6, found) || !TDigest::FromHex(f[2], medium_.Script)) {
+      badLine_ = number;
+      return;
+    }
+    medium_.Label = Unescape(f[0]);
+    medium_.Recorded = Unescape(f[1]);
+    medium_.SourceRoot = Unescape(f[3]);
+    medium_.RelativeRoot = Unescape(f[4]);
+    medium_.Destination = Unescape(f[5]);
+  }
+
+  bool File(std::string_view rest) {
+    std::string_view f[6];
+    size_t found = 0;
+    TCatalogFile file;
+    if (!SplitFields(rest, f, 5, 6, found) || !Number(f[0], file.Bytes) ||
+        !Number(f[1], file.WriteTime) || !Number(f[2], file.Time) ||
+        !TDigest::FromHex(f[3], file.Digest) || f[4].empty() || file.Bytes < 0) {
+      return false;
+    }
+    file.Path = f[4];
+    if (found == 6) file.Source = f[5];
+    file.Medium = static_cast<uint32_t>(c_.Media.size());
+    c_.Files.push_back(file);
+    return true;
+  }
+
+  void End(std::string_view rest, size_t at, size_t number) {
+    open_ = false;
+    if (badLine_ != 0) {
+      Drop();
+      c_.Warnings.push_back(LineText(badLine_) + "is damaged; the medium recorded from line " +
+                            std::to_string(recordLine_) + " is left out");
+      return;
+    }
+    std::string_view f[2];
+    size_t found = 0;
+    size_t files = 0;
+    TDigest digest;
+    if (!SplitFields(rest, f, 2, 2, found) || !Number(f[0], files) ||
+        !TDigest::FromHex(f[1], digest) || files != c_.Files.size() - filesStart_ ||
+        DigestOf(std::string_view(c_.Text).substr(recordStart_, at - recordStart_)) != digest) {
+      Drop();
+      c_.Warnings.push_back(LineText(number) +
+                            "does not match the lines before it; the medium recorded from line " +
+                            std::to_string(recordLine_) + " is left out");
+      return;
+    }
+    medium_.First = filesStart_;
+    medium_.End = c_.Files.size();
+    c_.Media.push_back(std::move(medium_));
+  }
+
+  void LeaveOut(size_t line, const std::string& why) {
+    Drop();
+    open_ = false;
+    c_.Warnings.push_back(LineText(line) + why + "; left out");
+  }
+  void Drop() { c_.Files.resize(filesStart_); }
+
+  TCatalogText& c_;
+  bool open_ = false;
+  size_t recordStart_ = 0;
+  size_t recordLine_ = 0;
+  size_t badLine_ = 0;
+  size_t filesStart_ = 0;
+  TCatalogMedium medium_;
+};
+
+}  // namespace
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    unsigned value = 0;
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr ==
+            text.data() + i + 3) {
+      out += static_cast<char>(value);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog) {
+  catalog = TCatalogText();
+  if (!text.starts_with(kCatalogHeader)) {
+    if (!kCatalogHeader.starts_with(text)) return TCatalogRead::kOtherFormat;
+    if (!text.empty()) {
+      catalog.Warnings.push_back(LineText(1) + "is cut short; the catalog holds no medium yet");
+      catalog.EndsInLineEnd = false;
+    }
+    catalog.Text = std::move(text);
+    return TCatalogRead::kEmpty;
+  }
+  catalog.Text = std::move(text);
+  TParser(catalog).Parse();
+  return TCatalogRead::kRead;
+}
+
+namespace {
+
+// The part of file's paths below the roots, where both are below them.
+bool BelowRoots(const TFileRecord& file, const std::string& sourceRoot,
+                const std::string& relativeRoot, std::string_view& rest) {
+  if (!file.Source.starts_with(sourceRoot) || !file.Relative.starts_with(relativeRoot)) {
+    return false;
+  }
+  rest = std::string_view(file.Source).substr(sourceRoot.size());
+  return !rest.empty() && std::string_view(file.Relative).substr(relativeRoot.size()) == rest;
+}
+
+}  // namespace
+
+std::string RecordText(const TMediumRecord& record) {
+  const std::string& sourceRoot = record.SourceRoot;
+  // The copies lie below the destination as their sources below the source root, under a
+  // directory for the source's own path: that directory is the relative root.
+  std::string relativeRoot;
+  for (const TFileRecord& file : record.Files) {
+    if (!sourceRoot.empty() && file.Source.starts_with(sourceRoot) &&
+        file.Relative.size() > file.Source.size() - sourceRoot.size()) {
+      const std::string_view rest = std::string_view(file.Source).substr(sourceRoot.size());
+      if (std::string_view(file.Relative).ends_with(rest)) {
+        relativeRoot = file.Relative.substr(0, file.Relative.size() - rest.size());
+        break;
+      }
+    }
+  }
+  std::string text = "M\t";
+  AppendEscaped(text, record.Label);
+  text += '\t';
+  AppendEscaped(text, record.Recorded);
+  text += '\t';
+  text += record.Script.Hex();
+  text += '\t';
+  AppendEscaped(text, sourceRoot);
+  text += '\t';
+  AppendEscaped(text, relativeRoot);
+  text += '\t';
+  AppendEscaped(text, record.Destination);
+  text += '\n';
+  for (const TFileRecord& file : record.Files) {
+    text += "F\t";
+    text += std::to_string(file.Bytes);
+    text += '\t';
+    text += std::to_string(file.WriteTime);
+    text += '\t';
+    text += std::to_string(file.Time);
+    text += '\t';
+    text += file.Digest.Hex();
+    text += '\t';
+    std::string_view rest;
+    if (BelowRoots(file, sourceRoot, relativeRoot, rest)) {
+      AppendEscaped(text, rest);
+    } else {
+      AppendEscaped(text, file.Relative);
+      text += '\t';
+      AppendEscaped(text, file.Source);
+    }
+    text += '\n';
+  }
+  const TDigest digest = DigestOf(text);
+  text += "E\t";
+  text += std::to_string(record.Files.size());
+  text += '\t';
+  text += digest.Hex();
+  text += '\n';
+  return text;
+}
+
+std::string SourceOf(const TCatalogText& catalog, const TCatalogFile& file) {
+  if (!file.Source.empty()) return Unescape(file.Source);
+  return catalog.Media[file.Medium].SourceRoot + Unescape(file.Path);
+}
+
+std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file) {
+  if (!file.Source.empty()) return Unescape(file.Path);
+  return catalog.Media[file.Medium].RelativeRoot + Unescape(file.Path);
+}
+
+TMediumRecord MediumRecordOf(const TCatalogText& catalog, size_t m) {
+  const TCatalogMedium& medium = catalog.Media[m];
+  TMediumRecord record{medium.Label,      medium.Recorded,    medium.Script,
+                       medium.SourceRoot, medium.Destination, {}};
+  record.Files.reserve(medium.End - medium.First);
+  for (size_t i = medium.First; i < medium.End; ++i) {
+    const TCatalogFile& file = catalog.Files[i];
+    record.Files.push_back({RelativeOf(catalog, file), SourceOf(catalog, file), file.Bytes,
+                            file.WriteTime, file.Time, file.Digest});
+  }
+  return record;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,81 @@
+// The catalog's text: the one place that writes it and reads it back.
+//
+//   VeltrixCatalog 1
+//   M <label> <recorded> <script digest> <source root> <relative root> <destination>
+//   F <bytes> <last write, UTC seconds> <last write, packed local> <digest> <path> [<source>]
+//   ...
+//   E <files> <digest of the record's lines from its M line to this one>
+//
+// Fields are separated by a tab, lines end with LF, text is UTF-8 whatever the system's code page.
+// A text field holds '%', tab, CR and LF as %25, %09, %0D and %0A. A file below both roots has one
+// path, what follows the roots (its source is the source root and it, its copy the relative root
+// and it, below the destination); any other has its copy's relative path and its source's full
+// one. A record is added whole, at the
+// end: one cut short (by a failure or a crash while it was written) has no E line, or one whose
+// digest does not match, and is left out when the catalog is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/digest.h"
+#include "util/medium_record.h"
+
+namespace veltrix {
+
+inline constexpr std::string_view kCatalogHeader = "VeltrixCatalog 1\n";
+
+// One F line, its texts as the file holds them (Unescape gives them).
+struct TCatalogFile {
+  int64_t Bytes = 0;
+  int64_t WriteTime = 0;
+  int32_t Time = 0;
+  uint32_t Medium = 0;  // its record's index among the catalog's media
+  TDigest Digest;
+  std::string_view Path;    // below the roots; the copy's relative path where Source is given
+  std::string_view Source;  // empty: below the roots
+};
+
+struct TCatalogMedium {
+  std::string Label;
+  std::string Recorded;
+  TDigest Script;
+  std::string SourceRoot;  // with its separator
+  std::string RelativeRoot;
+  std::string Destination;
+  size_t First = 0;  // its files in TCatalogText::Files
+  size_t End = 0;
+};
+
+// A catalog as read: the file's text, which the files' texts point into, and its whole records.
+struct TCatalogText {
+  std::string Text;
+  std::vector<TCatalogMedium> Media;
+  std::vector<TCatalogFile> Files;
+  // What was left out and why, each with its line number.
+  std::vector<std::string> Warnings;
+  bool EndsInLineEnd = true;  // false: the last write was cut short within a line
+};
+
+enum class TCatalogRead { kRead, kEmpty, kOtherFormat };
+
+// Reads text (the whole file) into catalog; kOtherFormat, with nothing read, for a file whose
+// first line is not this version's header. A file cut short within its header is empty.
+TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog);
+
+// The record's lines, ready to be appended.
+std::string RecordText(const TMediumRecord& record);
+
+std::string Unescape(std::string_view text);
+
+// A file's source path, and its copy's path below the destination.
+std::string SourceOf(const TCatalogText& catalog, const TCatalogFile& file);
+std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file);
+
+// Medium m of catalog as a record, each file's texts unescaped.
+TMediumRecord MediumRecordOf(const TCatalogText& catalog, size_t m);
+
+}  // namespace veltrix

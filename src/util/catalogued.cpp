@@ -1,0 +1,60 @@
+#include "util/catalogued.h"
+
+#include <bit>
+
+#include "platform/case_fold.h"
+
+namespace veltrix {
+
+TDigest TCataloguedFiles::PathDigest(std::string_view dir, std::string_view name) const {
+  path_.clear();
+  if (foldCase_) {
+    AppendCaseFolded(path_, dir);
+    AppendCaseFolded(path_, name);
+  } else {
+    path_.append(dir);
+    path_.append(name);
+  }
+  return DigestOf(path_);
+}
+
+void TCataloguedFiles::Add(std::string_view path, int64_t bytes, int64_t writeTime,
+                           uint32_t medium) {
+  entries_.push_back({PathDigest(path, {}), bytes, writeTime, medium});
+}
+
+void TCataloguedFiles::Seal() {
+  // At most half full, so that a lookup of a file the catalog lacks ends after a probe or two.
+  slots_.assign(std::bit_ceil(entries_.size() * 2 + 2), 0);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const TEntry& entry = entries_[i];
+    for (size_t s = entry.Path.Low & mask;; s = (s + 1) & mask) {
+      if (slots_[s] == 0) {
+        slots_[s] = static_cast<uint32_t>(i + 1);
+        break;
+      }
+      const TEntry& held = entries_[slots_[s] - 1];
+      if (held.Path == entry.Path && held.Bytes == entry.Bytes &&
+          held.WriteTime == entry.WriteTime) {
+        break;
+      }
+    }
+  }
+}
+
+int32_t TCataloguedFiles::MediumOf(std::string_view dir, std::string_view name, int64_t bytes,
+                                   int64_t writeTime) const {
+  if (slots_.empty()) return -1;
+  const TDigest path = PathDigest(dir, name);
+  const size_t mask = slots_.size() - 1;
+  for (size_t s = path.Low & mask; slots_[s] != 0; s = (s + 1) & mask) {
+    const TEntry& held = entries_[slots_[s] - 1];
+    if (held.Path == path && held.Bytes == bytes && held.WriteTime == writeTime) {
+      return static_cast<int32_t>(held.Medium);
+    }
+  }
+  return -1;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,48 @@
+// The files the catalog's media hold, by source path, size and last write: what an incremental
+// run leaves out. Paths are kept as 128-bit digests, folded where the file system ignores letter
+// case, so that a million of them fit in a few tens of megabytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/digest.h"
+
+namespace veltrix {
+
+class TCataloguedFiles {
+ public:
+  // foldCase: paths that differ only in letter case are one (Windows).
+  explicit TCataloguedFiles(bool foldCase) : foldCase_(foldCase) {}
+
+  // The labels of the media, by the number Add is given.
+  std::vector<std::string> Labels;
+
+  // A file of medium (an index into Labels); one added again keeps its first medium.
+  void Add(std::string_view path, int64_t bytes, int64_t writeTime, uint32_t medium);
+  // Done adding: the table is built.
+  void Seal();
+  // The medium holding the file dir + name with this size and last write, or -1.
+  int32_t MediumOf(std::string_view dir, std::string_view name, int64_t bytes,
+                   int64_t writeTime) const;
+  size_t size() const { return entries_.size(); }
+
+ private:
+  struct TEntry {
+    TDigest Path;
+    int64_t Bytes;
+    int64_t WriteTime;
+    uint32_t Medium;
+  };
+  TDigest PathDigest(std::string_view dir, std::string_view name) const;
+
+  bool foldCase_;
+  std::vector<TEntry> entries_;
+  std::vector<uint32_t> slots_;  // open addressing: an entry's index + 1, 0 where free
+  mutable std::string path_;
+};
+
+}  // namespace veltrix
