@@ -139,14 +139,17 @@ TDigest ScriptDigest(const std::string& name) {
   return digest.Value();
 }
 
-// The check of medium m, and its record in the catalog when every file is equal. /L naming a
-// medium the catalog holds checks that medium as recorded, whatever script the directory holds.
+// The check of medium m, and its record in the catalog when every file is equal. A label names
+// one medium: /L naming one the catalog holds checks that medium as recorded, from the catalog
+// alone, unless the directory's script is that medium's.
 int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
   const std::string catalogPath = CatalogPath();
   TCatalogText catalog;
   ReadCatalog(catalogPath, catalog);
   const std::string label = GetSwitchValueText('L');
-  if (int m = label.empty() ? -1 : FindMediumByLabel(catalog, label); m >= 0) {
+  const TDigest script = ScriptDigest(MediumFileName(kScriptName, medium));
+  if (int m = label.empty() ? -1 : FindMediumByLabel(catalog, label);
+      m >= 0 && catalog.Media[static_cast<size_t>(m)].Script != script) {
     const TMediumRecord held = MediumRecordOf(catalog, static_cast<size_t>(m));
     Console().WriteLn("Checking \"" + label + "\" as " + catalogPath + " recorded it on " +
                       held.Recorded + ": " + Commaize(static_cast<int64_t>(held.Files.size())) +
@@ -154,7 +157,7 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
     return VerifyRecordedMedium(held, root);
   }
   TMediumRecord found;
-  found.Script = ScriptDigest(MediumFileName(kScriptName, medium));
+  found.Script = script;
   found.Label = label;
   TMediumRecord held;
   TVerifyRecords records{nullptr, &found};

@@ -21,7 +21,12 @@ namespace {
 
 [[noreturn]] void RefuseRun(const TMediumPlan& first) {
   WriteRunWarnings();
-  const std::string line = NothingFitsLine(first);
+  // An incremental run that found nothing the catalog's media lack has nothing to do, and did it.
+  const bool nothingNew = RunState.Catalogued != nullptr && RunState.FileList->empty() &&
+                          !RunState.AlreadyHeldNamed.empty();
+  const std::string line =
+      nothingNew ? "Nothing new to back up: every file found is on a medium of the catalog."
+                 : NothingFitsLine(first);
   Console().WriteLn(line);
   RunState.LogFile.WriteLn(line);
   RunState.FileList.reset();
@@ -29,7 +34,7 @@ namespace {
   RunState.LogFile.Close();
   RunState.ListFile.Close();
   LeaveEmptyScript();
-  StopRun(1);
+  StopRun(nothingNew ? 0 : 1);
 }
 
 }  // namespace

@@ -186,5 +186,30 @@ TEST(KnownSwitches, EachLetterIsUsableOnlyWithTheValuesItTakes) {
             (Params{"/Q", "/nonexistent", "/V"}));
 }
 
+TEST(KnownSwitches, TheCatalogsSwitchesGoWithTheCommandsThatUseThem) {
+  struct Case {
+    const char* param;
+    bool run, verify, lookUp;
+  } cases[] = {
+      {"/I", true, false, false},
+      {"/Iall", false, false, false},
+      {"/LHoliday 2026", true, true, false},
+      {"/L", false, false, false},
+      {"-K/home/me/cat.txt", true, true, true},
+      {"/K", false, false, false},
+      {"/Wholiday", false, false, true},
+      {"/W", false, false, false},
+      {"/S700", true, false, false},
+      {"/V2", false, true, false},
+      {"/H", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.param);
+    EXPECT_EQ(IsUsableSwitch(c.param, TCommand::kRun), c.run);
+    EXPECT_EQ(IsUsableSwitch(c.param, TCommand::kVerify), c.verify);
+    EXPECT_EQ(IsUsableSwitch(c.param, TCommand::kLookUp), c.lookUp);
+  }
+}
+
 }  // namespace
 }  // namespace veltrix

@@ -1,0 +1,309 @@
+// The catalog of verified media over a user's month: /V records each medium it finds equal, an
+// incremental run (/I) takes only what no medium holds, /W says which medium holds a file, and a
+// medium checked once its source is gone is compared with the digests recorded.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "catalog/catalog_text.h"
+#include "support/fault_platform.h"
+#include "support/fixture_tree.h"
+
+namespace veltrix::testing {
+namespace {
+
+std::string Binary(size_t size, int seed) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + seed * 7) % 251);
+  return bytes;
+}
+
+// The label /V recorded a medium under, from its console.
+std::string RecordedLabel(const RunResult& verify) {
+  std::smatch m;
+  const std::regex recorded("Recorded in [^\r]* as \"([^\"]*)\": ");
+  return std::regex_search(verify.Out, m, recorded) ? m[1].str() : std::string();
+}
+
+class CatalogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeDir(dir_ / "src/photos");
+    MakeDir(dir_ / "src/docs");
+    MakeDir(dir_ / "run");
+    Put("photos/a.jpg", Binary(300000, 1), "2026-10-01 08:00:00");
+    Put("photos/b.jpg", Binary(200000, 2), "2026-10-02 08:00:00");
+    Put("docs/report.txt", "first draft\n", "2026-11-20 09:00:00");
+    Put("notes.txt", "buy milk\n", "2026-11-25 18:00:00");
+  }
+  void Put(const std::string& relative, const std::string& content, const std::string& utc) {
+    MakeFileWithText(dir_ / ("src/" + relative), content);
+    SetFileTime(dir_ / ("src/" + relative), utc);
+  }
+  RunResult Plan(const std::string& dest, std::vector<std::string> extra = {},
+                 const std::string& run = "run") {
+    std::vector<std::string> args{WinPath(dir_ / "src"), WinPath(dir_ / dest)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return RunProgram(args, dir_ / run);
+  }
+  int Copy(const std::string& run = "run") {
+    return RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir_ / run, {}).ExitCode;
+  }
+  RunResult Run(const std::vector<std::string>& args, const std::string& run = "run") {
+    return RunProgram(args, dir_ / run);
+  }
+  // Where a run's copy of the source's file lies below dest.
+  std::string CopyOf(const std::string& dest, const std::string& relative) {
+    return dir_ / (dest + "/" + Upper(dir_.Path().substr(1)) + "/SRC/" + relative);
+  }
+  std::string Catalog(const std::string& run = "run") {
+    return ReadFile(dir_ / (run + "/VeltrixCatalog.txt"));
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(CatalogTest, AMonthOfBackupsTakesEachFileOnceAndFindsItsMedium) {
+  // Week 1: every file, copied, checked and recorded.
+  ASSERT_EQ(Plan("week1").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  RunResult first = Run({"/V"});
+  ASSERT_EQ(first.ExitCode, 0) << first.Out;
+  const std::string label1 = RecordedLabel(first);
+  EXPECT_TRUE(std::regex_match(label1, std::regex(R"(\d{4}-\d\d-\d\d #1)"))) << first.Out;
+  EXPECT_EQ(Catalog().rfind("VeltrixCatalog 1\n", 0), 0u);
+
+  // Week 2: the notes changed, a photo was added; the rest is on medium 1 already.
+  Put("notes.txt", "buy milk and bread\n", "2026-12-02 18:00:00");
+  Put("photos/c.jpg", Binary(100000, 3), "2026-12-01 12:00:00");
+  RunResult second = Plan("week2", {"/I"});
+  ASSERT_EQ(second.ExitCode, 0) << second.Out;
+  const std::string script = ReadFile(dir_ / "run/VeltrixCopy.cmd");
+  EXPECT_EQ(CopiedNames(script), (std::vector<std::string>{"notes.txt", "c.jpg"}));
+  EXPECT_NE(second.Out.find("Incremental (/I): 3 files, 492K left out, already on \"" + label1 +
+                            "\": 3 files, 492K; see \"Already on medium\" in logfile.txt"),
+            std::string::npos)
+      << second.Out;
+  const std::string log = ReadFile(dir_ / "run/logfile.txt");
+  EXPECT_EQ(CountOf(log, "Already on medium \"" + label1 + "\": \""), 3u);
+  EXPECT_NE(log.find("photos\\a.jpg\"\r\n"), std::string::npos);
+  EXPECT_NE(log.find("3 files, 492K already on media of the catalog\r\n"), std::string::npos);
+  ASSERT_EQ(Copy(), 0);
+  RunResult recorded2 = Run({"/V"});
+  ASSERT_EQ(recorded2.ExitCode, 0) << recorded2.Out;
+  const std::string label2 = RecordedLabel(recorded2);
+  EXPECT_TRUE(std::regex_match(label2, std::regex(R"(\d{4}-\d\d-\d\d #2)"))) << recorded2.Out;
+
+  // A third run with /I has nothing left to take, and says so (in a directory of its own, where
+  // the second's script stays).
+  MakeDir(dir_ / "run3");
+  RunResult nothing = Plan("week3", {"/I", "-K" + dir_ / "run/VeltrixCatalog.txt"}, "run3");
+  EXPECT_EQ(nothing.ExitCode, 0) << nothing.Out;
+  EXPECT_NE(nothing.Out.find("Nothing new to back up: every file found is on a medium of the "
+                             "catalog."),
+            std::string::npos)
+      << nothing.Out;
+  EXPECT_EQ(CopiedNames(ReadFile(dir_ / "run3/VeltrixCopy.cmd")), std::vector<std::string>{});
+
+  // Which medium holds it: each version on its own, the newest first.
+  RunResult notes = Run({"/Wnotes"});
+  EXPECT_EQ(notes.ExitCode, 0);
+  const size_t newer = notes.Out.find(label2 + "  ");
+  const size_t older = notes.Out.find(label1 + "  ");
+  ASSERT_NE(newer, std::string::npos) << notes.Out;
+  ASSERT_NE(older, std::string::npos) << notes.Out;
+  EXPECT_LT(newer, older);
+  EXPECT_NE(notes.Out.find("19 bytes"), std::string::npos) << notes.Out;
+  EXPECT_NE(notes.Out.find("Found 2 files whose path holds \"notes\", in the catalog of 2 media."),
+            std::string::npos)
+      << notes.Out;
+  RunResult photo = Run({"/Wphotos\\c"});
+  EXPECT_EQ(photo.ExitCode, 0);
+  EXPECT_NE(photo.Out.find(label2 + "  "), std::string::npos) << photo.Out;
+  EXPECT_EQ(photo.Out.find(label1 + "  "), std::string::npos) << photo.Out;
+  EXPECT_EQ(Run({"/WPHOTOS"}).ExitCode, 1) << "the Linux build keeps letter case";
+  EXPECT_EQ(Run({"/Wnowhere"}).ExitCode, 1);
+
+  // Years later: the source is gone, and one byte of the first disc has rotted.
+  std::filesystem::remove_all(dir_ / "src");
+  std::string rotted = ReadFile(CopyOf("week1", "photos/b.jpg"));
+  rotted[150000] ^= 0x20;
+  MakeFileWithText(CopyOf("week1", "photos/b.jpg"), rotted);
+  RunResult old = Run({"/V", "/L" + label1, WinPath(dir_ / "week1")});
+  EXPECT_EQ(old.ExitCode, 1) << old.Out;
+  EXPECT_EQ(ReadFile(dir_ / "run/verifyfile.txt"),
+            "Differs from the digest the catalog recorded: \"" +
+                WinPath(CopyOf("week1", "photos/b.jpg")) + "\" recorded from \"" +
+                Upper(WinPath(dir_ / "src")) + "\\photos\\b.jpg\"\r\n");
+  EXPECT_NE(old.Out.find("4 files, 494K: 3 equal, 0 missing, 1 different"), std::string::npos)
+      << old.Out;
+  // The second disc, with its script at hand: every file by its digest.
+  RunResult whole = Run({"/V"});
+  EXPECT_EQ(whole.ExitCode, 0) << whole.Out;
+  EXPECT_NE(whole.Out.find("2 checked against the catalog's digests"), std::string::npos);
+  std::filesystem::remove(CopyOf("week2", "photos/c.jpg"));
+  RunResult lost = Run({"/V"});
+  EXPECT_EQ(lost.ExitCode, 1) << lost.Out;
+  EXPECT_NE(ReadFile(dir_ / "run/verifyfile.txt")
+                .find("Missing (its source is gone or changed): \"" +
+                      WinPath(CopyOf("week2", "photos/c.jpg")) + "\""),
+            std::string::npos);
+}
+
+TEST_F(CatalogTest, OnlyAMediumFoundEqualIsRecordedAndEachLabelOnce) {
+  ASSERT_EQ(Plan("out").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  const std::string copy = CopyOf("out", "notes.txt");
+  MakeFileWithText(copy, "buy mild\n");
+  RunResult bad = Run({"/V"});
+  EXPECT_EQ(bad.ExitCode, 1);
+  EXPECT_NE(bad.Out.find("Not recorded in VeltrixCatalog.txt: not every file is equal."),
+            std::string::npos)
+      << bad.Out;
+  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCatalog.txt"));
+
+  // The catalog kept apart from the run, named Linux's way.
+  MakeFileWithText(copy, "buy milk\n");
+  const std::string kept = dir_ / "kept/catalog.txt";
+  MakeDir(dir_ / "kept");
+  RunResult good = Run({"/V", "/LHoliday 2026", "-K" + kept});
+  EXPECT_EQ(good.ExitCode, 0) << good.Out;
+  EXPECT_EQ(RecordedLabel(good), "Holiday 2026");
+  // Checked again, it is recorded once.
+  RunResult again = Run({"/V", "-K" + kept});
+  EXPECT_EQ(again.ExitCode, 0);
+  EXPECT_NE(again.Out.find("This medium is in " + WinPath(kept) + " as \"Holiday 2026\"."),
+            std::string::npos)
+      << again.Out;
+
+  // A label names one medium: given again where another run's script lies, it checks the
+  // medium it names, as recorded, and records nothing.
+  MakeDir(dir_ / "run2");
+  ASSERT_EQ(Plan("out2", {}, "run2").ExitCode, 0);
+  ASSERT_EQ(Copy("run2"), 0);
+  const std::string before = ReadFile(kept);
+  RunResult named = Run({"/V", "/LHoliday 2026", "-K" + kept}, "run2");
+  EXPECT_EQ(named.ExitCode, 0);
+  EXPECT_EQ(
+      named.Out.rfind("Checking \"Holiday 2026\" as " + WinPath(kept) + " recorded it on ", 0), 0u)
+      << named.Out;
+  EXPECT_EQ(ReadFile(kept), before);
+  EXPECT_EQ(CountOf(before, "\nM\t"), 1u);
+}
+
+TEST_F(CatalogTest, ACatalogCutShortOrOfAnotherFormatIsNeverLost) {
+  // Another program's file under the catalog's name: refused by every command, never written.
+  const std::string foreign = "name,size,digest\nreport.txt,12,abc\n";
+  MakeFileWithText(dir_ / "run/VeltrixCatalog.txt", foreign);
+  ASSERT_EQ(Plan("out").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/V"},
+        {"/Wreport"},
+        {WinPath(dir_ / "src"), WinPath(dir_ / "other"), "/I"}}) {
+    RunResult refused = Run(args);
+    EXPECT_EQ(refused.ExitCode, 1) << args[0];
+    EXPECT_NE(refused.Out.find("Error: \"VeltrixCatalog.txt\" is no catalog this version of "
+                               "VeltrixDate reads"),
+              std::string::npos)
+        << refused.Out;
+    EXPECT_EQ(Catalog(), foreign);
+  }
+  EXPECT_FALSE(Exists(dir_ / "other"));
+
+  // A recording cut short within a line, after a whole one: the whole one stays found, the cut one
+  // is named, and the next recording is whole after it.
+  std::filesystem::remove(dir_ / "run/VeltrixCatalog.txt");
+  ASSERT_EQ(Run({"/V"}).ExitCode, 0);
+  const std::string whole = Catalog();
+  const std::string record = whole.substr(whole.find("M\t"));
+  MakeFileWithText(dir_ / "run/VeltrixCatalog.txt", whole + record.substr(0, record.size() / 2));
+  RunResult found = Run({"/Wnotes"});
+  EXPECT_EQ(found.ExitCode, 0) << found.Out;
+  EXPECT_NE(found.Out.find("Warning: VeltrixCatalog.txt, line 8: the medium recorded from this "
+                           "line is cut short, no end; left out"),
+            std::string::npos)
+      << found.Out;
+  Put("notes.txt", "later\n", "2026-12-05 10:00:00");
+  ASSERT_EQ(Plan("out2", {"/I"}).ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  RunResult next = Run({"/V"});
+  EXPECT_EQ(next.ExitCode, 0) << next.Out;
+  RunResult both = Run({"/Wnotes"});
+  EXPECT_NE(both.Out.find("Found 2 files whose path holds \"notes\", in the catalog of 2 media."),
+            std::string::npos)
+      << both.Out;
+}
+
+TEST_F(CatalogTest, TwoRecordingsAtOnceWaitForEachOtherAndBothAreWhole) {
+  const std::string shared = dir_ / "shared.txt";
+  for (const char* run : {"run", "run2"}) {
+    MakeDir(dir_ / run);
+    ASSERT_EQ(Plan(std::string("out-") + run, {}, run).ExitCode, 0);
+    ASSERT_EQ(Copy(run), 0);
+  }
+  // Another program holds the catalog while both begin: they wait, then add one after the other.
+  MakeFileWithText(shared, "");
+  int held = open(shared.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  RunResult results[2];
+  std::thread first([&] { results[0] = Run({"/V", "-K" + shared}, "run"); });
+  std::thread second([&] { results[1] = Run({"/V", "-K" + shared}, "run2"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_EQ(ReadFile(shared), "");
+  close(held);
+  first.join();
+  second.join();
+  for (const RunResult& result : results) EXPECT_EQ(result.ExitCode, 0) << result.Out;
+  RunResult all = Run({"/Wtxt", "-K" + shared});
+  EXPECT_EQ(all.ExitCode, 0);
+  EXPECT_EQ(all.Out.find("Warning"), std::string::npos) << all.Out;
+  EXPECT_NE(all.Out.find("Found 4 files whose path holds \"txt\", in the catalog of 2 media."),
+            std::string::npos)
+      << all.Out;
+  EXPECT_NE(RecordedLabel(results[0]), RecordedLabel(results[1]));
+}
+
+TEST_F(CatalogTest, EveryCatalogOperationThatFailsIsSaidAndLeavesItWhole) {
+  ASSERT_EQ(Plan("out").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  // Another run's medium recorded before: a failure must leave it readable, whatever it cuts
+  // short.
+  MakeDir(dir_ / "run2");
+  ASSERT_EQ(Plan("out2", {}, "run2").ExitCode, 0);
+  ASSERT_EQ(Copy("run2"), 0);
+  ASSERT_EQ(Run({"/V", "/Lfirst", "-K" + dir_ / "run/VeltrixCatalog.txt"}, "run2").ExitCode, 0);
+  const std::string before = Catalog();
+  for (FaultPoint point : {FaultPoint::kOpenRead, FaultPoint::kCreate, FaultPoint::kRead,
+                           FaultPoint::kWrite, FaultPoint::kSync, FaultPoint::kClose}) {
+    SCOPED_TRACE(static_cast<int>(point));
+    MakeFileWithText(dir_ / "run/VeltrixCatalog.txt", before);
+    FaultPlatform platform(Platform::Current(), {"VeltrixDate", "/V", "/Lsecond"});
+    platform.FailFrom(point, "VeltrixCatalog.txt", 1);
+    EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+                ::testing::ExitedWithCode(1), "");
+    const std::string console = ReadFile(dir_ / "console.txt");
+    EXPECT_NE(console.find("Error: The catalog \"VeltrixCatalog.txt\" cannot be"),
+              std::string::npos)
+        << console;
+    // Whatever was written, the medium before is whole, and this one whole or not there.
+    const std::string after = Catalog();
+    EXPECT_EQ(after.compare(0, before.size(), before), 0) << after;
+    TCatalogText catalog;
+    ASSERT_EQ(ParseCatalog(after, catalog), TCatalogRead::kRead);
+    EXPECT_TRUE(catalog.Warnings.empty());
+    ASSERT_GE(catalog.Media.size(), 1u);
+    EXPECT_EQ(catalog.Media[0].Label, "first");
+  }
+}
+
+}  // namespace
+}  // namespace veltrix::testing

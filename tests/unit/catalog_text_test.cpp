@@ -1,0 +1,190 @@
+// The catalog's text: what a record writes reads back as the same medium, a record cut short at
+// any byte is left out while the records before it stay, and a damaged line is named.
+#include <gtest/gtest.h>
+
+#include "catalog/catalog_text.h"
+#include "util/catalogued.h"
+
+namespace veltrix {
+namespace {
+
+TFileRecord File(std::string relative, std::string source, int64_t bytes, int64_t writeTime,
+                 uint64_t digest) {
+  return {std::move(relative), std::move(source), bytes, writeTime, 0x5A6B7C8D, {digest, ~digest}};
+}
+
+// A medium whose names hold what the text's own syntax uses (tab, line ends, '%'), characters
+// beyond ASCII, and a file whose copy lies elsewhere than its source's path says.
+TMediumRecord Medium(const std::string& label) {
+  return {label,
+          "2026-12-13 10:05",
+          {1, 2},
+          "Z:\\DATA\\",
+          "Z:\\backup",
+          {File("DATA\\a\ttab.txt", "Z:\\DATA\\a\ttab.txt", 5, 1797172971, 7),
+           File("DATA\\会议\\100%\r\nsure.txt", "Z:\\DATA\\会议\\100%\r\nsure.txt", 0, -5, 8),
+           File("DATA\\Docs\\x.txt", "Z:\\DATA\\docs\\x.txt", 4294967296LL, 1, 9),
+           File("elsewhere\\y", "Y:\\other\\y", 1, 2, 10)}};
+}
+
+std::string Catalog(const std::vector<TMediumRecord>& media) {
+  std::string text(kCatalogHeader);
+  for (const TMediumRecord& medium : media) text += RecordText(medium);
+  return text;
+}
+
+void ExpectSame(const TMediumRecord& read, const TMediumRecord& written) {
+  EXPECT_EQ(read.Label, written.Label);
+  EXPECT_EQ(read.Recorded, written.Recorded);
+  EXPECT_EQ(read.Script, written.Script);
+  EXPECT_EQ(read.Destination, written.Destination);
+  ASSERT_EQ(read.Files.size(), written.Files.size());
+  for (size_t i = 0; i < read.Files.size(); ++i) {
+    SCOPED_TRACE(written.Files[i].Source);
+    EXPECT_EQ(read.Files[i].Relative, written.Files[i].Relative);
+    EXPECT_EQ(read.Files[i].Source, written.Files[i].Source);
+    EXPECT_EQ(read.Files[i].Bytes, written.Files[i].Bytes);
+    EXPECT_EQ(read.Files[i].WriteTime, written.Files[i].WriteTime);
+    EXPECT_EQ(read.Files[i].Time, written.Files[i].Time);
+    EXPECT_EQ(read.Files[i].Digest, written.Files[i].Digest);
+  }
+}
+
+TEST(CatalogText, WhatARecordWritesReadsBackAsTheSameMedium) {
+  const TMediumRecord one = Medium("week 1\t%");
+  const TMediumRecord two = Medium("2026-12-20 #2");
+  TCatalogText catalog;
+  ASSERT_EQ(ParseCatalog(Catalog({one, two}), catalog), TCatalogRead::kRead);
+  EXPECT_TRUE(catalog.Warnings.empty());
+  ASSERT_EQ(catalog.Media.size(), 2u);
+  ExpectSame(MediumRecordOf(catalog, 0), one);
+  ExpectSame(MediumRecordOf(catalog, 1), two);
+  // Each line is one line: nothing of a name breaks one.
+  const std::string text = RecordText(one);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
+}
+
+TEST(CatalogText, ARecordCutAtAnyByteIsLeftOutAndTheOnesBeforeItStay) {
+  const std::string whole = Catalog({Medium("first"), Medium("second")});
+  const size_t second = whole.find("M\tsecond");
+  ASSERT_NE(second, std::string::npos);
+  for (size_t cut = second; cut < whole.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    TCatalogText catalog;
+    ASSERT_EQ(ParseCatalog(whole.substr(0, cut), catalog), TCatalogRead::kRead);
+    // All but the last line end there: the record is whole.
+    const bool complete = cut == whole.size() - 1;
+    ASSERT_EQ(catalog.Media.size(), complete ? 2u : 1u);
+    EXPECT_EQ(catalog.Media[0].Label, "first");
+    EXPECT_EQ(catalog.Files.size(), complete ? 8u : 4u);
+    EXPECT_EQ(catalog.Warnings.size(), cut == second || complete ? 0u : 1u);
+  }
+  // Cut within its header, a catalog holds nothing yet.
+  for (size_t cut = 0; cut < kCatalogHeader.size(); ++cut) {
+    TCatalogText catalog;
+    EXPECT_EQ(ParseCatalog(whole.substr(0, cut), catalog), TCatalogRead::kEmpty) << cut;
+    EXPECT_TRUE(catalog.Media.empty());
+  }
+}
+
+TEST(CatalogText, ADamagedLineIsNamedAndItsMediumLeftOut) {
+  const std::string whole = Catalog({Medium("first"), Medium("second"), Medium("third")});
+  struct Case {
+    const char* name;
+    std::string from, to;
+    std::string warning;
+  } cases[] = {
+      // The second medium's M line is line 8, its first F line 9.
+      {"a size that is no number", "F\t5\t", "F\tfive\t",
+       "line 9: is damaged; the medium recorded from line 8 is left out"},
+      {"a digest one digit short", "\t0000000000000008", "\t000000000000008",
+       "line 10: is damaged; the medium recorded from line 8 is left out"},
+      {"a line of no kind", "F\t0\t", "X\t0\t",
+       "line 10: is damaged; the medium recorded from line 8 is left out"},
+      {"a byte changed in a name", "a%09tab", "a%09tap",
+       "line 13: does not match the lines before it; the medium recorded from line 8 is left "
+       "out"},
+      {"an end line lost", "E\t4\t", "",
+       "line 8: the medium recorded from this line is cut short, no end; left out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = whole;
+    const size_t at = text.find(c.from, text.find("M\tsecond"));
+    ASSERT_NE(at, std::string::npos);
+    if (c.to.empty()) {
+      text.erase(at, text.find('\n', at) + 1 - at);
+    } else {
+      text.replace(at, c.from.size(), c.to);
+    }
+    TCatalogText catalog;
+    ASSERT_EQ(ParseCatalog(text, catalog), TCatalogRead::kRead);
+    ASSERT_EQ(catalog.Media.size(), 2u);
+    EXPECT_EQ(catalog.Media[0].Label, "first");
+    EXPECT_EQ(catalog.Media[1].Label, "third");
+    ExpectSame(MediumRecordOf(catalog, 1), Medium("third"));
+    EXPECT_EQ(catalog.Warnings, std::vector<std::string>{c.warning});
+  }
+  // Text outside any record is named and passed over.
+  TCatalogText catalog;
+  ASSERT_EQ(ParseCatalog(whole + "stray words\n", catalog), TCatalogRead::kRead);
+  EXPECT_EQ(catalog.Media.size(), 3u);
+  EXPECT_EQ(catalog.Warnings,
+            std::vector<std::string>{"line 20: is no line of a recorded medium; left out"});
+}
+
+TEST(CatalogText, AFileOfAnotherFormatIsNotRead) {
+  for (const char* text : {"VeltrixCatalog 2\n", "VeltrixCatalog 1 \n", "name,size,digest\n",
+                           "\xEF\xBB\xBFVeltrixCatalog 1\n", "VeltrixCatalog 10\n"}) {
+    TCatalogText catalog;
+    EXPECT_EQ(ParseCatalog(text, catalog), TCatalogRead::kOtherFormat) << text;
+  }
+}
+
+TEST(Digest, PiecesGiveTheDigestOfTheirWholeAndTheTextReadsBack) {
+  std::string data;
+  for (int i = 0; i < 5000; ++i) data += static_cast<char>(i * 7919 % 251);
+  const TDigest whole = DigestOf(data);
+  for (size_t piece : {1u, 3u, 64u, 240u, 1000u, 4999u}) {
+    TDigestStream stream;
+    for (size_t at = 0; at < data.size(); at += piece) {
+      stream.Add(data.data() + at, std::min(piece, data.size() - at));
+    }
+    EXPECT_EQ(stream.Value(), whole) << piece;
+  }
+  data[4321] ^= 1;
+  EXPECT_NE(DigestOf(data), whole);
+  TDigest read;
+  ASSERT_TRUE(TDigest::FromHex(whole.Hex(), read));
+  EXPECT_EQ(read, whole);
+  for (const char* bad :
+       {"", "0123", "0123456789abcdef0123456789abcdeg", "0123456789ABCDEF0123456789ABCDEF",
+        "0123456789abcdef0123456789abcdef0"}) {
+    EXPECT_FALSE(TDigest::FromHex(bad, read)) << bad;
+  }
+}
+
+TEST(CataloguedFiles, AFileIsHeldOnlyWithItsPathSizeAndLastWrite) {
+  for (bool foldCase : {false, true}) {
+    SCOPED_TRACE(foldCase);
+    TCataloguedFiles files(foldCase);
+    files.Add("Z:\\DATA\\Photos\\a.jpg", 100, 1000, 0);
+    files.Add("Z:\\DATA\\Photos\\a.jpg", 120, 2000, 1);  // a later version, on the next medium
+    files.Add("Z:\\DATA\\é.txt", 1, 5, 1);
+    files.Seal();
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\Photos\\", "a.jpg", 100, 1000), 0);
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\Photos\\", "a.jpg", 120, 2000), 1);
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\Photos\\", "a.jpg", 100, 2000), -1);
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\Photos\\", "a.jpg", 101, 1000), -1);
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\Photos\\", "b.jpg", 100, 1000), -1);
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\", "Photos\\a.jpg", 100, 1000), 0);
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\PHOTOS\\", "A.JPG", 100, 1000), foldCase ? 0 : -1);
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\", "É.txt", 1, 5), foldCase ? 1 : -1);
+  }
+  TCataloguedFiles none(false);
+  none.Seal();
+  EXPECT_EQ(none.MediumOf("Z:\\", "a", 0, 0), -1);
+}
+
+}  // namespace
+}  // namespace veltrix
