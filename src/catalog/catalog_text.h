@@ -2,7 +2,7 @@
 //
 //   VeltrixCatalog 1
 //   M <label> <recorded> <script digest> <source root> <relative root> <destination>
-//   F <bytes> <last write, UTC seconds> <last write, packed local> <digest> <path> [<source>]
+//   F <bytes> <last write, UTC 100 ns> <last write, packed local> <digest> <path> [<source>]
 //   ...
 //   E <files> <digest of the record's lines from its M line to this one>
 //

@@ -31,8 +31,9 @@ struct TSearchRec {
   std::string Name;  // long name, without a path
   uint32_t Attr = 0;
   int32_t Time = 0;  // last write, local time, packed DOS date-time
-  // Last write, UTC, in seconds since 1970: the same whatever the time zone or daylight saving
-  // time, where a packed local time moves with them.
+  // Last write, UTC, in units of 100 ns since 1970 (as fine as either system keeps it): the same
+  // whatever the time zone or daylight saving time, where a packed local time moves with them,
+  // and apart for two writes within one second.
   int64_t WriteTime = 0;
   uint32_t SizeHigh = 0;
   uint32_t SizeLow = 0;

@@ -15,7 +15,7 @@ struct TFileRecord {
   std::string Relative;  // below the medium's root, names separated by '\'
   std::string Source;    // the source's full path, as the script names it
   int64_t Bytes = 0;
-  int64_t WriteTime = 0;  // the source's last write, UTC seconds since 1970
+  int64_t WriteTime = 0;  // the source's last write, as TSearchRec::WriteTime
   int32_t Time = 0;       // the same, packed local, as the run's files write times
   TDigest Digest;
 };

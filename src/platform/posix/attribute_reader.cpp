@@ -32,6 +32,15 @@ int32_t PackedLocalTime(int64_t t, long utcOffset) {
                           fields.tm_min, fields.tm_sec});
 }
 
+int64_t WriteTimeOf(const struct timespec& t) {
+  return static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
+}
+
+int64_t WriteTimeSeconds(int64_t writeTime) {
+  // Rounded down, before 1970 too.
+  return writeTime >= 0 ? writeTime / 10000000 : -((-writeTime + 9999999) / 10000000);
+}
+
 // Only what a copy can reproduce is listed: regular files (a link to one stands for its target)
 // and real directories. A link to a directory is not entered, so no link cycle can be followed.
 EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffset) {
@@ -49,7 +58,7 @@ EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffse
   if ((st.st_mode & S_IWUSR) == 0) entry.Attr |= faReadOnly;
   entry.Size = static_cast<uint64_t>(S_ISDIR(st.st_mode) ? 0 : st.st_size);
   entry.Time = PackedLocalTime(st.st_mtim.tv_sec, utcOffset);
-  entry.WriteTime = static_cast<int64_t>(st.st_mtim.tv_sec);
+  entry.WriteTime = WriteTimeOf(st.st_mtim);
   return entry;
 }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,11 +17,15 @@ struct EntryAttributes {
   uint32_t Attr = 0;
   uint64_t Size = 0;
   int32_t Time = 0;       // packed local date-time
-  int64_t WriteTime = 0;  // seconds since 1970, UTC
+  int64_t WriteTime = 0;  // 100 ns units since 1970, UTC
 };
 
 // The time t (seconds since 1970, UTC) made local by utcOffset seconds, packed.
 int32_t PackedLocalTime(int64_t t, long utcOffset);
+
+// A file's last write (st_mtim) in units of 100 ns since 1970; and one such time in seconds.
+int64_t WriteTimeOf(const struct timespec& t);
+int64_t WriteTimeSeconds(int64_t writeTime);
 
 // The attributes of the entry name of the open directory dirFd, with its time made local by
 // utcOffset seconds.

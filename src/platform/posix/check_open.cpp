@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/case_fold.h"
+#include "platform/posix/attribute_reader.h"
 #include "platform/posix/interrupt_signals.h"
 #include "platform/posix/posix_file.h"
 
@@ -64,7 +65,7 @@ TOpenedForCheck Kept(int fd) {
   opened.File = std::make_unique<PosixFile>(fd, true);
   opened.Identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
   opened.Size = static_cast<int64_t>(st.st_size);
-  opened.WriteTime = static_cast<int64_t>(st.st_mtim.tv_sec);
+  opened.WriteTime = WriteTimeOf(st.st_mtim);
   return opened;
 }
 

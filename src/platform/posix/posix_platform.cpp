@@ -243,7 +243,7 @@ class PosixPlatform : public Platform {
       opened = posix::OpenSourceForCheck(posixPath);
     }
     if (opened.Outcome == TCheckOpen::kOpened) {
-      opened.Time = posix::PackedLocalTime(opened.WriteTime, utcOffset_);
+      opened.Time = posix::PackedLocalTime(posix::WriteTimeSeconds(opened.WriteTime), utcOffset_);
     }
     return opened;
   }

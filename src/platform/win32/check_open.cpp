@@ -55,7 +55,7 @@ TOpenedForCheck OpenChecked(const std::string& path, bool reparsePoints) {
   opened.Identity = {info.dwVolumeSerialNumber,
                      (uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
   opened.Size = static_cast<int64_t>((uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
-  opened.WriteTime = UnixSeconds(info.ftLastWriteTime);
+  opened.WriteTime = WriteTimeOf(info.ftLastWriteTime);
   opened.Time = PackedLocalTime(info.ftLastWriteTime);
   return opened;
 }

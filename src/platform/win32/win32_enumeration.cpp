@@ -65,7 +65,7 @@ class Win32Enumeration : public DirEnumeration {
     rec.Name = FromWide(data_.cFileName);
     rec.Attr = attr;
     rec.Time = PackedLocalTime(written);
-    rec.WriteTime = UnixSeconds(written);
+    rec.WriteTime = WriteTimeOf(written);
     rec.SizeHigh = static_cast<uint32_t>(size >> 32);
     rec.SizeLow = static_cast<uint32_t>(size);
     return true;
@@ -144,10 +144,10 @@ bool ListEveryEntry(const std::string& dir, std::vector<TNameEntry>& entries) {
   return failure == ERROR_NO_MORE_FILES;
 }
 
-int64_t UnixSeconds(const FILETIME& utc) {
+int64_t WriteTimeOf(const FILETIME& utc) {
   // FILETIME counts 100 ns from 1601; 1970 is 11644473600 s later.
   const uint64_t ticks = (uint64_t{utc.dwHighDateTime} << 32) | utc.dwLowDateTime;
-  return static_cast<int64_t>(ticks / 10000000) - 11644473600LL;
+  return static_cast<int64_t>(ticks) - 116444736000000000LL;
 }
 
 }  // namespace veltrix::win32

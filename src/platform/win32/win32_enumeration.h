@@ -23,7 +23,7 @@ bool ListEveryEntry(const std::string& dir, std::vector<TNameEntry>& entries);
 
 // The packed local time of a file time, with the offset from UTC in force now.
 int32_t PackedLocalTime(const FILETIME& utc);
-// utc in seconds since 1970.
-int64_t UnixSeconds(const FILETIME& utc);
+// utc in units of 100 ns since 1970.
+int64_t WriteTimeOf(const FILETIME& utc);
 
 }  // namespace veltrix::win32
