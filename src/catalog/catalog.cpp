@@ -1,9 +1,9 @@
 #include "catalog/catalog.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/platform.h"
-#include "util/find.h"
 #include "util/runstate.h"
 #include "util/textfile.h"
 
@@ -21,14 +21,18 @@ namespace {
          Platform::Current().LastErrorText() + "); it was left as it is.");
 }
 
-// Reads file to its end into text.
-bool ReadWhole(PlatformFile& file, std::string& text) {
-  constexpr size_t kChunk = size_t{1} << 20;
+// Reads file to its end into text, in one read where it is size bytes long.
+bool ReadWhole(PlatformFile& file, std::string& text, size_t size = 0) {
   for (;;) {
     const size_t had = text.size();
-    text.resize(had + kChunk);
+    // What is left of size; past it, a small read that finds the end, or more of a file that
+    // grew; without a size, as much again as was read.
+    const size_t want = had < size ? size - had
+                        : size > 0 ? size_t{1} << 16
+                                   : std::max(had, size_t{1} << 20);
+    text.resize(had + want);
     size_t got = 0;
-    if (!file.Read(text.data() + had, kChunk, got)) return false;
+    if (!file.Read(text.data() + had, want, got)) return false;
     text.resize(had + got);
     if (got == 0) return true;
   }
@@ -67,12 +71,20 @@ std::string DateText(const std::tm& t) {
 bool ReadCatalog(const std::string& path, TCatalogText& catalog) {
   Platform& platform = Platform::Current();
   catalog = TCatalogText();
-  if (!FileExists(path)) return false;
-  std::unique_ptr<PlatformFile> file = platform.OpenForReading(path);
-  if (file == nullptr) RefuseUnreadable(path, "opened");
+  // Opened as a file to check is: only a regular file, never in a way that waits (a FIFO).
+  TOpenedForCheck opened = platform.OpenSourceForCheck(path);
+  if (opened.Outcome == TCheckOpen::kMissing) return false;
+  if (opened.Outcome != TCheckOpen::kOpened) {
+    Refuse("The catalog \"" + path + "\" cannot be opened (" +
+           (opened.Outcome == TCheckOpen::kNotRegular ? std::string("it is not a regular file")
+                                                      : opened.Reason) +
+           "); it was left as it is.");
+  }
   std::string text;
-  if (!ReadWhole(*file, text)) RefuseUnreadable(path, "read");
-  file->Close();
+  if (!ReadWhole(*opened.File, text, static_cast<size_t>(opened.Size))) {
+    RefuseUnreadable(path, "read");
+  }
+  opened.File->Close();
   Parse(path, std::move(text), catalog);
   return true;
 }
@@ -141,7 +153,8 @@ std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog,
   for (const TCatalogMedium& medium : catalog.Media) files->Labels.push_back(medium.Label);
   std::string path;
   for (const TCatalogFile& file : catalog.Files) {
-    path = SourceOf(catalog, file);
+    path.clear();
+    AppendSourceOf(path, catalog, file);
     files->Add(path, file.Bytes, file.WriteTime, file.Medium);
   }
   files->Seal();

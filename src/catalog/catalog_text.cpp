@@ -174,20 +174,27 @@ class TParser {
 
 }  // namespace
 
-std::string Unescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
+void AppendUnescaped(std::string& out, std::string_view text) {
+  for (size_t at = 0;;) {
+    const size_t percent = text.find('%', at);
+    out.append(text.substr(at, percent - at));
+    if (percent == std::string_view::npos) return;
     unsigned value = 0;
-    if (text[i] == '%' && i + 2 < text.size() &&
-        std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16).ptr ==
-            text.data() + i + 3) {
+    const char* digits = text.data() + percent + 1;
+    if (percent + 2 < text.size() &&
+        std::from_chars(digits, digits + 2, value, 16).ptr == digits + 2) {
       out += static_cast<char>(value);
-      i += 2;
+      at = percent + 3;
     } else {
-      out += text[i];
+      out += '%';
+      at = percent + 1;
     }
   }
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  AppendUnescaped(out, text);
   return out;
 }
 
@@ -278,9 +285,19 @@ std::string RecordText(const TMediumRecord& record) {
   return text;
 }
 
+void AppendSourceOf(std::string& out, const TCatalogText& catalog, const TCatalogFile& file) {
+  if (file.Source.empty()) {
+    out += catalog.Media[file.Medium].SourceRoot;
+    AppendUnescaped(out, file.Path);
+  } else {
+    AppendUnescaped(out, file.Source);
+  }
+}
+
 std::string SourceOf(const TCatalogText& catalog, const TCatalogFile& file) {
-  if (!file.Source.empty()) return Unescape(file.Source);
-  return catalog.Media[file.Medium].SourceRoot + Unescape(file.Path);
+  std::string out;
+  AppendSourceOf(out, catalog, file);
+  return out;
 }
 
 std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file) {

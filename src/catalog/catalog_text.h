@@ -70,9 +70,11 @@ TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog);
 std::string RecordText(const TMediumRecord& record);
 
 std::string Unescape(std::string_view text);
+void AppendUnescaped(std::string& out, std::string_view text);
 
 // A file's source path, and its copy's path below the destination.
 std::string SourceOf(const TCatalogText& catalog, const TCatalogFile& file);
+void AppendSourceOf(std::string& out, const TCatalogText& catalog, const TCatalogFile& file);
 std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file);
 
 // Medium m of catalog as a record, each file's texts unescaped.

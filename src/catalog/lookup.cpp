@@ -19,7 +19,8 @@ int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool fol
   std::string folded;
   for (size_t i = 0; i < catalog.Files.size(); ++i) {
     if ((i & 0xFFFF) == 0) CheckInterrupt();
-    path = SourceOf(catalog, catalog.Files[i]);
+    path.clear();
+    AppendSourceOf(path, catalog, catalog.Files[i]);
     if (foldCase) {
       folded.clear();
       AppendCaseFolded(folded, path);

@@ -1,5 +1,7 @@
 #include "util/digest.h"
 
+#include <array>
+
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
@@ -11,11 +13,15 @@ TDigest FromHash(XXH128_hash_t hash) {
   return {hash.high64, hash.low64};
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// Each byte's value as a lower-case hexadecimal digit, 16 for any other byte: a catalog holds a
+// digest on each of up to millions of lines.
+constexpr auto kHexValues = [] {
+  std::array<uint8_t, 256> values{};
+  values.fill(16);
+  for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<uint8_t>(i);
+  for (int i = 0; i < 6; ++i) values['a' + i] = static_cast<uint8_t>(10 + i);
+  return values;
+}();
 
 }  // namespace
 
@@ -31,13 +37,20 @@ std::string TDigest::Hex() const {
 
 bool TDigest::FromHex(std::string_view text, TDigest& digest) {
   if (text.size() != 32) return false;
-  uint64_t halves[2] = {0, 0};
-  for (size_t i = 0; i < 32; ++i) {
-    const int v = HexValue(text[i]);
-    if (v < 0) return false;
-    halves[i / 16] = (halves[i / 16] << 4) | static_cast<uint64_t>(v);
-  }
-  digest = {halves[0], halves[1]};
+  unsigned bad = 0;
+  auto half = [&](const char* digits) {
+    uint64_t value = 0;
+    for (int i = 0; i < 16; ++i) {
+      const uint8_t v = kHexValues[static_cast<uint8_t>(digits[i])];
+      bad |= v;
+      value = (value << 4) | (v & 15u);
+    }
+    return value;
+  };
+  const uint64_t high = half(text.data());
+  const uint64_t low = half(text.data() + 16);
+  if ((bad & 16u) != 0) return false;
+  digest = {high, low};
   return true;
 }
 
