@@ -18,12 +18,17 @@ const TMediumPlan& PlanOf(const TMedium& medium) {
   return RunState.Plan.Media[static_cast<size_t>(medium.Number - 1)];
 }
 
-// The console's line of a medium: its script, its files, its size and the times it spans.
+// The console's line of a medium: its script, its files, its size and the share of the capacity
+// it takes, and the times it spans.
 void WriteMediumLine(const TMediumPlan& medium) {
   std::string line = MediumFileName(kScriptName, medium.Number) + ": " +
                      std::to_string(medium.Files) + (medium.Files == 1 ? " file, " : " files, ");
   AppendCommaized(line, CheckedMul<int64_t>(medium.Blocks, 2));
-  line += "K, newest ";
+  line += "K of ";
+  AppendCommaized(line, CheckedMul<int64_t>(RunState.CapacityBlocks, 2));
+  line += "K (";
+  line += std::to_string(PercentOfCapacity(medium));
+  line += " %), newest ";
   AppendDateTimeText(line, medium.Newest);
   line += ", oldest ";
   AppendDateTimeText(line, medium.Oldest);
@@ -45,9 +50,7 @@ void WriteSummary() {
             : MediumTotalsLine(plan.Number, plan.Files, plan.Blocks, availableKbytes));
     first = false;
   }
-  if (RunState.MediaWanted > 1) {
-    for (const auto& medium : RunState.Media) WriteMediumLine(PlanOf(*medium));
-  }
+  for (const auto& medium : RunState.Media) WriteMediumLine(PlanOf(*medium));
   WriteRunWarnings();
   if (RunState.ClusterBytes > 0) {
     Console().WriteLn("Each file and directory was counted " + RunState.ClusterNote);

@@ -32,11 +32,26 @@ void WarnOfFilesNotTaken() {
   if (!RunState.Plan.FirstNotTaken.empty()) {
     line += "; the first that did not fit: \"" + RunState.Plan.FirstNotTaken + "\", " +
             Kbytes(RunState.Plan.FirstNotTakenBlocks);
+    // One large file may end a medium that older files would fill: /F goes on past it.
+    if (const int32_t ended = RunState.Plan.FirstNotTakenEnded; ended > 0) {
+      const int64_t percent =
+          PercentOfCapacity(RunState.Plan.Media[static_cast<size_t>(ended - 1)]);
+      if (percent < kFullPercent) {
+        line += "; it ended medium " + std::to_string(ended) + " at " + std::to_string(percent) +
+                " % of its capacity, and /F would fill it past that file";
+      }
+    }
   }
   Console().WriteLn(line);
 }
 
 }  // namespace
+
+int64_t PercentOfCapacity(const TMediumPlan& medium) {
+  const int64_t taken = CheckedAdd(medium.Blocks, medium.RecordBlocks);
+  return RunState.CapacityBlocks > 0 ? CheckedMul(taken, int64_t{100}) / RunState.CapacityBlocks
+                                     : 0;
+}
 
 void WriteRunWarnings() {
   TTextFile& console = Console();

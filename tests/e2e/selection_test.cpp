@@ -132,7 +132,10 @@ TEST(Selection, NotEvenOneFileFits) {
   // What was not taken, and the first that did not fit, come before the refusal.
   EXPECT_NE(r.Out.find("Sorting Files by time...\r\nWarning: 2 files, 1,028K, were not taken for "
                        "lack of room; the first that did not fit: \"" +
-                       Upper(WinPath(dir / "src")) + "\\big\", 1,026K\r\n" + error + "\r\n"),
+                       Upper(WinPath(dir / "src")) +
+                       "\\big\", 1,026K; it ended medium 1 at 0 % of its capacity, and /F would "
+                       "fill it past that file\r\n" +
+                       error + "\r\n"),
             std::string::npos)
       << r.Out;
   EXPECT_EQ(r.Out.find("Oldest"), std::string::npos);
@@ -209,7 +212,12 @@ TEST(Selection, TheConsoleCountsTheFilesTheScriptCannotCopy) {
     int exitCode;
     std::string ending;  // the console's last lines
   } cases[] = {
-      {"none", {"ok"}, 0, "\r\nSorting Files by size...\r\n" + kFinal},
+      {"none",
+       {"ok"},
+       0,
+       "\r\nSorting Files by size...\r\nVeltrixCopy.cmd: 1 file, 2K of 102,400K (0 %), newest "
+       "3/2/2007 10:30:00 AM, oldest 3/2/2007 10:30:00 AM\r\n" +
+           kFinal},
       {"one",
        {"ok", "a|b"},
        0,
