@@ -109,8 +109,12 @@ bool LoadExcludeLines(const std::string& name, std::string text) {
 std::vector<std::string> UnmatchedExcludeEntries() {
   std::vector<std::string> unmatched;
   if (!RunState.HaveExcludeList) return unmatched;
+  // An entry that leaves out a destination below the source matches it once it is made.
+  const std::string dest = RunState.DestinationBelowSource ? UpperCase(RunState.DestPath) : "";
   for (const std::string& entry : *RunState.ExcludeList) {
-    if (!RunState.ExcludeEntriesMatched.contains(entry)) unmatched.push_back(entry);
+    if (!RunState.ExcludeEntriesMatched.contains(entry) && dest.find(entry) == std::string::npos) {
+      unmatched.push_back(entry);
+    }
   }
   return unmatched;
 }

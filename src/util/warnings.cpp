@@ -3,6 +3,7 @@
 #include <string>
 
 #include "util/checked.h"
+#include "util/datetime.h"
 #include "util/runstate.h"
 #include "util/text.h"
 
@@ -71,6 +72,19 @@ void WriteRunWarnings() {
         Counted(static_cast<int64_t>(unmatched.size()), "exclude entry", "exclude entries") +
         " matched no directory:";
     for (const std::string& entry : unmatched) line += " \"" + entry + "\"";
+    console.WriteLn(line);
+  }
+  if (RunState.DestinationInsideSource) {
+    console.WriteLn("Warning: the destination \"" + RunState.DestPath +
+                    "\" is inside the source: the next run would back the backup up, unless an "
+                    "exclude list names it");
+  }
+  if (int64_t n = RunState.FutureFiles; n > 0) {
+    std::string line = "Warning: " + Counted(n, "file is", "files are") +
+                       " dated more than a day after this computer's clock, and planned by that "
+                       "date; the first: \"" +
+                       RunState.FirstFutureFile + "\", ";
+    AppendDateTimeText(line, RunState.FirstFutureTime);
     console.WriteLn(line);
   }
   for (const std::string& warning : RunState.FormatWarnings) console.WriteLn(warning);

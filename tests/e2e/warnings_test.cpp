@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "support/fault_platform.h"
@@ -119,6 +120,58 @@ TEST_F(WarningsTest, EachMediumIsSaidWithItsShareOfTheCapacityAndAnAlmostEmptyOn
     const size_t media = r.Out.find("Sorting Files by size...\r\n") + 26;
     EXPECT_EQ(r.Out.substr(media), c.console + kFinal);
   }
+}
+
+// A time hours from now, UTC, as MakeFile takes it.
+std::string HoursFromNow(int hours) {
+  const time_t t = time(nullptr) + hours * 3600;
+  struct tm fields;
+  gmtime_r(&t, &fields);
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+  return text;
+}
+
+TEST_F(WarningsTest, ADestinationInsideTheSourceAndFilesDatedAfterTheClockAreSaid) {
+  MakeDir(dir_ / "src/sub");
+  MakeFile(dir_ / "src/a.txt", 1, "2007-03-02 10:30:00");
+  MakeFile(dir_ / "src/sub/soon.txt", 1, HoursFromNow(12));  // within the day's margin
+  MakeFile(dir_ / "src/sub/camera.jpg", 1, "2035-06-01 12:00:00");
+  MakeFile(dir_ / "src/far.jpg", 1, "2050-01-01 00:00:00");  // last in the plan's order
+  const std::string dest = WinPath(dir_ / "src/backup");
+  const std::string warnings =
+      "Warning: the destination \"" + dest +
+      "\" is inside the source: the next run would back the backup up, unless an exclude list "
+      "names it\r\n"
+      "Warning: 2 files are dated more than a day after this computer's clock, and planned by that "
+      "date; the first: \"" +
+      S() + "\\sub\\camera.jpg\", 6/1/2035 12:00:00 PM\r\n";
+  RunResult inside = RunProgram({WinPath(dir_ / "src"), dest, "/S700"}, dir_ / "run");
+  ASSERT_EQ(inside.ExitCode, 0) << inside.Out << inside.Err;
+  EXPECT_EQ(Warnings(inside), warnings);
+  // The plan is what it would be without a word: the newest first, every file taken.
+  const std::vector<std::string> order = {"camera.jpg", "soon.txt", "a.txt", "far.jpg"};
+  EXPECT_EQ(CopiedNames(ReadFile(dir_ / "run/VeltrixCopy.cmd")), order);
+
+  // Elsewhere, or left out by the exclude list, the destination is no backup of the next run.
+  fs::remove(dir_ / "run/logfile.txt");
+  MakeFileWithText(dir_ / "run/excl.txt", "backup\n");
+  RunResult excluded = RunProgram({WinPath(dir_ / "src"), dest, "excl.txt", "/S700"}, dir_ / "run");
+  ASSERT_EQ(excluded.ExitCode, 0) << excluded.Out << excluded.Err;
+  EXPECT_EQ(Warnings(excluded), warnings.substr(warnings.find("Warning: 2 files")));
+  fs::remove(dir_ / "run/logfile.txt");
+  RunResult outside = Run({"/S700"});
+  ASSERT_EQ(outside.ExitCode, 0) << outside.Out << outside.Err;
+  EXPECT_EQ(Warnings(outside), warnings.substr(warnings.find("Warning: 2 files")));
+  EXPECT_EQ(CopiedNames(ReadFile(dir_ / "run/VeltrixCopy.cmd")), order);
+
+  // A source beside the destination whose name only begins the same is no source of it.
+  MakeDir(dir_ / "src2");
+  MakeFile(dir_ / "src2/a.txt", 1, "2007-03-02 10:30:00");
+  fs::remove(dir_ / "run/logfile.txt");
+  RunResult beside =
+      RunProgram({WinPath(dir_ / "src"), WinPath(dir_ / "src2/out"), "/S700"}, dir_ / "run");
+  EXPECT_EQ(beside.Out.find("is inside the source"), std::string::npos) << beside.Out;
 }
 
 TEST_F(WarningsTest, WithSeveralMediaAFileLargerThanAMediumBlocksNoneNotEvenTheFirst) {

@@ -20,8 +20,10 @@ namespace {
 // Small directories are read by the caller alone: handing them over would cost more than it saves.
 constexpr size_t kHelpedFrom = 4;
 
-int32_t PackedLocalTime(time_t t, long utcOffset) {
-  time_t local = t + utcOffset;
+}  // namespace
+
+int32_t PackedLocalTime(int64_t t, long utcOffset) {
+  time_t local = static_cast<time_t>(t + utcOffset);
   struct tm fields;
   if (gmtime_r(&local, &fields) == nullptr) {
     return PackDosDateTime({t < 0 ? 1 : 9999, 1, 1, 0, 0, 0});  // beyond any calendar: clamp
@@ -29,8 +31,6 @@ int32_t PackedLocalTime(time_t t, long utcOffset) {
   return PackDosDateTime({fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour,
                           fields.tm_min, fields.tm_sec});
 }
-
-}  // namespace
 
 // Only what a copy can reproduce is listed: regular files (a link to one stands for its target)
 // and real directories. A link to a directory is not entered, so no link cycle can be followed.

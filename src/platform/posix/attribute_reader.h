@@ -18,6 +18,10 @@ struct EntryAttributes {
   int32_t Time = 0;  // packed local date-time
 };
 
+// The packed local date-time of t, seconds since 1970 UTC, made local by utcOffset seconds; a
+// moment the packed form cannot hold is the nearest it can.
+int32_t PackedLocalTime(int64_t t, long utcOffset);
+
 // The attributes of the entry name of the open directory dirFd, with its time made local by
 // utcOffset seconds.
 EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffset);

@@ -15,6 +15,7 @@
 
 #include "platform/ascii.h"
 #include "platform/platform.h"
+#include "platform/posix/attribute_reader.h"
 #include "platform/posix/check_open.h"
 #include "platform/posix/command_params.h"
 #include "platform/posix/interrupt_signals.h"
@@ -252,6 +253,10 @@ class PosixPlatform : public Platform {
   std::string LastErrorText() override {
     int error = errno;
     return error == 0 ? std::string() : std::strerror(error);
+  }
+
+  int32_t PackedLocalTimeFromNow(int64_t seconds) override {
+    return posix::PackedLocalTime(int64_t{time(nullptr)} + seconds, utcOffset_);
   }
 
   TLocaleSettings LocaleSettings() override { return posix::ReadLocaleSettings(); }
