@@ -19,6 +19,33 @@ std::string Kbytes(int64_t blocks) {
   return Commaize(CheckedMul<int64_t>(blocks, 2)) + "K";
 }
 
+// Files the script cannot copy. On a system with a shell of its own (Linux) its user runs the .sh,
+// which copies the same files: the line says why in that user's words. A file FAT cannot hold for
+// its size has a line of its own.
+void WarnOfFilesNoScriptCopies() {
+  const int64_t n = RunState.Plan.Uncopyable;
+  if (n == 0) return;
+  if (Platform::Current().NativePath(RunState.SourcePath).empty()) {
+    Console().WriteLn(
+        "Warning: " + Counted(n, "file cannot", "files cannot") +
+        " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
+    return;
+  }
+  int64_t names = n;
+  for (const TMediumPlan& medium : RunState.Plan.Media) {
+    for (const TPlanStep& step : medium.Steps) {
+      if (step.Reason == TCannotCopy::kTooLargeForFat) --names;
+    }
+  }
+  if (names == 0) return;
+  Console().WriteLn("Warning: " + Counted(names, "file is", "files are") +
+                    " on no medium: Windows and its discs cannot hold " +
+                    (names == 1 ? "its name or path" : "their names or paths") +
+                    " (a ':', '?' or '|', a name ending in a dot, a device name, two names alike "
+                    "but for letter case, a path too long); see \"Script cannot copy file\" in "
+                    "logfile.txt");
+}
+
 // What no medium took for lack of room.
 void WarnOfFilesNotTaken() {
   const int64_t files = RunState.Plan.NotTakenFiles;
@@ -88,11 +115,7 @@ void WriteRunWarnings() {
     console.WriteLn(line);
   }
   for (const std::string& warning : RunState.FormatWarnings) console.WriteLn(warning);
-  if (int64_t n = RunState.Plan.Uncopyable; n > 0) {
-    console.WriteLn(
-        "Warning: " + Counted(n, "file cannot", "files cannot") +
-        " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
-  }
+  WarnOfFilesNoScriptCopies();
   WarnOfFilesNotTaken();
 }
 

@@ -136,7 +136,7 @@ TEST(DiscImageTest, EveryNameThePlanKeepsIsOnBothTreesWithItsBytes) {
     ASSERT_NE(line, refusals.end()) << c.name << "\n" << log;
     EXPECT_NE(line->find(c.refusal), std::string::npos) << *line;
   }
-  EXPECT_NE(r.Out.find("Warning: 6 files cannot be copied"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("Warning: 6 files are on no medium"), std::string::npos) << r.Out;
 
   const std::map<int, std::string> commands = ImageCommands(r.Out);
   ASSERT_EQ(commands.size(), 1u) << r.Out;

@@ -206,6 +206,10 @@ TEST(Selection, TheConsoleCountsTheFilesTheScriptCannotCopy) {
       "copy operation\r\n";
   const std::string kNothingFits =
       "Error - not even one file was able to fit - check /S parameter\r\n";
+  // The Linux build's words, for the user of its .sh.
+  const std::string kWhy =
+      " (a ':', '?' or '|', a name ending in a dot, a device name, two names alike but for letter "
+      "case, a path too long); see \"Script cannot copy file\" in logfile.txt\r\n";
   struct Case {
     const char* what;
     std::vector<std::string> names;
@@ -221,23 +225,20 @@ TEST(Selection, TheConsoleCountsTheFilesTheScriptCannotCopy) {
       {"one",
        {"ok", "a|b"},
        0,
-       "Warning: 1 file cannot be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in "
-       "logfile.txt\r\n" +
-           kFinal},
+       "Warning: 1 file is on no medium: Windows and its discs cannot hold its name or path" +
+           kWhy + kFinal},
       {"three",
        {"ok", "a|b", "what?", "c<d"},
        0,
-       "Warning: 3 files cannot be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in "
-       "logfile.txt\r\n" +
-           kFinal},
+       "Warning: 3 files are on no medium: Windows and its discs cannot hold their names or paths" +
+           kWhy + kFinal},
       // When they are all there is, the warning comes before the refusal, which is no longer the
       // only word on why nothing was taken.
       {"every file",
        {"a|b", "what?"},
        1,
-       "Warning: 2 files cannot be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in "
-       "logfile.txt\r\n" +
-           kNothingFits},
+       "Warning: 2 files are on no medium: Windows and its discs cannot hold their names or paths" +
+           kWhy + kNothingFits},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
