@@ -3,6 +3,7 @@
 #include "main/run.h"
 #include "select/graft_list.h"
 #include "select/script.h"
+#include "select/volume_label.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/log_lines.h"
@@ -58,8 +59,9 @@ void WriteSummary() {
   // Each medium whose path list was written: the command that makes its image.
   for (const TSideFile& side : RunState.SideFiles) {
     if (side.FinalName == MediumFileName(kGraftListName, side.Medium)) {
-      Console().WriteLn("The image of medium " + std::to_string(side.Medium) + ": " +
-                        GraftImageCommand(side.Medium));
+      Console().WriteLn(
+          "The image of medium " + std::to_string(side.Medium) + ": " +
+          GraftImageCommand(side.Medium, ImageVolumeLabel(RunState.SourcePath, side.Medium)));
     }
   }
   Console().WriteLn(

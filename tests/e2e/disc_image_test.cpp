@@ -177,6 +177,33 @@ TEST(DiscImageTest, EachMediumHasItsCommand) {
   }
 }
 
+// Each image's volume is labelled by the source folder's name and its medium's number, as a file
+// manager shows the disc, in what ISO 9660 holds.
+TEST(DiscImageTest, EachImageIsLabelledByTheSourceAndItsMedium) {
+  if (!HaveImageTools() || std::system("command -v isoinfo >/dev/null") != 0) {
+    GTEST_SKIP() << "xorriso or isoinfo is not on this machine";
+  }
+  TempDir dir;
+  const std::string src = dir / "Caf\xc3\xa9 photos 2023";
+  MakeDir(src);
+  MakeFile(src + "/new.jpg", 700 * 1024, "2020-01-02 00:00:00");
+  MakeFile(src + "/old.jpg", 700 * 1024, "2020-01-01 00:00:00");
+  MakeDir(dir / "run");
+  RunResult r = RunProgram({src, dir / "out", "/S1", "/N2", "/G"}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::map<int, std::string> commands = ImageCommands(r.Out);
+  ASSERT_EQ(commands.size(), 2u) << r.Out;
+  for (const auto& [medium, command] : commands) {
+    ASSERT_EQ(Shell(command, dir / "run").ExitCode, 0) << command;
+    const std::string image = "medium" + std::to_string(medium) + ".iso";
+    RunResult info = Shell("isoinfo -d -i " + image, dir / "run");
+    ASSERT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_NE(info.Out.find("Volume id: CAFE_PHOTOS_2023_" + std::to_string(medium) + "\n"),
+              std::string::npos)
+        << info.Out;
+  }
+}
+
 // Run in the tree it backs up, the images the printed commands write there are no part of the
 // plan, as the run's other files are not: a command would read the image it is writing.
 TEST(DiscImageTest, TheImagesOfAnEarlierRunInTheTreeAreLeftOut) {
