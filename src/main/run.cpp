@@ -55,6 +55,9 @@ void RunCleanUpSection() {
 void RunPhases() {
   try {
     Console().WriteLn("Scanning Files...");
+    // A day's margin: a clock a little behind, or a file from another time zone, is no warning.
+    RunState.FutureFrom =
+        static_cast<uint32_t>(Platform::Current().PackedLocalTimeFromNow(24 * 60 * 60));
     RunState.Level = 0;
     ScanDirectory(RunState.SourcePath, "");
     RunState.ExcludeEntriesUnmatched = UnmatchedExcludeEntries();

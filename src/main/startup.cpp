@@ -6,6 +6,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
 #include "main/run.h"
+#include "platform/case_fold.h"
 #include "scan/exclude.h"
 #include "select/batchtext.h"
 #include "select/disc_records.h"
@@ -173,6 +174,22 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
   StopRun(0);
 }
 
+// A destination below the source is backed up by the next run with the rest, unless an exclude
+// entry leaves it out (one that occurs in its path, as the scan would test it).
+void NoteDestinationInsideSource() {
+  std::string dest = RunState.DestPath;
+  while (dest.size() > 1 && dest.back() == '\\') dest.pop_back();
+  RunState.DestinationBelowSource =
+      CaseFolded(dest).starts_with(CaseFolded(AddBackslash(RunState.SourcePath)));
+  if (!RunState.DestinationBelowSource) return;
+  RunState.DestinationInsideSource = true;
+  if (!RunState.HaveExcludeList) return;
+  const std::string upper = UpperCase(dest);
+  for (const std::string& entry : *RunState.ExcludeList) {
+    if (upper.find(entry) != std::string::npos) RunState.DestinationInsideSource = false;
+  }
+}
+
 }  // namespace
 
 void StartUp() {
@@ -274,6 +291,7 @@ void StartUp() {
   } else {
     RunState.HaveExcludeList = false;
   }
+  NoteDestinationInsideSource();
 }
 
 }  // namespace veltrix

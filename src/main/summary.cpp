@@ -1,8 +1,10 @@
 #include <string>
 
+#include "cmdline/cmdline.h"
 #include "main/run.h"
 #include "select/graft_list.h"
 #include "select/script.h"
+#include "select/volume_label.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/log_lines.h"
@@ -18,12 +20,17 @@ const TMediumPlan& PlanOf(const TMedium& medium) {
   return RunState.Plan.Media[static_cast<size_t>(medium.Number - 1)];
 }
 
-// The console's line of a medium: its script, its files, its size and the times it spans.
+// The console's line of a medium: its script, its files, its size and the share of the capacity
+// it takes, and the times it spans.
 void WriteMediumLine(const TMediumPlan& medium) {
   std::string line = MediumFileName(kScriptName, medium.Number) + ": " +
                      std::to_string(medium.Files) + (medium.Files == 1 ? " file, " : " files, ");
   AppendCommaized(line, CheckedMul<int64_t>(medium.Blocks, 2));
-  line += "K, newest ";
+  line += "K of ";
+  AppendCommaized(line, CheckedMul<int64_t>(RunState.CapacityBlocks, 2));
+  line += "K (";
+  line += std::to_string(PercentOfCapacity(medium));
+  line += " %), newest ";
   AppendDateTimeText(line, medium.Newest);
   line += ", oldest ";
   AppendDateTimeText(line, medium.Oldest);
@@ -45,9 +52,7 @@ void WriteSummary() {
             : MediumTotalsLine(plan.Number, plan.Files, plan.Blocks, availableKbytes));
     first = false;
   }
-  if (RunState.MediaWanted > 1) {
-    for (const auto& medium : RunState.Media) WriteMediumLine(PlanOf(*medium));
-  }
+  for (const auto& medium : RunState.Media) WriteMediumLine(PlanOf(*medium));
   WriteRunWarnings();
   if (RunState.ClusterBytes > 0) {
     Console().WriteLn("Each file and directory was counted " + RunState.ClusterNote);
@@ -55,8 +60,10 @@ void WriteSummary() {
   // Each medium whose path list was written: the command that makes its image.
   for (const TSideFile& side : RunState.SideFiles) {
     if (side.FinalName == MediumFileName(kGraftListName, side.Medium)) {
-      Console().WriteLn("The image of medium " + std::to_string(side.Medium) + ": " +
-                        GraftImageCommand(side.Medium));
+      Console().WriteLn(
+          "The image of medium " + std::to_string(side.Medium) + ": " +
+          GraftImageCommand(side.Medium, ImageVolumeLabel(RunState.SourcePath, side.Medium,
+                                                          GetSwitchValueText('L'))));
     }
   }
   Console().WriteLn(

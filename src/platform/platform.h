@@ -233,6 +233,10 @@ class Platform {
   // Why the last failed call failed, in words, for the failure's message.
   virtual std::string LastErrorText() = 0;
 
+  // The moment seconds from now as a file's time is kept: local time with the offset from UTC in
+  // force now, packed.
+  virtual int32_t PackedLocalTimeFromNow(int64_t seconds) = 0;
+
   virtual TLocaleSettings LocaleSettings() = 0;
   // The locale's comparison with letter case ignored: negative, zero or positive.
   virtual int CompareTextIgnoreCase(std::string_view a, std::string_view b) = 0;

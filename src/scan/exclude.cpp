@@ -35,6 +35,22 @@ std::string ReadExcludeFile(const std::string& name) {
   return bytes;
 }
 
+// Where the system has paths of its own (Linux), an entry may be typed as one: an absolute path
+// (/home/me/.cache) is the scan's Z:\home\me\.cache, and a '/' elsewhere (Photos/2023) is the
+// scan's '\', so that either form matches what the other does. A run of '/' is one separator.
+std::string InScanForm(std::string_view entry) {
+  std::string form;
+  if (entry.starts_with('/')) form = "Z:";
+  for (char c : entry) {
+    if (c != '/') {
+      form += c;
+    } else if (form.empty() || form.back() != '\\') {
+      form += '\\';
+    }
+  }
+  return form;
+}
+
 }  // namespace
 
 bool DecodeExcludeText(std::string bytes, std::string& text) {
@@ -76,10 +92,13 @@ bool LoadExcludeList(const std::string& name) {
 bool LoadExcludeLines(const std::string& name, std::string text) {
   TTextFile file(name);
   file.OpenReadText(std::move(text));
+  const bool systemForms =
+      !RunState.SourcePath.empty() && !Platform::Current().NativePath(RunState.SourcePath).empty();
   while (!file.Eof()) {
     std::string line = file.ReadLn();
     Console().WriteLn("Excluded Path: \"" + line + "\"");
     std::string entry = UpperCase(TrimControls(line));
+    if (systemForms) entry = InScanForm(entry);
     if (!entry.empty()) RunState.ExcludeList->Add(std::move(entry));
   }
   file.Close();
@@ -90,8 +109,12 @@ bool LoadExcludeLines(const std::string& name, std::string text) {
 std::vector<std::string> UnmatchedExcludeEntries() {
   std::vector<std::string> unmatched;
   if (!RunState.HaveExcludeList) return unmatched;
+  // An entry that leaves out a destination below the source matches it once it is made.
+  const std::string dest = RunState.DestinationBelowSource ? UpperCase(RunState.DestPath) : "";
   for (const std::string& entry : *RunState.ExcludeList) {
-    if (!RunState.ExcludeEntriesMatched.contains(entry)) unmatched.push_back(entry);
+    if (!RunState.ExcludeEntriesMatched.contains(entry) && dest.find(entry) == std::string::npos) {
+      unmatched.push_back(entry);
+    }
   }
   return unmatched;
 }

@@ -19,7 +19,8 @@ bool DecodeExcludeText(std::string bytes, std::string& text);
 bool LoadExcludeLines(const std::string& name, std::string text);
 // True when an entry occurs anywhere in the upper-cased path of a subdirectory.
 bool IsExcluded(const std::string& path);
-// The entries, as upper-cased, that no subdirectory's path held, in the list's order.
+// The entries, as upper-cased, that no subdirectory's path held, in the list's order; but for those
+// that leave out a destination below the source, which is made after the scan.
 std::vector<std::string> UnmatchedExcludeEntries();
 
 }  // namespace veltrix

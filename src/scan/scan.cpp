@@ -100,6 +100,14 @@ void NoteAlreadyHeld(const std::string& dir, const std::string& name, int64_t bl
   }
 }
 
+// A file dated after the clock: counted, and kept when the plan looks at it before the others.
+void NoteFutureFile(const std::string& dir, const TSearchRec& rec) {
+  if (RunState.FutureFiles++ == 0 || rec.Time > RunState.FirstFutureTime) {
+    RunState.FirstFutureFile = dir + rec.Name;
+    RunState.FirstFutureTime = rec.Time;
+  }
+}
+
 // dir is the directory being listed, with its trailing backslash.
 void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& latest) {
   int64_t size = 0;
@@ -144,6 +152,7 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
   }
   TListItem& item = RunState.FileList->Add(dir, rec.Name, rec.Time, blocks);
   item.HiddenOrSystem = (rec.Attr & (faHidden | faSysFile)) != 0;
+  if (static_cast<uint32_t>(rec.Time) > RunState.FutureFrom) NoteFutureFile(dir, rec);
 }
 
 // Whether the script can write name as it is, in the command interpreter's code page.

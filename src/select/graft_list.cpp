@@ -55,10 +55,9 @@ std::unique_ptr<TFormatWriter> GraftListWriter(const TMediumFiles& medium,
   return std::make_unique<TGraftListWriter>(medium, roots, file);
 }
 
-std::string GraftImageCommand(int32_t medium) {
-  const std::string number = std::to_string(medium);
-  return "xorriso -as mkisofs -o medium" + number +
-         ".iso -R -J -joliet-long -iso-level 3 -f -input-charset UTF-8 -V VELTRIX_" + number +
+std::string GraftImageCommand(int32_t medium, const std::string& label) {
+  return "xorriso -as mkisofs -o medium" + std::to_string(medium) +
+         ".iso -R -J -joliet-long -iso-level 3 -f -input-charset UTF-8 -V " + label +
          " -graft-points -path-list " + MediumFileName(kGraftListName, medium);
 }
 

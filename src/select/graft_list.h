@@ -21,7 +21,8 @@ std::unique_ptr<TFormatWriter> GraftListWriter(const TMediumFiles& medium,
 // The command that makes the image of medium (its number) from its path list, run where the
 // list is: ISO 9660 level 3 (so that a file of 4 GiB or more is whole), Rock Ridge with every name
 // as it is, Joliet with names of up to 103 characters, for Windows; links to files followed, so
-// that a linked file is there with its contents.
-std::string GraftImageCommand(int32_t medium);
+// that a linked file is there with its contents; label, in d-characters alone, names its volume
+// (ImageVolumeLabel).
+std::string GraftImageCommand(int32_t medium, const std::string& label);
 
 }  // namespace veltrix

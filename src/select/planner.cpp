@@ -194,6 +194,8 @@ class TPlanner {
   // fit; when filling, those the last medium passed over.
   void NoteFilesNotTaken(size_t next) {
     if (!policy_.Fill) {
+      // A file is left where a medium ended at it: the last medium, as no other came after it.
+      if (next < list_.size()) plan_.FirstNotTakenEnded = plan_.Media.back().Number;
       for (size_t i = next; i < list_.size(); ++i) NoteNotTaken(i, true);
       return;
     }

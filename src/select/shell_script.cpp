@@ -4,12 +4,23 @@
 #include <string_view>
 #include <vector>
 
+#include "util/checked.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
+#include "util/text.h"
 
 namespace veltrix {
 
 namespace {
+
+// A progress line is written at least after this many files or blocks (16 MiB, seconds of a
+// slow stick's writing) since the last, and wherever the copies go on in a directory of their own.
+constexpr int64_t kProgressFiles = 100;
+constexpr int64_t kProgressBlocks = 8192;
+
+std::string Kbytes(int64_t blocks) {
+  return Commaize(CheckedMul(blocks, int64_t{2})) + "K";
+}
 
 // text between single quotes, where the shell takes every byte as it is; a quote of its own ends
 // the quoting, stands escaped, and begins it again.
@@ -40,12 +51,28 @@ class TShellScriptWriter : public TFormatWriter {
         "by a\n"
         "# function of its own, d1, d2 ..., made where the directory is made. A copy that "
         "fails is\n"
-        "# said, the others go on, and the script ends with exit status 1.\n"
+        "# said, the others go on, and the script ends with exit status 1. How far it is goes "
+        "to\n"
+        "# standard error; the last line counts the files copied and those that failed.\n"
         "failed=0\n"
+        "copied=0\n"
+        "notcopied=0\n"
         "copy_file() {\n"
-        "  cp -p -- \"$1\" \"$2\" || { printf '" +
+        "  if cp -p -- \"$1\" \"$2\"; then\n"
+        "    copied=$((copied + 1))\n"
+        "  else\n"
+        "    printf '" +
         name +
-        ": not copied: %s\\n' \"$1\" >&2; failed=1; }\n"
+        ": not copied: %s\\n' \"$1\" >&2\n"
+        "    notcopied=$((notcopied + 1))\n"
+        "    failed=1\n"
+        "  fi\n"
+        "}\n"
+        "progress() {\n"
+        "  printf '" +
+        name + ": %s of " + std::to_string(medium_.Plan.Files) + " files, %s of " +
+        Kbytes(medium_.Plan.Blocks) +
+        ", failed: %s\\n' \"$1\" \"$2\" \"$notcopied\" >&2\n"
         "}\n"
         "mkdir -p -- ";
     AppendQuoted(line_, NativeDestDir(roots_, ""));
@@ -57,6 +84,7 @@ class TShellScriptWriter : public TFormatWriter {
     // Each source directory's function, by its list number, made with its first file.
     std::string& function = functions_[item.DirNumber];
     if (function.empty()) {
+      WriteProgress();
       function = 'd';
       function += std::to_string(++made_);
       const std::string dest = NativeDestDir(roots_, medium_.Dirs.Below(item));
@@ -74,17 +102,38 @@ class TShellScriptWriter : public TFormatWriter {
     line += ' ';
     AppendQuoted(line, item.Name());
     file_.EndLine("\n");
+    ++done_;
+    doneBlocks_ = CheckedAdd(doneBlocks_, item.Blocks);
+    if (done_ - shownFiles_ >= kProgressFiles || doneBlocks_ - shownBlocks_ >= kProgressBlocks) {
+      WriteProgress();
+    }
   }
 
-  void End() override { file_.Write("exit \"$failed\"\n"); }
+  void End() override {
+    file_.Write("printf '" + MediumFileName(kShellScriptName, medium_.Number) +
+                ": files copied: %s, failed: %s\\n' \"$copied\" \"$notcopied\"\n"
+                "exit \"$failed\"\n");
+  }
 
  private:
   const TMediumFiles& medium_;
   const TNativeRoots& roots_;
   TTextFile& file_;
+  // The progress line: the files and their size that the lines before it copy.
+  void WriteProgress() {
+    if (done_ == shownFiles_ && done_ > 0) return;
+    file_.Write("progress " + std::to_string(done_) + " " + Kbytes(doneBlocks_) + "\n");
+    shownFiles_ = done_;
+    shownBlocks_ = doneBlocks_;
+  }
+
   std::vector<std::string> functions_;  // by the list's directory number; empty until made
   size_t made_ = 0;
   std::string line_;
+  int64_t done_ = 0;  // the files of the lines written, and their blocks
+  int64_t doneBlocks_ = 0;
+  int64_t shownFiles_ = 0;  // as the last progress line said
+  int64_t shownBlocks_ = 0;
 };
 
 }  // namespace

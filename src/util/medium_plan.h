@@ -80,6 +80,8 @@ struct TMediaPlan {
   int64_t LargerThanMediumFiles = 0;
   std::string FirstNotTaken;
   int64_t FirstNotTakenBlocks = 0;
+  // Not filling: the number of the medium that file ended (the last); 0 where none did.
+  int32_t FirstNotTakenEnded = 0;
 
   // The media that took a file.
   size_t MadeCount() const {

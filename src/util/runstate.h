@@ -87,6 +87,17 @@ struct TRunState {
   int64_t UnlistableDirectories = 0;        // not listed, or listed only in part
   std::unordered_set<std::string> ExcludeEntriesMatched;  // while the scan runs
   std::vector<std::string> ExcludeEntriesUnmatched;       // once it has run
+  // The destination is below the source, where it does not exist yet; and no exclude entry leaves
+  // it out, so that the next run would back the backup up.
+  bool DestinationBelowSource = false;
+  bool DestinationInsideSource = false;
+  // Files dated more than a day after the clock (a camera's clock set wrong), which every plan
+  // takes by that date: from FutureFrom on, packed and compared without a sign, in the
+  // calendar's order; how many, and the one the plan looks at first, with its time.
+  uint32_t FutureFrom = UINT32_MAX;
+  int64_t FutureFiles = 0;
+  std::string FirstFutureFile;
+  int32_t FirstFutureTime = 0;
   // The current directory, full, as the scan's paths spell it: the run's own files there are
   // never planned. Empty when it is not known.
   std::string RunDirectory;

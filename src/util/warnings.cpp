@@ -3,6 +3,7 @@
 #include <string>
 
 #include "util/checked.h"
+#include "util/datetime.h"
 #include "util/runstate.h"
 #include "util/text.h"
 
@@ -16,6 +17,33 @@ std::string Counted(int64_t n, const char* one, const char* many) {
 
 std::string Kbytes(int64_t blocks) {
   return Commaize(CheckedMul<int64_t>(blocks, 2)) + "K";
+}
+
+// Files the script cannot copy. On a system with a shell of its own (Linux) its user runs the .sh,
+// which copies the same files: the line says why in that user's words. A file FAT cannot hold for
+// its size has a line of its own.
+void WarnOfFilesNoScriptCopies() {
+  const int64_t n = RunState.Plan.Uncopyable;
+  if (n == 0) return;
+  if (Platform::Current().NativePath(RunState.SourcePath).empty()) {
+    Console().WriteLn(
+        "Warning: " + Counted(n, "file cannot", "files cannot") +
+        " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
+    return;
+  }
+  int64_t names = n;
+  for (const TMediumPlan& medium : RunState.Plan.Media) {
+    for (const TPlanStep& step : medium.Steps) {
+      if (step.Reason == TCannotCopy::kTooLargeForFat) --names;
+    }
+  }
+  if (names == 0) return;
+  Console().WriteLn("Warning: " + Counted(names, "file is", "files are") +
+                    " on no medium: Windows and its discs cannot hold " +
+                    (names == 1 ? "its name or path" : "their names or paths") +
+                    " (a ':', '?' or '|', a name ending in a dot, a device name, two names alike "
+                    "but for letter case, a path too long); see \"Script cannot copy file\" in "
+                    "logfile.txt");
 }
 
 // What no medium took for lack of room.
@@ -32,11 +60,26 @@ void WarnOfFilesNotTaken() {
   if (!RunState.Plan.FirstNotTaken.empty()) {
     line += "; the first that did not fit: \"" + RunState.Plan.FirstNotTaken + "\", " +
             Kbytes(RunState.Plan.FirstNotTakenBlocks);
+    // One large file may end a medium that older files would fill: /F goes on past it.
+    if (const int32_t ended = RunState.Plan.FirstNotTakenEnded; ended > 0) {
+      const int64_t percent =
+          PercentOfCapacity(RunState.Plan.Media[static_cast<size_t>(ended - 1)]);
+      if (percent < kFullPercent) {
+        line += "; it ended medium " + std::to_string(ended) + " at " + std::to_string(percent) +
+                " % of its capacity, and /F would fill it past that file";
+      }
+    }
   }
   Console().WriteLn(line);
 }
 
 }  // namespace
+
+int64_t PercentOfCapacity(const TMediumPlan& medium) {
+  const int64_t taken = CheckedAdd(medium.Blocks, medium.RecordBlocks);
+  return RunState.CapacityBlocks > 0 ? CheckedMul(taken, int64_t{100}) / RunState.CapacityBlocks
+                                     : 0;
+}
 
 void WriteRunWarnings() {
   TTextFile& console = Console();
@@ -59,12 +102,21 @@ void WriteRunWarnings() {
     for (const std::string& entry : unmatched) line += " \"" + entry + "\"";
     console.WriteLn(line);
   }
-  for (const std::string& warning : RunState.FormatWarnings) console.WriteLn(warning);
-  if (int64_t n = RunState.Plan.Uncopyable; n > 0) {
-    console.WriteLn(
-        "Warning: " + Counted(n, "file cannot", "files cannot") +
-        " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
+  if (RunState.DestinationInsideSource) {
+    console.WriteLn("Warning: the destination \"" + RunState.DestPath +
+                    "\" is inside the source: the next run would back the backup up, unless an "
+                    "exclude list names it");
   }
+  if (int64_t n = RunState.FutureFiles; n > 0) {
+    std::string line = "Warning: " + Counted(n, "file is", "files are") +
+                       " dated more than a day after this computer's clock, and planned by that "
+                       "date; the first: \"" +
+                       RunState.FirstFutureFile + "\", ";
+    AppendDateTimeText(line, RunState.FirstFutureTime);
+    console.WriteLn(line);
+  }
+  for (const std::string& warning : RunState.FormatWarnings) console.WriteLn(warning);
+  WarnOfFilesNoScriptCopies();
   WarnOfFilesNotTaken();
 }
 

@@ -3,7 +3,18 @@
 // code.
 #pragma once
 
+#include <cstdint>
+
+#include "util/medium_plan.h"
+
 namespace veltrix {
+
+// A medium taken up to less than this share of its capacity was left almost empty.
+inline constexpr int64_t kFullPercent = 90;
+
+// The share of the capacity the medium takes, in whole percent rounded down: its files' blocks,
+// and the records or clusters of its file system where the plan counts them.
+int64_t PercentOfCapacity(const TMediumPlan& medium);
 
 void WriteRunWarnings();
 

@@ -136,7 +136,7 @@ TEST(DiscImageTest, EveryNameThePlanKeepsIsOnBothTreesWithItsBytes) {
     ASSERT_NE(line, refusals.end()) << c.name << "\n" << log;
     EXPECT_NE(line->find(c.refusal), std::string::npos) << *line;
   }
-  EXPECT_NE(r.Out.find("Warning: 6 files cannot be copied"), std::string::npos) << r.Out;
+  EXPECT_NE(r.Out.find("Warning: 6 files are on no medium"), std::string::npos) << r.Out;
 
   const std::map<int, std::string> commands = ImageCommands(r.Out);
   ASSERT_EQ(commands.size(), 1u) << r.Out;
@@ -174,6 +174,33 @@ TEST(DiscImageTest, EachMediumHasItsCommand) {
     ASSERT_EQ(tree.size(), 1u) << command;
     EXPECT_EQ(tree.begin()->first, ImagePath(src, name));
     EXPECT_EQ(tree.begin()->second.size(), 700u * 1024);
+  }
+}
+
+// Each image's volume is labelled by the source folder's name and its medium's number, as a file
+// manager shows the disc, in what ISO 9660 holds.
+TEST(DiscImageTest, EachImageIsLabelledByTheSourceAndItsMedium) {
+  if (!HaveImageTools() || std::system("command -v isoinfo >/dev/null") != 0) {
+    GTEST_SKIP() << "xorriso or isoinfo is not on this machine";
+  }
+  TempDir dir;
+  const std::string src = dir / "Caf\xc3\xa9 photos 2023";
+  MakeDir(src);
+  MakeFile(src + "/new.jpg", 700 * 1024, "2020-01-02 00:00:00");
+  MakeFile(src + "/old.jpg", 700 * 1024, "2020-01-01 00:00:00");
+  MakeDir(dir / "run");
+  RunResult r = RunProgram({src, dir / "out", "/S1", "/N2", "/G"}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::map<int, std::string> commands = ImageCommands(r.Out);
+  ASSERT_EQ(commands.size(), 2u) << r.Out;
+  for (const auto& [medium, command] : commands) {
+    ASSERT_EQ(Shell(command, dir / "run").ExitCode, 0) << command;
+    const std::string image = "medium" + std::to_string(medium) + ".iso";
+    RunResult info = Shell("isoinfo -d -i " + image, dir / "run");
+    ASSERT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_NE(info.Out.find("Volume id: CAFE_PHOTOS_2023_" + std::to_string(medium) + "\n"),
+              std::string::npos)
+        << info.Out;
   }
 }
 

@@ -1,6 +1,8 @@
 // The exclude list through the built program: loading, echo, refusals and what it leaves out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/fault_platform.h"
 #include "support/fixture_tree.h"
 
@@ -168,6 +170,55 @@ TEST_F(ExcludeTest, EntriesThatMatchedNoDirectoryAreListedInAWarning) {
       << r.Out;
   RunResult all = RunWithExcludeFile("keep\r\n");
   EXPECT_EQ(all.Out.find("matched no directory"), std::string::npos);
+}
+
+TEST_F(ExcludeTest, LinuxFormsMatchWhatTheirWindowsFormsMatch) {
+  // Each entry in the program's own form, the same in Linux form, what is left listed, and the
+  // entry as the warning names one that matched nothing.
+  const std::string data = dir_ / "data";  // /tmp/..., its Linux path
+  const std::vector<std::string> all = {"\\keep\\f.txt",          "\\MyTemp\\f.txt",
+                                        "\\old\\temp2007\\f.txt", "\\TEMP\\f.txt",
+                                        "\\TEMP\\X\\f.txt",       "\\templates\\f.txt"};
+  auto allBut = [&](std::vector<std::string> left) {
+    std::vector<std::string> listed;
+    for (const std::string& path : all) {
+      if (std::find(left.begin(), left.end(), path) == left.end()) listed.push_back(path);
+    }
+    return listed;
+  };
+  struct Case {
+    std::string windows;
+    std::string linux;
+    std::vector<std::string> listed;
+    std::string unmatched;
+  } cases[] = {
+      {"old\\temp2007", "old/temp2007", allBut({"\\old\\temp2007\\f.txt"}), ""},
+      {"old\\temp2007", "old//temp2007", allBut({"\\old\\temp2007\\f.txt"}), ""},
+      {"TEMP\\X", "TEMP/X", allBut({"\\TEMP\\X\\f.txt"}), ""},
+      // A full path is a fragment too: it holds the start of templates.
+      {WinPath(data) + "\\TEMP", data + "/TEMP",
+       allBut({"\\TEMP\\f.txt", "\\TEMP\\X\\f.txt", "\\templates\\f.txt"}), ""},
+      {WinPath(data) + "\\TEMP\\", data + "/TEMP/", allBut({"\\TEMP\\X\\f.txt"}), ""},
+      // From the root: no fragment of the paths below it.
+      {"Z:\\TEMP\\X", "/TEMP/X", all, "Z:\\TEMP\\X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linux);
+    for (const std::string& entry : {c.windows, c.linux}) {
+      RunResult r = RunWithExcludeFile(entry + "\n");
+      ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+      EXPECT_EQ(r.Out.rfind("Excluded Path: \"" + entry + "\"\r\n", 0), 0u);  // as typed
+      EXPECT_EQ(Listed(), c.listed) << entry;
+      const size_t warning = r.Out.find("matched no directory");
+      if (c.unmatched.empty()) {
+        EXPECT_EQ(warning, std::string::npos) << r.Out;
+      } else {
+        EXPECT_NE(r.Out.find("matched no directory: \"" + c.unmatched + "\"\r\n"),
+                  std::string::npos)
+            << r.Out;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ TEST_F(FillTest, EachMediumTakesWhatStillFitsAndEveryFileIsOnOneMediumOrCounted)
        {{"a"}},
        "6 files, 3,550K, were not taken for lack of room; the first that did not "
        "fit: \"" +
-           S() + "\\video\", 800K"},
+           S() +
+           "\\video\", 800K; it ended medium 1 at 29 % of its capacity, and /F would fill it "
+           "past that file"},
       {{"/N3"},
        {{"a"}, {"video", "b"}, {"c", "d", "e"}},
        "1 file, 2,000K, was not taken for lack of room (1 is larger than a medium)"},

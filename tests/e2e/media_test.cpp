@@ -65,7 +65,8 @@ TEST_F(MediaTest, EveryFileIsTakenByOneMediumInNewestFirstOrderOrFitsNone) {
   for (const char* heading : {"Medium 2: Files: 1  Total Blocks: 293 ", "Medium 5: Files: 1  "}) {
     EXPECT_NE(log.find(heading), std::string::npos) << heading;
   }
-  EXPECT_NE(r.Out.find("VeltrixCopy4.cmd: 2 files, 980K, newest 3/3/2007 10:00:00 AM, oldest "
+  EXPECT_NE(r.Out.find("VeltrixCopy4.cmd: 2 files, 980K of 1,024K (95 %), newest 3/3/2007 "
+                       "10:00:00 AM, oldest "
                        "3/2/2007 10:00:00 AM\r\n"),
             std::string::npos)
       << r.Out;

@@ -66,7 +66,10 @@ TEST(OneDestination, NamesOneToWindowsAreTakenOnceAcrossMedia) {
     EXPECT_FALSE(Exists(dir / "run/VeltrixCopy2.cmd")) << r.Out;
     const std::string log = ReadFile(dir / "run/logfile.txt");
     EXPECT_NE(log.find(c.reason), std::string::npos) << log;
-    EXPECT_NE(r.Out.find("1 file cannot be copied"), std::string::npos) << r.Out;
+    EXPECT_NE(
+        r.Out.find("1 file is on no medium: Windows and its discs cannot hold its name or path"),
+        std::string::npos)
+        << r.Out;
   }
 }
 

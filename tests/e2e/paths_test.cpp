@@ -74,7 +74,9 @@ TEST_F(PathsTest, OfNamesThatDifferOnlyInCaseTheNewerIsTakenAndTheOtherReported)
     EXPECT_EQ(script.find(S + l.path + "\""), std::string::npos) << l.path;
   }
   EXPECT_EQ(CountOf(script, "\r\ncopy "), 6u) << script;
-  EXPECT_NE(r.Out.find("Warning: 5 files cannot be copied by VeltrixCopy.cmd"), std::string::npos);
+  EXPECT_NE(r.Out.find("Warning: 5 files are on no medium: Windows and its discs cannot hold "
+                       "their names or paths"),
+            std::string::npos);
   // The blocks of what was left out are not counted: six files of one block each.
   EXPECT_NE(log.find("Total Blocks: 6 "), std::string::npos);
 }
@@ -120,7 +122,7 @@ TEST_F(PathsTest, NamesTheInterpreterCannotAddressAreReportedNotCopied) {
   const std::string script = RunFile("VeltrixCopy.cmd");
   EXPECT_EQ(CountOf(script, "\r\ncopy "), 1u) << script;
   EXPECT_NE(script.find("copy \"" + S + "\\notes\""), std::string::npos);
-  EXPECT_NE(r.Out.find("Warning: 9 files cannot be copied"), std::string::npos);
+  EXPECT_NE(r.Out.find("Warning: 9 files are on no medium"), std::string::npos);
 }
 
 TEST_F(PathsTest, ANameThatIsNoUtf8IsReportedOnEveryFormat) {

@@ -106,6 +106,8 @@ TEST_F(ScanTest, WorkedExampleCompleteRun) {
                        "\r\nSorting Files by time...\r\n"
                        "Oldest Date/Time included in Sort File: 12/24/2006 6:45:10 PM\r\n"
                        "\r\nSorting Files by size...\r\n"
+                       "VeltrixCopy.cmd: 3 files, 12K of 4,570,958K (0 %), newest 3/2/2007 "
+                       "10:30:00 AM, oldest 12/24/2006 6:45:10 PM\r\n"
                        "Capacity: 2285479 blocks, 4,570,958K, the default (/Snnn sets nnn "
                        "megabytes)\r\n"
                        "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it "

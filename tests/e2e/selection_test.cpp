@@ -132,7 +132,10 @@ TEST(Selection, NotEvenOneFileFits) {
   // What was not taken, and the first that did not fit, come before the refusal.
   EXPECT_NE(r.Out.find("Sorting Files by time...\r\nWarning: 2 files, 1,028K, were not taken for "
                        "lack of room; the first that did not fit: \"" +
-                       Upper(WinPath(dir / "src")) + "\\big\", 1,026K\r\n" + error + "\r\n"),
+                       Upper(WinPath(dir / "src")) +
+                       "\\big\", 1,026K; it ended medium 1 at 0 % of its capacity, and /F would "
+                       "fill it past that file\r\n" +
+                       error + "\r\n"),
             std::string::npos)
       << r.Out;
   EXPECT_EQ(r.Out.find("Oldest"), std::string::npos);
@@ -203,33 +206,39 @@ TEST(Selection, TheConsoleCountsTheFilesTheScriptCannotCopy) {
       "copy operation\r\n";
   const std::string kNothingFits =
       "Error - not even one file was able to fit - check /S parameter\r\n";
+  // The Linux build's words, for the user of its .sh.
+  const std::string kWhy =
+      " (a ':', '?' or '|', a name ending in a dot, a device name, two names alike but for letter "
+      "case, a path too long); see \"Script cannot copy file\" in logfile.txt\r\n";
   struct Case {
     const char* what;
     std::vector<std::string> names;
     int exitCode;
     std::string ending;  // the console's last lines
   } cases[] = {
-      {"none", {"ok"}, 0, "\r\nSorting Files by size...\r\n" + kFinal},
+      {"none",
+       {"ok"},
+       0,
+       "\r\nSorting Files by size...\r\nVeltrixCopy.cmd: 1 file, 2K of 102,400K (0 %), newest "
+       "3/2/2007 10:30:00 AM, oldest 3/2/2007 10:30:00 AM\r\n" +
+           kFinal},
       {"one",
        {"ok", "a|b"},
        0,
-       "Warning: 1 file cannot be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in "
-       "logfile.txt\r\n" +
-           kFinal},
+       "Warning: 1 file is on no medium: Windows and its discs cannot hold its name or path" +
+           kWhy + kFinal},
       {"three",
        {"ok", "a|b", "what?", "c<d"},
        0,
-       "Warning: 3 files cannot be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in "
-       "logfile.txt\r\n" +
-           kFinal},
+       "Warning: 3 files are on no medium: Windows and its discs cannot hold their names or paths" +
+           kWhy + kFinal},
       // When they are all there is, the warning comes before the refusal, which is no longer the
       // only word on why nothing was taken.
       {"every file",
        {"a|b", "what?"},
        1,
-       "Warning: 2 files cannot be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in "
-       "logfile.txt\r\n" +
-           kNothingFits},
+       "Warning: 2 files are on no medium: Windows and its discs cannot hold their names or paths" +
+           kWhy + kNothingFits},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

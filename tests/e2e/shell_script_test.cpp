@@ -102,6 +102,48 @@ TEST_F(ShellScriptTest, EachMediumHasItsOwnShellScriptAndAFailedCopyIsSaid) {
   EXPECT_TRUE(Exists(out + "/it's.txt"));
 }
 
+TEST(ShellScriptProgress, SaysHowFarItIsAndEndsWithWhatItCopiedAndWhatFailed) {
+  // A large file (past 16 MiB), a directory of 150 small ones, and one more directory.
+  TempDir dir;
+  MakeDir(dir / "src/many");
+  MakeDir(dir / "src/old");
+  MakeDir(dir / "run");
+  MakeFile(dir / "src/big", 17 * 1024 * 1024, "2007-03-09 10:00:00");
+  for (int i = 0; i < 150; ++i) {
+    MakeFile(dir / ("src/many/f" + std::to_string(1000 + i)), 1,
+             "2007-03-08 10:" + std::to_string(10 + i / 60) + ":" + std::to_string(10 + i % 30));
+  }
+  MakeFile(dir / "src/old/x", 1, "2007-03-01 10:00:00");
+  RunResult r = RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::string copied = dir / ("out/" + Upper(dir.Path().substr(1)) + "/SRC");
+  auto progress = [](int files, const char* kbytes, int failed) {
+    return "VeltrixCopy.sh: " + std::to_string(files) + " of 152 files, " + kbytes +
+           " of 17,710K, failed: " + std::to_string(failed) + "\n";
+  };
+  for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+    SCOPED_TRACE(shell);
+    fs::remove_all(dir / "out");
+    RunResult sh = RunExecutable({shell, "VeltrixCopy.sh"}, dir / "run", {});
+    EXPECT_EQ(sh.ExitCode, 0) << sh.Err;
+    // At its start, after the large file, after a hundred small ones, and where it goes on in a
+    // directory of its own.
+    EXPECT_EQ(sh.Err, progress(0, "0K", 0) + progress(1, "17,408K", 0) +
+                          progress(101, "17,608K", 0) + progress(151, "17,708K", 0));
+    EXPECT_EQ(sh.Out, "VeltrixCopy.sh: files copied: 152, failed: 0\n");
+    EXPECT_EQ(FilesWithTimes(copied), FilesWithTimes(dir / "src"));
+  }
+  // Sources gone since the plan: counted as they fail, and the exit status says so.
+  fs::remove_all(dir / "out");
+  fs::remove(dir / "src/many/f1000");
+  fs::remove(dir / "src/old/x");
+  RunResult partly = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {});
+  EXPECT_EQ(partly.ExitCode, 1);
+  EXPECT_NE(partly.Err.find(progress(151, "17,708K", 1)), std::string::npos) << partly.Err;
+  EXPECT_EQ(partly.Out, "VeltrixCopy.sh: files copied: 150, failed: 2\n");
+  EXPECT_EQ(FilesWithTimes(copied), FilesWithTimes(dir / "src"));
+}
+
 TEST_F(ShellScriptTest, LinuxPathsAreSourceDestinationAndExcludeList) {
   MakeFileWithText(dir_ / "excl.txt", "SUB DIR\n");
   RunResult r = RunProgram({dir_ / "src", dir_ / "out", dir_ / "excl.txt"}, dir_ / "run");

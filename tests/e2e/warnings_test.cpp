@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "support/fault_platform.h"
@@ -30,12 +31,14 @@ class WarningsTest : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     return RunProgram(args, dir_ / "run");
   }
-  // The console's lines between "Sorting Files by size..." and the final message.
+  // The console's lines between "Sorting Files by size..." and the final message, after the
+  // lines of the media.
   static std::string Warnings(const RunResult& r) {
     size_t from = r.Out.find("Sorting Files by size...\r\n");
     size_t to = r.Out.find(kFinal);
     if (from == std::string::npos || to == std::string::npos) return "(no end) " + r.Out;
     from += 26;
+    while (r.Out.compare(from, 11, "VeltrixCopy") == 0) from = r.Out.find("\r\n", from) + 2;
     return r.Out.substr(from, to - from);
   }
   std::string S() { return Upper(WinPath(dir_ / "src")); }
@@ -54,11 +57,121 @@ TEST_F(WarningsTest, FilesNotTakenForLackOfRoomAreCountedWithTheFirstThatDidNotF
   EXPECT_EQ(Warnings(r),
             "Warning: 3 files, 1,100K, were not taken for lack of room; the first "
             "that did not fit: \"" +
-                S() + "\\video\", 900K\r\n");
+                S() +
+                "\\video\", 900K; it ended medium 1 at 58 % of its capacity, and /F would fill it "
+                "past that file\r\n");
   // Every file taken: no such line, and the default capacity is said.
   fs::remove(dir_ / "run/logfile.txt");
   RunResult all = Run({});
   EXPECT_EQ(Warnings(all), kDefaultCapacity);
+}
+
+TEST_F(WarningsTest, EachMediumIsSaidWithItsShareOfTheCapacityAndAnAlmostEmptyOneWithTheRemedy) {
+  // At /S1 (1,024K): a medium well filled, one a large file left almost empty, and /F on the
+  // latter.
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, const char*>> files;  // K, time; newest first
+    std::vector<std::string> switches;
+    std::string console;  // from the media's lines to the final message
+  } cases[] = {
+      {"well filled",
+       {{500, "2007-03-05"}, {450, "2007-03-04"}, {200, "2007-03-03"}},
+       {"/S1"},
+       "VeltrixCopy.cmd: 2 files, 950K of 1,024K (92 %), newest 3/5/2007 10:00:00 AM, oldest "
+       "3/4/2007 10:00:00 AM\r\nWarning: 1 file, 200K, was not taken for lack of room; the first "
+       "that did not fit: \"" +
+           S() + "\\f3\", 200K\r\n"},
+      {"almost empty",
+       {{100, "2007-03-05"}, {1000, "2007-03-04"}, {100, "2007-03-03"}, {100, "2007-03-02"}},
+       {"/S1"},
+       "VeltrixCopy.cmd: 1 file, 100K of 1,024K (9 %), newest 3/5/2007 10:00:00 AM, oldest "
+       "3/5/2007 10:00:00 AM\r\nWarning: 3 files, 1,200K, were not taken for lack of room; the "
+       "first that did not fit: \"" +
+           S() +
+           "\\f2\", 1,000K; it ended medium 1 at 9 % of its capacity, and /F would fill it past "
+           "that file\r\n"},
+      {"filled past the large file",
+       {{100, "2007-03-05"}, {1000, "2007-03-04"}, {100, "2007-03-03"}, {100, "2007-03-02"}},
+       {"/S1", "/F"},
+       "VeltrixCopy.cmd: 3 files, 300K of 1,024K (29 %), newest 3/5/2007 10:00:00 AM, oldest "
+       "3/2/2007 10:00:00 AM\r\nWarning: 1 file, 1,000K, was not taken for lack of room; the first "
+       "that did not fit: \"" +
+           S() + "\\f2\", 1,000K\r\n"},
+      {"several media",
+       {{600, "2007-03-05"}, {600, "2007-03-04"}, {100, "2007-03-03"}},
+       {"/S1", "/N3"},
+       "VeltrixCopy.cmd: 1 file, 600K of 1,024K (58 %), newest 3/5/2007 10:00:00 AM, oldest "
+       "3/5/2007 10:00:00 AM\r\nVeltrixCopy2.cmd: 2 files, 700K of 1,024K (68 %), newest 3/4/2007 "
+       "10:00:00 AM, oldest 3/3/2007 10:00:00 AM\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_ / "src");
+    std::filesystem::remove(dir_ / "run/logfile.txt");
+    MakeDir(dir_ / "src");
+    int n = 0;
+    for (const auto& [kbytes, day] : c.files) {
+      MakeFile(dir_ / ("src/f" + std::to_string(++n)), kbytes * 1024,
+               std::string(day) + " 10:00:00");
+    }
+    RunResult r = Run(c.switches);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    const size_t media = r.Out.find("Sorting Files by size...\r\n") + 26;
+    EXPECT_EQ(r.Out.substr(media), c.console + kFinal);
+  }
+}
+
+// A time hours from now, UTC, as MakeFile takes it.
+std::string HoursFromNow(int hours) {
+  const time_t t = time(nullptr) + hours * 3600;
+  struct tm fields;
+  gmtime_r(&t, &fields);
+  char text[32];
+  strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &fields);
+  return text;
+}
+
+TEST_F(WarningsTest, ADestinationInsideTheSourceAndFilesDatedAfterTheClockAreSaid) {
+  MakeDir(dir_ / "src/sub");
+  MakeFile(dir_ / "src/a.txt", 1, "2007-03-02 10:30:00");
+  MakeFile(dir_ / "src/sub/soon.txt", 1, HoursFromNow(12));  // within the day's margin
+  MakeFile(dir_ / "src/sub/camera.jpg", 1, "2035-06-01 12:00:00");
+  MakeFile(dir_ / "src/far.jpg", 1, "2050-01-01 00:00:00");  // last in the plan's order
+  const std::string dest = WinPath(dir_ / "src/backup");
+  const std::string warnings =
+      "Warning: the destination \"" + dest +
+      "\" is inside the source: the next run would back the backup up, unless an exclude list "
+      "names it\r\n"
+      "Warning: 2 files are dated more than a day after this computer's clock, and planned by that "
+      "date; the first: \"" +
+      S() + "\\sub\\camera.jpg\", 6/1/2035 12:00:00 PM\r\n";
+  RunResult inside = RunProgram({WinPath(dir_ / "src"), dest, "/S700"}, dir_ / "run");
+  ASSERT_EQ(inside.ExitCode, 0) << inside.Out << inside.Err;
+  EXPECT_EQ(Warnings(inside), warnings);
+  // The plan is what it would be without a word: the newest first, every file taken.
+  const std::vector<std::string> order = {"camera.jpg", "soon.txt", "a.txt", "far.jpg"};
+  EXPECT_EQ(CopiedNames(ReadFile(dir_ / "run/VeltrixCopy.cmd")), order);
+
+  // Elsewhere, or left out by the exclude list, the destination is no backup of the next run.
+  fs::remove(dir_ / "run/logfile.txt");
+  MakeFileWithText(dir_ / "run/excl.txt", "backup\n");
+  RunResult excluded = RunProgram({WinPath(dir_ / "src"), dest, "excl.txt", "/S700"}, dir_ / "run");
+  ASSERT_EQ(excluded.ExitCode, 0) << excluded.Out << excluded.Err;
+  EXPECT_EQ(Warnings(excluded), warnings.substr(warnings.find("Warning: 2 files")));
+  fs::remove(dir_ / "run/logfile.txt");
+  RunResult outside = Run({"/S700"});
+  ASSERT_EQ(outside.ExitCode, 0) << outside.Out << outside.Err;
+  EXPECT_EQ(Warnings(outside), warnings.substr(warnings.find("Warning: 2 files")));
+  EXPECT_EQ(CopiedNames(ReadFile(dir_ / "run/VeltrixCopy.cmd")), order);
+
+  // A source beside the destination whose name only begins the same is no source of it.
+  MakeDir(dir_ / "src2");
+  MakeFile(dir_ / "src2/a.txt", 1, "2007-03-02 10:30:00");
+  fs::remove(dir_ / "run/logfile.txt");
+  RunResult beside =
+      RunProgram({WinPath(dir_ / "src"), WinPath(dir_ / "src2/out"), "/S700"}, dir_ / "run");
+  EXPECT_EQ(beside.Out.find("is inside the source"), std::string::npos) << beside.Out;
 }
 
 TEST_F(WarningsTest, WithSeveralMediaAFileLargerThanAMediumBlocksNoneNotEvenTheFirst) {
@@ -83,7 +196,9 @@ TEST_F(WarningsTest, WithSeveralMediaAFileLargerThanAMediumBlocksNoneNotEvenTheF
   EXPECT_EQ(one.ExitCode, 1);
   EXPECT_NE(one.Out.find("Warning: 31 files, 15,144K, were not taken for lack of room; the first "
                          "that did not fit: \"" +
-                         S() + "\\huge\", 6,144K\r\nError - not even one file"),
+                         S() +
+                         "\\huge\", 6,144K; it ended medium 1 at 0 % of its capacity, and /F would "
+                         "fill it past that file\r\nError - not even one file"),
             std::string::npos)
       << one.Out;
 }

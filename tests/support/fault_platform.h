@@ -101,6 +101,9 @@ class FaultPlatform : public Platform {
     return interactiveConsole_ || target_.StandardOutputIsConsole();
   }
   std::string LastErrorText() override;
+  int32_t PackedLocalTimeFromNow(int64_t seconds) override {
+    return target_.PackedLocalTimeFromNow(seconds);
+  }
   TLocaleSettings LocaleSettings() override { return target_.LocaleSettings(); }
   int CompareTextIgnoreCase(std::string_view a, std::string_view b) override {
     return target_.CompareTextIgnoreCase(a, b);

@@ -167,7 +167,13 @@ TEST(WindowsPaths, CaseDevicesAndTrailingDotsRoundTripFromRelativePaths) {
     EXPECT_EQ(arrived.count("\xc3\xa6/y"), 1u);
     EXPECT_EQ(arrived.count("notes"), 0u);
     EXPECT_EQ(CountOf(trip.Log, "Script cannot copy file"), 12u) << trip.Log;
-    EXPECT_NE(trip.Run.Out.find("Warning: 12 files cannot be copied"), std::string::npos);
+    // The Linux build says why in its user's words: that user runs the .sh.
+    EXPECT_NE(trip.Run.Out.find(build.Name == "exe" ? "Warning: 12 files cannot be copied by "
+                                                      "VeltrixCopy.cmd"
+                                                    : "Warning: 12 files are on no medium: "
+                                                      "Windows and its discs cannot hold"),
+              std::string::npos)
+        << trip.Run.Out;
   }
 }
 

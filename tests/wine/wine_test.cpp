@@ -331,19 +331,21 @@ TEST(WindowsBuild, CtrlCEndsTheRunWithExitCodeOneAndNoScript) {
 }
 
 TEST(WindowsBuild, SaysWhatItDidNotDoAsAskedAsThePosixBuildDoes) {
-  // A switch typo, an exclude entry that matches nothing, and files that do not fit: the same
-  // warnings from both builds, and the same files.
+  // A switch typo, an exclude entry that matches nothing, files that do not fit, a file dated
+  // after the clock and a destination inside the source: the same warnings from both builds, and
+  // the same files.
   SKIP_WITHOUT_WINE();
   TempDir dir;
   MakeDir(dir / "src/keep");
   MakeFile(dir / "src/keep/a", 3 * 1024 * 1024, "2007-03-02 10:30:00");
+  MakeFile(dir / "src/keep/camera.jpg", 1, "2035-06-01 12:00:00");
   MakeFile(dir / "src/b", 4 * 1024 * 1024, "2007-03-01 10:30:00");
   MakeFile(dir / "src/c", 1, "2007-02-01 10:30:00");
   for (const char* run : {"posix", "windows"}) {
     MakeDir(dir / run);
     MakeFileWithText(dir / (std::string(run) + "/excl.txt"), "\xEF\xBB\xBFnowhere\r\n");
   }
-  const std::vector<std::string> args{"..\\src", "..\\out", "excl.txt", "/S5", "/N100"};
+  const std::vector<std::string> args{"..\\src", "..\\src\\out", "excl.txt", "/S5", "/N100"};
   RunResult posix = RunPosix(args, dir / "posix");
   RunResult windows = RunWindows(args, dir / "windows");
   ASSERT_EQ(posix.ExitCode, 0) << posix.Out << posix.Err;
@@ -352,6 +354,10 @@ TEST(WindowsBuild, SaysWhatItDidNotDoAsAskedAsThePosixBuildDoes) {
   for (const char* warning :
        {"Warning: /N100 is not a number of media from 2 to 99; one medium was made\r\n",
         "Warning: 1 exclude entry matched no directory: \"NOWHERE\"\r\n",
+        "\\src\\out\" is inside the source: the next run would back the backup up",
+        "Warning: 1 file is dated more than a day after this computer's clock, and planned by that "
+        "date; the first: ",
+        "\\keep\\camera.jpg\", 6/1/2035 12:00:00 PM\r\n",
         "Warning: 2 files, 4,098K, were not taken for lack of room; the first that did not "
         "fit: "}) {
     EXPECT_NE(windows.Out.find(warning), std::string::npos) << warning << windows.Out;

@@ -20,7 +20,8 @@ struct EntryAttributes {
   int64_t WriteTime = 0;  // 100 ns units since 1970, UTC
 };
 
-// The time t (seconds since 1970, UTC) made local by utcOffset seconds, packed.
+// The packed local date-time of t, seconds since 1970 UTC, made local by utcOffset seconds; a
+// moment the packed form cannot hold is the nearest it can.
 int32_t PackedLocalTime(int64_t t, long utcOffset);
 
 // A file's last write (st_mtim) in units of 100 ns since 1970; and one such time in seconds.

@@ -270,6 +270,10 @@ class PosixPlatform : public Platform {
     return error == 0 ? std::string() : std::strerror(error);
   }
 
+  int32_t PackedLocalTimeFromNow(int64_t seconds) override {
+    return posix::PackedLocalTime(int64_t{time(nullptr)} + seconds, utcOffset_);
+  }
+
   TLocaleSettings LocaleSettings() override { return posix::ReadLocaleSettings(); }
 
   int CompareTextIgnoreCase(std::string_view a, std::string_view b) override {

@@ -269,6 +269,18 @@ class Win32Platform : public Platform {
 
   std::string LastErrorText() override { return win32::ErrorText(GetLastError()); }
 
+  int32_t PackedLocalTimeFromNow(int64_t seconds) override {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart += static_cast<ULONGLONG>(seconds) * 10000000ULL;  // 100 ns units
+    now.dwLowDateTime = t.LowPart;
+    now.dwHighDateTime = t.HighPart;
+    return win32::PackedLocalTime(now);
+  }
+
   TLocaleSettings LocaleSettings() override {
     TLocaleSettings s;
     s.ShortDateFormat = LocaleText(LOCALE_SSHORTDATE, "M/d/yyyy");
