@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "platform/platform.h"
+#include "util/interrupt.h"
 #include "util/runstate.h"
 #include "util/textfile.h"
 
@@ -38,16 +39,54 @@ bool ReadWhole(PlatformFile& file, std::string& text, size_t size = 0) {
   }
 }
 
-// Parses text, read from path, into catalog; refuses a catalog of another format.
-void Parse(const std::string& path, std::string text, TCatalogText& catalog) {
+// Parses text, read from path, into catalog; refuses a catalog of another format. With say, what
+// was left out is said on the console.
+void Parse(const std::string& path, std::string text, TCatalogText& catalog, bool say) {
   if (ParseCatalog(std::move(text), catalog) == TCatalogRead::kOtherFormat) {
     Refuse("\"" + path +
            "\" is no catalog this version of VeltrixDate reads (its first line is not \"" +
            std::string(kCatalogHeader.substr(0, kCatalogHeader.size() - 1)) +
            "\"); it was left as it is.");
   }
+  if (!say) return;
   for (const std::string& warning : catalog.Warnings) {
     Console().WriteLn("Warning: " + path + ", " + warning);
+  }
+}
+
+// Appends what add makes of the catalog at path, read again while this process holds it alone:
+// nothing where add makes nothing. Another program that holds it is waited for.
+template <typename Add>
+void AppendHeld(const std::string& path, Add add) {
+  Platform& platform = Platform::Current();
+  std::unique_ptr<PlatformFile> file = platform.OpenForAppending(path, 0);
+  if (file == nullptr) {
+    CheckInterrupt();
+    Console().WriteLn("Waiting for the catalog \"" + path +
+                      "\", which another program may be adding to...");
+    file = platform.OpenForAppending(path, kCatalogWaitSeconds);
+    CheckInterrupt();
+  }
+  if (file == nullptr) RefuseUnreadable(path, "opened to add to it");
+  std::string text;
+  if (!ReadWhole(*file, text)) RefuseUnreadable(path, "read");
+  TCatalogText catalog;
+  Parse(path, std::move(text), catalog, false);
+  std::string out;
+  if (!catalog.Text.starts_with(kCatalogHeader)) {
+    // New, or cut short within its header (any other first line was refused): the rest of it.
+    out = kCatalogHeader.substr(catalog.Text.size());
+  } else if (!catalog.EndsInLineEnd) {
+    // A record cut short within a line: its line ends here, and that record stays left out.
+    out = "\n";
+  }
+  const std::string added = add(catalog);
+  if (added.empty()) return;
+  out += added;
+  if (!file->Write(out) || !file->Sync() || !file->Close()) {
+    Refuse("The catalog \"" + path + "\" cannot be written (" + platform.LastErrorText() +
+           "); the media recorded before are whole, and what was cut short at its end is left out, "
+           "with a warning, wherever it is read.");
   }
 }
 
@@ -85,7 +124,7 @@ bool ReadCatalog(const std::string& path, TCatalogText& catalog) {
     RefuseUnreadable(path, "read");
   }
   opened.File->Close();
-  Parse(path, std::move(text), catalog);
+  Parse(path, std::move(text), catalog, true);
   return true;
 }
 
@@ -96,9 +135,9 @@ int FindMediumByLabel(const TCatalogText& catalog, std::string_view label) {
   return -1;
 }
 
-int FindMediumByScript(const TCatalogText& catalog, const TDigest& script) {
+int FindMediumByPlan(const TCatalogText& catalog, const TDigest& plan) {
   for (size_t m = 0; m < catalog.Media.size(); ++m) {
-    if (catalog.Media[m].Script == script) return static_cast<int>(m);
+    if (catalog.Media[m].Plan == plan) return static_cast<int>(m);
   }
   return -1;
 }
@@ -113,39 +152,31 @@ std::string RecordedNow() {
 }
 
 TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
-  Platform& platform = Platform::Current();
-  std::unique_ptr<PlatformFile> file = platform.OpenForAppending(path, kCatalogWaitSeconds);
-  if (file == nullptr) RefuseUnreadable(path, "opened to add this medium");
-  // Read again while it is held: another program may have added a medium since it was last read.
-  std::string text;
-  if (!ReadWhole(*file, text)) RefuseUnreadable(path, "read");
-  TCatalogText catalog;
-  Parse(path, std::move(text), catalog);
-  if (int held = FindMediumByScript(catalog, record.Script); held >= 0) {
-    record.Label = catalog.Media[static_cast<size_t>(held)].Label;
-    return TRecording::kAlreadyHeld;
-  }
-  if (record.Label.empty()) {
-    // A second run on one day may number a medium the same: the first free number after it.
-    for (size_t n = catalog.Media.size() + 1; record.Label.empty(); ++n) {
-      if (FindMediumByLabel(catalog, DefaultLabel(n)) < 0) record.Label = DefaultLabel(n);
+  TRecording done = TRecording::kRecorded;
+  AppendHeld(path, [&](const TCatalogText& catalog) {
+    // Read again while it is held: another program may have added a medium since.
+    if (int held = FindMediumByPlan(catalog, record.Plan); held >= 0) {
+      record.Label = catalog.Media[static_cast<size_t>(held)].Label;
+      done = TRecording::kAlreadyHeld;
+      return std::string();
     }
-  } else if (FindMediumByLabel(catalog, record.Label) >= 0) {
-    return TRecording::kLabelTaken;
-  }
-  record.Recorded = RecordedNow();
-  std::string out;
-  if (!catalog.Text.starts_with(kCatalogHeader)) {
-    // New, or cut short within its header (any other first line was refused): the rest of it.
-    out = kCatalogHeader.substr(catalog.Text.size());
-  } else if (!catalog.EndsInLineEnd) {
-    // A record cut short within a line: its line ends here, and that record stays left out.
-    out = "\n";
-  }
-  out += RecordText(record);
-  if (!file->Write(out) || !file->Sync()) RefuseUnreadable(path, "written");
-  if (!file->Close()) RefuseUnreadable(path, "written");
-  return TRecording::kRecorded;
+    if (record.Label.empty()) {
+      // A second run on one day may number a medium the same: the first free number after it.
+      for (size_t n = catalog.Media.size() + 1; record.Label.empty(); ++n) {
+        if (FindMediumByLabel(catalog, DefaultLabel(n)) < 0) record.Label = DefaultLabel(n);
+      }
+    } else if (FindMediumByLabel(catalog, record.Label) >= 0) {
+      done = TRecording::kLabelTaken;
+      return std::string();
+    }
+    record.Recorded = RecordedNow();
+    return RecordText(record);
+  });
+  return done;
+}
+
+void RecordCheck(const std::string& path, const std::string& label, bool whole) {
+  AppendHeld(path, [&](const TCatalogText&) { return CheckText(label, RecordedNow(), whole); });
 }
 
 std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog, bool foldCase) {
@@ -153,6 +184,8 @@ std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog,
   for (const TCatalogMedium& medium : catalog.Media) files->Labels.push_back(medium.Label);
   std::string path;
   for (const TCatalogFile& file : catalog.Files) {
+    // A medium a check found not whole holds its files no longer.
+    if (catalog.Media[file.Medium].NotWhole) continue;
     path.clear();
     AppendSourceOf(path, catalog, file);
     files->Add(path, file.Bytes, file.WriteTime, file.Medium);

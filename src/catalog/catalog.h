@@ -1,5 +1,5 @@
 // The catalog of verified media (VeltrixCatalog.txt, or the file /K names): read whole, found in by
-// label or by script, and added to one medium at a time.
+// label or by plan, and added to one medium at a time.
 #pragma once
 
 #include <cstddef>
@@ -22,9 +22,9 @@ inline constexpr int kCatalogWaitSeconds = 60;
 // line (exit code 1) and is left as it is. Each record left out gets a warning on the console.
 bool ReadCatalog(const std::string& path, TCatalogText& catalog);
 
-// The medium labelled label, or of the script with this digest; -1 where none is.
+// The medium labelled label, or of the plan with this digest; -1 where none is.
 int FindMediumByLabel(const TCatalogText& catalog, std::string_view label);
-int FindMediumByScript(const TCatalogText& catalog, const TDigest& script);
+int FindMediumByPlan(const TCatalogText& catalog, const TDigest& plan);
 
 // The label a medium gets where the user gives none: today's date and its number in the catalog
 // (2026-12-13 #2).
@@ -34,7 +34,7 @@ std::string RecordedNow();
 
 enum class TRecording {
   kRecorded,
-  kAlreadyHeld,  // the catalog holds this medium (its script) already, under the label returned
+  kAlreadyHeld,  // the catalog holds this medium (its plan) already, under the label returned
   kLabelTaken,   // another medium of the catalog has the label given
 };
 
@@ -45,7 +45,11 @@ enum class TRecording {
 // it whole.
 TRecording RecordMedium(const std::string& path, TMediumRecord& record);
 
-// The catalog's files, by source path, size and last write.
+// Adds to the catalog at path that a check of the medium label found it whole, or not: a medium
+// found not whole no longer counts as holding its files, until a check finds it whole again.
+void RecordCheck(const std::string& path, const std::string& label, bool whole);
+
+// The catalog's files, by source path, size and last write, but those of media found not whole.
 std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog, bool foldCase);
 
 }  // namespace veltrix

@@ -81,6 +81,8 @@ class TParser {
     if (kind == 'M') {
       if (open_) LeaveOut(recordLine_, "the medium recorded from this line is cut short, no end");
       Begin(line.substr(2), at, number);
+    } else if (kind == 'S' && !open_) {
+      Check(line, number);
     } else if (!open_) {
       if (!line.empty()) {
         c_.Warnings.push_back(LineText(number) + "is no line of a recorded medium; left out");
@@ -103,7 +105,7 @@ class TParser {
     std::string_view f[6];
     size_t found = 0;
     medium_ = TCatalogMedium();
-    if (!SplitFields(rest, f, 6, 6, found) || !TDigest::FromHex(f[2], medium_.Script)) {
+    if (!SplitFields(rest, f, 6, 6, found) || !TDigest::FromHex(f[2], medium_.Plan)) {
       badLine_ = number;
       return;
     }
@@ -154,6 +156,26 @@ class TParser {
     medium_.First = filesStart_;
     medium_.End = c_.Files.size();
     c_.Media.push_back(std::move(medium_));
+  }
+
+  void Check(std::string_view line, size_t number) {
+    std::string_view f[4];
+    size_t found = 0;
+    TDigest digest;
+    const size_t digestAt = line.rfind('\t');
+    if (!SplitFields(line.substr(2), f, 4, 4, found) || !TDigest::FromHex(f[3], digest) ||
+        DigestOf(line.substr(0, digestAt)) != digest || (f[2] != "whole" && f[2] != "not whole")) {
+      c_.Warnings.push_back(LineText(number) + "is damaged; the check it tells of is left out");
+      return;
+    }
+    const std::string label = Unescape(f[0]);
+    for (TCatalogMedium& medium : c_.Media) {
+      if (medium.Label != label) continue;
+      medium.NotWhole = f[2] == "not whole";
+      medium.Checked = Unescape(f[1]);
+      return;
+    }
+    c_.Warnings.push_back(LineText(number) + "tells of a check of no medium recorded before it");
   }
 
   void LeaveOut(size_t line, const std::string& why) {
@@ -248,7 +270,7 @@ std::string RecordText(const TMediumRecord& record) {
   text += '\t';
   AppendEscaped(text, record.Recorded);
   text += '\t';
-  text += record.Script.Hex();
+  text += record.Plan.Hex();
   text += '\t';
   AppendEscaped(text, sourceRoot);
   text += '\t';
@@ -294,6 +316,19 @@ void AppendSourceOf(std::string& out, const TCatalogText& catalog, const TCatalo
   }
 }
 
+std::string CheckText(const std::string& label, const std::string& when, bool whole) {
+  std::string text = "S\t";
+  AppendEscaped(text, label);
+  text += '\t';
+  AppendEscaped(text, when);
+  text += whole ? "\twhole" : "\tnot whole";
+  const TDigest digest = DigestOf(text);
+  text += '\t';
+  text += digest.Hex();
+  text += '\n';
+  return text;
+}
+
 std::string SourceOf(const TCatalogText& catalog, const TCatalogFile& file) {
   std::string out;
   AppendSourceOf(out, catalog, file);
@@ -307,7 +342,7 @@ std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file) {
 
 TMediumRecord MediumRecordOf(const TCatalogText& catalog, size_t m) {
   const TCatalogMedium& medium = catalog.Media[m];
-  TMediumRecord record{medium.Label,      medium.Recorded,    medium.Script,
+  TMediumRecord record{medium.Label,      medium.Recorded,    medium.Plan,
                        medium.SourceRoot, medium.Destination, {}};
   record.Files.reserve(medium.End - medium.First);
   for (size_t i = medium.First; i < medium.End; ++i) {

@@ -1,10 +1,14 @@
 // The catalog's text: the one place that writes it and reads it back.
 //
 //   VeltrixCatalog 1
-//   M <label> <recorded> <script digest> <source root> <relative root> <destination>
+//   M <label> <recorded> <plan digest> <source root> <relative root> <destination>
 //   F <bytes> <last write, UTC 100 ns> <last write, packed local> <digest> <path> [<source>]
 //   ...
 //   E <files> <digest of the record's lines from its M line to this one>
+//   S <label> <when> <whole | not whole> <digest of the line before this field>
+//
+// An S line, between records, tells what a later check of the labelled medium found: the last one
+// holds. A medium found not whole no longer counts as holding its files.
 //
 // Fields are separated by a tab, lines end with LF, text is UTF-8 whatever the system's code page.
 // A text field holds '%', tab, CR and LF as %25, %09, %0D and %0A. A file below both roots has one
@@ -42,12 +46,14 @@ struct TCatalogFile {
 struct TCatalogMedium {
   std::string Label;
   std::string Recorded;
-  TDigest Script;
+  TDigest Plan;
   std::string SourceRoot;  // with its separator
   std::string RelativeRoot;
   std::string Destination;
   size_t First = 0;  // its files in TCatalogText::Files
   size_t End = 0;
+  bool NotWhole = false;  // the last check of it found a file not equal
+  std::string Checked;    // when that check was, where one was recorded
 };
 
 // A catalog as read: the file's text, which the files' texts point into, and its whole records.
@@ -68,6 +74,8 @@ TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog);
 
 // The record's lines, ready to be appended.
 std::string RecordText(const TMediumRecord& record);
+// The S line of a check of the medium label at when.
+std::string CheckText(const std::string& label, const std::string& when, bool whole);
 
 std::string Unescape(std::string_view text);
 void AppendUnescaped(std::string& out, std::string_view text);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/case_fold.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
@@ -14,6 +15,16 @@ namespace veltrix {
 
 int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool foldCase) {
   const std::string wanted = foldCase ? CaseFolded(text) : std::string(text);
+  // The source's root is kept upper-cased (a to z) as the run spelled it: where letter case counts
+  // elsewhere, text found in a medium's root ignoring that case finds all its files.
+  std::vector<bool> inRoot(catalog.Media.size(), false);
+  if (!foldCase) {
+    std::string upper(text);
+    for (char& c : upper) c = UpperAz(c);
+    for (size_t m = 0; m < catalog.Media.size(); ++m) {
+      inRoot[m] = catalog.Media[m].SourceRoot.find(upper) != std::string::npos;
+    }
+  }
   std::vector<size_t> found;
   std::string path;
   std::string folded;
@@ -25,20 +36,26 @@ int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool fol
       folded.clear();
       AppendCaseFolded(folded, path);
     }
-    if ((foldCase ? folded : path).find(wanted) != std::string::npos) found.push_back(i);
+    if (inRoot[catalog.Files[i].Medium] ||
+        (foldCase ? folded : path).find(wanted) != std::string::npos) {
+      found.push_back(i);
+    }
   }
   // The newest first; one file on several media, in the order they were recorded.
   std::stable_sort(found.begin(), found.end(), [&](size_t a, size_t b) {
     return catalog.Files[a].WriteTime > catalog.Files[b].WriteTime;
   });
+  // A medium a check found not whole is named so: the file may be lost from it.
+  auto label = [&](uint32_t m) {
+    const TCatalogMedium& medium = catalog.Media[m];
+    return medium.NotWhole ? medium.Label + " (found not whole)" : medium.Label;
+  };
   size_t labelWidth = 0;
-  for (size_t i : found) {
-    labelWidth = std::max(labelWidth, catalog.Media[catalog.Files[i].Medium].Label.size());
-  }
+  for (size_t i : found) labelWidth = std::max(labelWidth, label(catalog.Files[i].Medium).size());
   std::string line;
   for (size_t i : found) {
     const TCatalogFile& file = catalog.Files[i];
-    line = PadRight(catalog.Media[file.Medium].Label, ' ', labelWidth);
+    line = PadRight(label(file.Medium), ' ', labelWidth);
     line += "  ";
     const std::string size = Commaize(file.Bytes);
     line.append(size.size() < 14 ? 14 - size.size() : 0, ' ');

@@ -5,10 +5,9 @@
 #include <new>
 #include <string>
 
-#include "catalog/catalog.h"
-#include "catalog/lookup.h"
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
+#include "main/catalog_commands.h"
 #include "scan/exclude.h"
 #include "scan/scan.h"
 #include "select/script.h"
@@ -117,116 +116,6 @@ std::string AddressText(const void* address) {
                        AddressText(address) + ".\r\n" + message + "\r\n\r\n";
   platform.StandardError().Write(platform.ToConsoleText(report));
   platform.Exit(1);
-}
-
-// The catalog /K names, as a full path; VeltrixCatalog.txt in the current directory without it.
-std::string CatalogPath() {
-  const std::string given = GetSwitchValueText('K');
-  return given.empty() ? std::string(kCatalogName) : FullPathName(given);
-}
-
-// The digest of the script name in the current directory; none where it cannot be read (the
-// check then refuses it).
-TDigest ScriptDigest(const std::string& name) {
-  TTextFile script(name, TTextFile::kOutputBufferSize, TTextForm::kBytes);
-  TDigestStream digest;
-  if (!script.TryOpenRead()) return {};
-  // The script's own bytes, line ends included, whatever form its lines have.
-  std::string line;
-  while (!script.Eof()) {
-    script.ReadLn(line);
-    digest.Add(line.data(), line.size());
-    digest.Add("\n", 1);
-  }
-  script.Close();
-  return digest.Value();
-}
-
-// The check of medium m, and its record in the catalog when every file is equal. A label names
-// one medium: /L naming one the catalog holds checks that medium as recorded, from the catalog
-// alone, unless the directory's script is that medium's.
-int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
-  const std::string catalogPath = CatalogPath();
-  TCatalogText catalog;
-  ReadCatalog(catalogPath, catalog);
-  const std::string label = GetSwitchValueText('L');
-  const TDigest script = ScriptDigest(MediumFileName(kScriptName, medium));
-  if (int m = label.empty() ? -1 : FindMediumByLabel(catalog, label);
-      m >= 0 && catalog.Media[static_cast<size_t>(m)].Script != script) {
-    const TMediumRecord held = MediumRecordOf(catalog, static_cast<size_t>(m));
-    Console().WriteLn("Checking \"" + label + "\" as " + catalogPath + " recorded it on " +
-                      held.Recorded + ": " + Commaize(static_cast<int64_t>(held.Files.size())) +
-                      " files.");
-    return VerifyRecordedMedium(held, root);
-  }
-  TMediumRecord found;
-  found.Script = script;
-  found.Label = label;
-  TMediumRecord held;
-  TVerifyRecords records{nullptr, &found};
-  if (int m = FindMediumByScript(catalog, found.Script); m >= 0) {
-    held = MediumRecordOf(catalog, static_cast<size_t>(m));
-    records.Held = &held;
-  }
-  const int32_t code = VerifyMedium(medium, root, records);
-  if (code != 0) {
-    Console().WriteLn("Not recorded in " + catalogPath + ": not every file is equal.");
-    return code;
-  }
-  if (records.Held == nullptr) {
-    switch (RecordMedium(catalogPath, found)) {
-      case TRecording::kRecorded:
-        Console().WriteLn("Recorded in " + catalogPath + " as \"" + found.Label +
-                          "\": " + Commaize(static_cast<int64_t>(found.Files.size())) +
-                          " files. Write this label on the medium.");
-        return code;
-      case TRecording::kLabelTaken:
-        Console().WriteLn("Error: Not recorded: another medium of " + catalogPath +
-                          " is labelled \"" + found.Label + "\"; give this one another with /L.");
-        return 1;
-      case TRecording::kAlreadyHeld:
-        break;
-    }
-  }
-  Console().WriteLn("This medium is in " + catalogPath + " as \"" +
-                    (records.Held != nullptr ? held.Label : found.Label) + "\".");
-  return code;
-}
-
-// /W<text>: the catalog's files whose path holds text.
-int32_t LookUpFromCommandLine() {
-  bool refused = false;
-  for (const std::string& param :
-       UnusableSwitches(Platform::Current().CommandLineParams(), TCommand::kLookUp)) {
-    RefuseSwitchRead(param, "/W");
-    refused = true;
-  }
-  if (NonSwitchCount() > 0) {
-    Console().WriteLn("Error: /W looks up the catalog alone, and takes no path: \"" + GetParam(1) +
-                      "\".");
-    refused = true;
-  }
-  if (refused) StopRun(1);
-  const std::string catalogPath = CatalogPath();
-  TCatalogText catalog;
-  if (!ReadCatalog(catalogPath, catalog)) {
-    Console().WriteLn("Error: There is no catalog \"" + catalogPath +
-                      "\": /V records there each medium it finds equal.");
-    StopRun(1);
-  }
-  return LookUpFiles(catalog, GetSwitchValueText('W'), !Platform::Current().NamesKeepLetterCase());
-}
-
-// /I: the catalog's files, which the scan leaves out.
-void ReadCatalogForIncrementalRun() {
-  const std::string catalogPath = CatalogPath();
-  TCatalogText catalog;
-  if (!ReadCatalog(catalogPath, catalog) || catalog.Media.empty()) {
-    RunState.CatalogNotes.push_back("Warning: /I: " + catalogPath +
-                                    " holds no medium yet; every file was planned");
-    return;
-  }
-  RunState.Catalogued = CataloguedFilesOf(catalog, !Platform::Current().NamesKeepLetterCase());
 }
 
 // /V[m] [root]: the medium m's check against its source.

@@ -22,8 +22,10 @@ namespace {
 [[noreturn]] void RefuseRun(const TMediumPlan& first) {
   WriteRunWarnings();
   // An incremental run that found nothing the catalog's media lack has nothing to do, and did it.
-  const bool nothingNew = RunState.Catalogued != nullptr && RunState.FileList->empty() &&
-                          !RunState.AlreadyHeldNamed.empty();
+  // What is left then is only what the script cannot copy, which no run would put on a medium.
+  const bool nothingNew =
+      RunState.Catalogued != nullptr && !RunState.AlreadyHeldNamed.empty() &&
+      RunState.Plan.Uncopyable == static_cast<int64_t>(RunState.FileList->size());
   const std::string line =
       nothingNew ? "Nothing new to back up: every file found is on a medium of the catalog."
                  : NothingFitsLine(first);

@@ -21,9 +21,11 @@ struct TFileRecord {
 };
 
 struct TMediumRecord {
-  std::string Label;       // what the user writes on the medium
-  std::string Recorded;    // when it was recorded, YYYY-MM-DD HH:MM local
-  TDigest Script;          // of the script the medium was copied with
+  std::string Label;     // what the user writes on the medium
+  std::string Recorded;  // when it was recorded, YYYY-MM-DD HH:MM local
+  // Of the run's plan of the medium: its script and the list of every file the run found, so
+  // that two runs whose scripts are alike (one destination, the same names) are two media.
+  TDigest Plan;
   std::string SourceRoot;  // the source the run scanned, with its separator; may be empty
   std::string Destination;
   std::vector<TFileRecord> Files;

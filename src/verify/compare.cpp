@@ -123,9 +123,8 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
     return found(TVerdict::kUnreadable, "Source missing or unreadable (no file matches): ");
   TOpenedForCheck source = platform.OpenSourceForCheck(pair.Source);
   if (recorded != nullptr &&
-      (source.Outcome == TCheckOpen::kMissing ||
-       (source.Outcome == TCheckOpen::kOpened &&
-        (source.Size != recorded->Bytes || source.WriteTime != recorded->WriteTime)))) {
+      (source.Outcome != TCheckOpen::kOpened || source.Size != recorded->Bytes ||
+       source.WriteTime != recorded->WriteTime)) {
     CompareWithRecord(pair, root, *recorded, buffers, result);
     return result;
   }

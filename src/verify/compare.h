@@ -37,8 +37,8 @@ struct TCompareBuffers {
 
 // Compares pair's source with its copy below root (the destination, or what stands for it), and
 // takes the digest of its bytes as they are read. With recorded, the file as a catalog keeps it:
-// where the source is gone, or is no longer the size and last write recorded, the copy is compared
-// with the record's digest instead.
+// where the source is gone or cannot be read, or is no longer the size and last write recorded,
+// the copy is compared with the record's digest instead.
 TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers,
                         const TFileRecord* recorded = nullptr);
 

@@ -198,6 +198,67 @@ TEST_F(CatalogTest, OnlyAMediumFoundEqualIsRecordedAndEachLabelOnce) {
   EXPECT_EQ(CountOf(before, "\nM\t"), 1u);
 }
 
+TEST_F(CatalogTest, OneStagingFolderWeekAfterWeekIsANewMediumEachWeek) {
+  // Each week: the staging folder made afresh, copied, checked, and burned (copied aside).
+  auto week = [&](int n, std::vector<std::string> args) {
+    std::filesystem::remove_all(dir_ / "stage");
+    RunResult plan = Plan("stage", args);
+    EXPECT_EQ(plan.ExitCode, 0) << plan.Out;
+    EXPECT_EQ(Copy(), 0);
+    RunResult check = Run({"/V"});
+    std::filesystem::copy(dir_ / "stage", dir_ / ("disc" + std::to_string(n)),
+                          std::filesystem::copy_options::recursive);
+    return check;
+  };
+  ASSERT_EQ(week(1, {}).ExitCode, 0);
+  Put("notes.txt", "v2\n", "2026-12-02 10:00:00");
+  RunResult second = week(2, {"/I"});
+  ASSERT_EQ(second.ExitCode, 0) << second.Out;
+  const std::string script2 = ReadFile(dir_ / "run/VeltrixCopy.cmd");
+  Put("notes.txt", "version 3\n", "2026-12-09 10:00:00");
+  RunResult third = week(3, {"/I"});
+  // The third week's script is the second's, word for word: only the file's content differs.
+  ASSERT_EQ(ReadFile(dir_ / "run/VeltrixCopy.cmd"), script2);
+  EXPECT_EQ(third.ExitCode, 0) << third.Out;
+  EXPECT_TRUE(std::regex_match(RecordedLabel(third), std::regex(R"(\d{4}-\d\d-\d\d #3)")))
+      << third.Out;
+  // Last week's disc in the drive is not this week's medium.
+  RunResult wrong = Run({"/V", WinPath(dir_ / "disc2")});
+  EXPECT_EQ(wrong.ExitCode, 1) << wrong.Out;
+  EXPECT_NE(ReadFile(dir_ / "run/verifyfile.txt").find("Size differs"), std::string::npos);
+}
+
+TEST_F(CatalogTest, AMediumFoundNotWholeHoldsItsFilesNoLonger) {
+  ASSERT_EQ(Plan("out").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  ASSERT_EQ(Run({"/V", "/LDisc 1"}).ExitCode, 0);
+  const std::string copy = CopyOf("out", "docs/report.txt");
+  MakeFileWithText(copy, "first draFt\n");
+  RunResult bad = Run({"/V"});
+  EXPECT_EQ(bad.ExitCode, 1);
+  EXPECT_NE(bad.Out.find("Marked \"Disc 1\" in VeltrixCatalog.txt as not whole: /I no longer "
+                         "leaves out its files."),
+            std::string::npos)
+      << bad.Out;
+  // Its files are planned again, and said to be; the look-up says what became of it.
+  MakeDir(dir_ / "run2");
+  const std::string catalog = "-K" + dir_ / "run/VeltrixCatalog.txt";
+  RunResult again = Plan("out2", {"/I", catalog}, "run2");
+  EXPECT_EQ(again.ExitCode, 0) << again.Out;
+  EXPECT_EQ(CopiedNames(ReadFile(dir_ / "run2/VeltrixCopy.cmd")).size(), 4u);
+  EXPECT_NE(again.Out.find("Warning: /I: a check found \"Disc 1\" not whole on "),
+            std::string::npos)
+      << again.Out;
+  EXPECT_NE(Run({"/Wreport"}).Out.find("Disc 1 (found not whole)  "), std::string::npos);
+  // Mended, it holds them again.
+  MakeFileWithText(copy, "first draft\n");
+  RunResult mended = Run({"/V"});
+  EXPECT_EQ(mended.ExitCode, 0) << mended.Out;
+  EXPECT_NE(mended.Out.find("as whole again"), std::string::npos) << mended.Out;
+  RunResult nothing = Plan("out3", {"/I", catalog}, "run2");
+  EXPECT_NE(nothing.Out.find("Nothing new to back up"), std::string::npos) << nothing.Out;
+}
+
 TEST_F(CatalogTest, ACatalogCutShortOrOfAnotherFormatIsNeverLost) {
   // Another program's file under the catalog's name: refused by every command, never written.
   const std::string foreign = "name,size,digest\nreport.txt,12,abc\n";

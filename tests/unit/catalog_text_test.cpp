@@ -36,7 +36,7 @@ std::string Catalog(const std::vector<TMediumRecord>& media) {
 void ExpectSame(const TMediumRecord& read, const TMediumRecord& written) {
   EXPECT_EQ(read.Label, written.Label);
   EXPECT_EQ(read.Recorded, written.Recorded);
-  EXPECT_EQ(read.Script, written.Script);
+  EXPECT_EQ(read.Plan, written.Plan);
   EXPECT_EQ(read.Destination, written.Destination);
   ASSERT_EQ(read.Files.size(), written.Files.size());
   for (size_t i = 0; i < read.Files.size(); ++i) {
@@ -138,6 +138,44 @@ TEST(CatalogText, AFileOfAnotherFormatIsNotRead) {
                            "\xEF\xBB\xBFVeltrixCatalog 1\n", "VeltrixCatalog 10\n"}) {
     TCatalogText catalog;
     EXPECT_EQ(ParseCatalog(text, catalog), TCatalogRead::kOtherFormat) << text;
+  }
+}
+
+TEST(CatalogText, TheLastCheckOfAMediumTellsWhetherItIsWhole) {
+  const std::string media = Catalog({Medium("first"), Medium("second")});
+  struct Case {
+    const char* name;
+    std::string checks;
+    bool firstNotWhole, secondNotWhole;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"none", "", false, false, {}},
+      {"found not whole", CheckText("first", "2027-01-02 10:00", false), true, false, {}},
+      {"whole again",
+       CheckText("first", "d1", false) + CheckText("first", "d2", true),
+       false,
+       false,
+       {}},
+      {"the other medium", CheckText("second", "d", false), false, true, {}},
+      {"cut short",
+       CheckText("first", "d", false).substr(0, 20),
+       false,
+       false,
+       {"line 14: is damaged; the check it tells of is left out"}},
+      {"of no medium",
+       CheckText("third", "d", false),
+       false,
+       false,
+       {"line 14: tells of a check of no medium recorded before it"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCatalogText catalog;
+    ASSERT_EQ(ParseCatalog(media + c.checks, catalog), TCatalogRead::kRead);
+    ASSERT_EQ(catalog.Media.size(), 2u);
+    EXPECT_EQ(catalog.Media[0].NotWhole, c.firstNotWhole);
+    EXPECT_EQ(catalog.Media[1].NotWhole, c.secondNotWhole);
+    EXPECT_EQ(catalog.Warnings, c.warnings);
   }
 }
 

@@ -1,0 +1,200 @@
+#include "main/catalog_commands.h"
+
+#include <vector>
+
+#include "catalog/catalog.h"
+#include "catalog/lookup.h"
+#include "cmdline/cmdline.h"
+#include "cmdline/switches.h"
+#include "main/run.h"
+#include "util/find.h"
+#include "util/fullpath.h"
+#include "util/runstate.h"
+#include "util/text.h"
+#include "util/textfile.h"
+#include "verify/verify.h"
+
+namespace veltrix {
+
+namespace {
+
+// The catalog /K names, as a full path; VeltrixCatalog.txt in the current directory without it.
+std::string CatalogPath() {
+  const std::string given = GetSwitchValueText('K');
+  return given.empty() ? std::string(kCatalogName) : FullPathName(given);
+}
+
+std::string Files(size_t n) {
+  return Commaize(static_cast<int64_t>(n)) + (n == 1 ? " file" : " files");
+}
+
+// Adds the bytes of the file name, line by line, to digest; false where it cannot be read.
+bool AddLines(TDigestStream& digest, const std::string& name) {
+  TTextFile file(name, TTextFile::kOutputBufferSize, TTextForm::kBytes);
+  if (!file.TryOpenRead()) return false;
+  std::string line;
+  while (!file.Eof()) {
+    file.ReadLn(line);
+    digest.Add(line.data(), line.size());
+    digest.Add("\n", 1);
+  }
+  file.Close();
+  return true;
+}
+
+// What tells medium m's plan from any other: its script, and the list of every file the run
+// found with its size and time. Two runs into one destination may write the same script for
+// different files (a file changed, of the same name); the run's list then differs.
+TDigest PlanDigest(int32_t medium) {
+  TDigestStream digest;
+  if (!AddLines(digest, MediumFileName(kScriptName, medium))) return {};
+  AddLines(digest, RunState.ListFile.Name());
+  return digest.Value();
+}
+
+// A label is what the user writes on a disc: one line of text, not blank.
+void RefuseUnwritableLabel(const std::string& label) {
+  bool blank = true;
+  for (char c : label) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+      Console().WriteLn("Error: A label is one line of text: \"" + GetSwitchText('L') +
+                        "\" holds a control character.");
+      StopRun(1);
+    }
+    blank = blank && c == ' ';
+  }
+  if (blank && IsSwitchSet('L')) {
+    Console().WriteLn("Error: /L takes the medium's label: /LHoliday or \"/LPhotos week 50\".");
+    StopRun(1);
+  }
+}
+
+// Tells the catalog what a check of a medium it holds found, where that changes what it knows.
+void NoteCheck(const std::string& catalogPath, const TCatalogMedium& medium, bool whole) {
+  if (whole == !medium.NotWhole) return;
+  RecordCheck(catalogPath, medium.Label, whole);
+  Console().WriteLn(whole ? "Marked \"" + medium.Label + "\" in " + catalogPath +
+                                " as whole again: /I leaves out its files once more."
+                          : "Marked \"" + medium.Label + "\" in " + catalogPath +
+                                " as not whole: /I no longer leaves out its files.");
+}
+
+}  // namespace
+
+int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
+  const std::string catalogPath = CatalogPath();
+  const std::string label = GetSwitchValueText('L');
+  RefuseUnwritableLabel(label);
+  TCatalogText catalog;
+  ReadCatalog(catalogPath, catalog);
+  const TDigest plan = PlanDigest(medium);
+  const int labelled = label.empty() ? -1 : FindMediumByLabel(catalog, label);
+  if (labelled >= 0 && catalog.Media[static_cast<size_t>(labelled)].Plan != plan) {
+    const TCatalogMedium& known = catalog.Media[static_cast<size_t>(labelled)];
+    const TMediumRecord held = MediumRecordOf(catalog, static_cast<size_t>(labelled));
+    Console().WriteLn("Checking \"" + label + "\" as " + catalogPath + " recorded it on " +
+                      held.Recorded + ": " + Files(held.Files.size()) + ".");
+    const int32_t code = VerifyRecordedMedium(held, root);
+    NoteCheck(catalogPath, known, code == 0);
+    return code;
+  }
+  if (!label.empty() && labelled < 0 && !FileExists(MediumFileName(kScriptName, medium))) {
+    Console().WriteLn("Error: " + catalogPath + " holds no medium labelled \"" + label +
+                      "\", and " + MediumFileName(kScriptName, medium) +
+                      " is not here to check one by.");
+    StopRun(1);
+  }
+  TMediumRecord found;
+  found.Plan = plan;
+  found.Label = label;
+  TMediumRecord held;
+  TVerifyRecords records{nullptr, &found};
+  const int known = FindMediumByPlan(catalog, plan);
+  if (known >= 0) {
+    held = MediumRecordOf(catalog, static_cast<size_t>(known));
+    records.Held = &held;
+  }
+  const int32_t code = VerifyMedium(medium, root, records);
+  if (known >= 0) {
+    NoteCheck(catalogPath, catalog.Media[static_cast<size_t>(known)], code == 0);
+  }
+  if (code != 0) {
+    if (known < 0) {
+      Console().WriteLn("Not recorded in " + catalogPath + ": not every file is equal.");
+    }
+    return code;
+  }
+  TRecording done = TRecording::kAlreadyHeld;
+  if (known < 0) done = RecordMedium(catalogPath, found);
+  switch (done) {
+    case TRecording::kRecorded:
+      Console().WriteLn("Recorded in " + catalogPath + " as \"" + found.Label +
+                        "\": " + Files(found.Files.size()) + ". Write this label on the medium.");
+      return code;
+    case TRecording::kLabelTaken:
+      Console().WriteLn("Error: Not recorded: another medium of " + catalogPath +
+                        " is labelled \"" + found.Label + "\"; give this one another with /L.");
+      return 1;
+    case TRecording::kAlreadyHeld:
+      break;
+  }
+  const std::string& heldLabel = known >= 0 ? held.Label : found.Label;
+  Console().WriteLn("This medium is in " + catalogPath + " as \"" + heldLabel + "\"" +
+                    (label.empty() || label == heldLabel
+                         ? std::string(".")
+                         : "; the label \"" + label + "\" was not given it."));
+  return code;
+}
+
+int32_t LookUpFromCommandLine() {
+  if (GetSwitchValueText('W').empty()) {
+    Console().WriteLn(
+        "Error: /W takes the text to look for in the catalog's paths: /Wholiday.jpg.");
+    StopRun(1);
+  }
+  bool refused = false;
+  for (const std::string& param :
+       UnusableSwitches(Platform::Current().CommandLineParams(), TCommand::kLookUp)) {
+    RefuseSwitchRead(param, "/W");
+    refused = true;
+  }
+  if (NonSwitchCount() > 0) {
+    Console().WriteLn("Error: /W looks up the catalog alone, and takes no path: \"" + GetParam(1) +
+                      "\".");
+    refused = true;
+  }
+  if (refused) StopRun(1);
+  const std::string catalogPath = CatalogPath();
+  TCatalogText catalog;
+  if (!ReadCatalog(catalogPath, catalog)) {
+    Console().WriteLn("Error: There is no catalog \"" + catalogPath +
+                      "\": /V records there each medium it finds equal.");
+    StopRun(1);
+  }
+  return LookUpFiles(catalog, GetSwitchValueText('W'), !Platform::Current().NamesKeepLetterCase());
+}
+
+void ReadCatalogForIncrementalRun() {
+  const std::string catalogPath = CatalogPath();
+  TCatalogText catalog;
+  if (!ReadCatalog(catalogPath, catalog) || catalog.Media.empty()) {
+    RunState.CatalogNotes.push_back("Warning: /I: " + catalogPath +
+                                    " holds no medium yet; every file was planned");
+    return;
+  }
+  for (const TCatalogMedium& medium : catalog.Media) {
+    if (medium.NotWhole) {
+      RunState.CatalogNotes.push_back("Warning: /I: a check found \"" + medium.Label +
+                                      "\" not whole" +
+                                      (medium.Checked.empty() ? "" : " on " + medium.Checked) +
+                                      "; its files were planned like any other");
+    }
+  }
+  // Paths are matched as the scan spells them, letter case and all, whatever the build: the
+  // source's root is upper-cased alike each time, the names below it are the file system's own, and
+  // a name that differs only in case (A.TXT beside a.txt, where a file system keeps both) is
+  // another file, which no medium holds.
+  RunState.Catalogued = CataloguedFilesOf(catalog, false);
+}
+
+}  // namespace veltrix
