@@ -1,5 +1,6 @@
 #include "main/catalog_commands.h"
 
+#include <memory>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -28,17 +29,16 @@ std::string Files(size_t n) {
   return Commaize(static_cast<int64_t>(n)) + (n == 1 ? " file" : " files");
 }
 
-// Adds the bytes of the file name, line by line, to digest; false where it cannot be read.
-bool AddLines(TDigestStream& digest, const std::string& name) {
-  TTextFile file(name, TTextFile::kOutputBufferSize, TTextForm::kBytes);
-  if (!file.TryOpenRead()) return false;
-  std::string line;
-  while (!file.Eof()) {
-    file.ReadLn(line);
-    digest.Add(line.data(), line.size());
-    digest.Add("\n", 1);
+// Adds the bytes of the file name to digest; false where it cannot be read.
+bool AddBytes(TDigestStream& digest, const std::string& name) {
+  std::unique_ptr<PlatformFile> file = Platform::Current().OpenForReading(name);
+  if (file == nullptr) return false;
+  std::string buffer(size_t{1} << 20, '\0');
+  for (size_t got = 0;; digest.Add(buffer.data(), got)) {
+    if (!file->Read(buffer.data(), buffer.size(), got)) return false;
+    if (got == 0) break;
   }
-  file.Close();
+  file->Close();
   return true;
 }
 
@@ -47,8 +47,8 @@ bool AddLines(TDigestStream& digest, const std::string& name) {
 // different files (a file changed, of the same name); the run's list then differs.
 TDigest PlanDigest(int32_t medium) {
   TDigestStream digest;
-  if (!AddLines(digest, MediumFileName(kScriptName, medium))) return {};
-  AddLines(digest, RunState.ListFile.Name());
+  if (!AddBytes(digest, MediumFileName(kScriptName, medium))) return {};
+  AddBytes(digest, RunState.ListFile.Name());
   return digest.Value();
 }
 
@@ -108,8 +108,9 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
   found.Plan = plan;
   found.Label = label;
   TMediumRecord held;
-  TVerifyRecords records{nullptr, &found};
   const int known = FindMediumByPlan(catalog, plan);
+  // A medium the catalog holds is not recorded again: its files need not be kept.
+  TVerifyRecords records{nullptr, known >= 0 ? nullptr : &found};
   if (known >= 0) {
     held = MediumRecordOf(catalog, static_cast<size_t>(known));
     records.Held = &held;

@@ -1,16 +1,25 @@
 #include "util/digest.h"
 
 #include <array>
+#include <new>
 
-#define XXH_INLINE_ALL
-#include <xxhash.h>
+#include "util/digest_kernel.h"
 
 namespace veltrix {
 
 namespace {
 
-TDigest FromHash(XXH128_hash_t hash) {
-  return {hash.high64, hash.low64};
+// The widest instruction set the processor has, chosen once. AVX2 reads a disc's bytes some two
+// and a half times as fast as SSE2 (bench/RESULTS.md, "The digest").
+const digest_kernel::TKernel& Kernel() {
+  static const digest_kernel::TKernel* kernel = [] {
+    const digest_kernel::TKernel* avx2 = digest_kernel::Avx2();
+#if defined(__x86_64__) || defined(_M_X64)
+    if (avx2 != nullptr && __builtin_cpu_supports("avx2")) return avx2;
+#endif
+    return &digest_kernel::Sse2();
+  }();
+  return *kernel;
 }
 
 // Each byte's value as a lower-case hexadecimal digit, 16 for any other byte: a catalog holds a
@@ -55,29 +64,32 @@ bool TDigest::FromHex(std::string_view text, TDigest& digest) {
 }
 
 TDigest DigestOf(std::string_view text) {
-  return FromHash(XXH3_128bits(text.data(), text.size()));
+  TDigest digest;
+  Kernel().OneShot(text.data(), text.size(), digest.High, digest.Low);
+  return digest;
 }
 
-struct TDigestStream::TState {
-  XXH3_state_t State;
-};
-
-TDigestStream::TDigestStream() : state_(std::make_unique<TState>()) {
+TDigestStream::TDigestStream() : kernel_(&Kernel()), state_(kernel_->NewState()) {
+  if (state_ == nullptr) throw std::bad_alloc();
   Reset();
 }
 
-TDigestStream::~TDigestStream() = default;
+TDigestStream::~TDigestStream() {
+  kernel_->FreeState(state_);
+}
 
 void TDigestStream::Reset() {
-  XXH3_128bits_reset(&state_->State);
+  kernel_->Reset(state_);
 }
 
 void TDigestStream::Add(const char* data, size_t size) {
-  XXH3_128bits_update(&state_->State, data, size);
+  kernel_->Update(state_, data, size);
 }
 
 TDigest TDigestStream::Value() const {
-  return FromHash(XXH3_128bits_digest(&state_->State));
+  TDigest digest;
+  kernel_->Value(state_, digest.High, digest.Low);
+  return digest;
 }
 
 }  // namespace veltrix

@@ -10,6 +10,10 @@
 
 namespace veltrix {
 
+namespace digest_kernel {
+struct TKernel;
+}
+
 struct TDigest {
   uint64_t High = 0;
   uint64_t Low = 0;
@@ -38,8 +42,8 @@ class TDigestStream {
   TDigest Value() const;
 
  private:
-  struct TState;
-  std::unique_ptr<TState> state_;
+  const digest_kernel::TKernel* kernel_;
+  void* state_;  // the kernel's own
 };
 
 }  // namespace veltrix

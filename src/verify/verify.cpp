@@ -126,10 +126,21 @@ class TCheck {
   TCheck(std::string copyRoot, TVerifyRecords& records)
       : copyRoot_(std::move(copyRoot)),
         records_(records),
-        named_(Platform::Current().NamesKeepLetterCase()) {
-    if (records.Held != nullptr) {
-      for (const TFileRecord& file : records.Held->Files) held_.emplace(file.Relative, &file);
+        named_(Platform::Current().NamesKeepLetterCase()) {}
+
+  // The record of the copy relative: the record keeps its files in the order a check of the
+  // same plan meets them, so the next one is looked at first, and the others only where it is not.
+  const TFileRecord* Recorded(const std::string& relative) {
+    if (records_.Held == nullptr) return nullptr;
+    const std::vector<TFileRecord>& files = records_.Held->Files;
+    if (next_ < files.size() && files[next_].Relative == relative) return &files[next_++];
+    if (held_.empty()) {
+      for (const TFileRecord& file : files) held_.emplace(file.Relative, &file);
     }
+    auto held = held_.find(relative);
+    if (held == held_.end()) return nullptr;
+    next_ = static_cast<size_t>(held->second - files.data()) + 1;
+    return held->second;
   }
 
   // plan: what the medium's plan holds, where a wildcard may match a file it does not.
@@ -143,9 +154,7 @@ class TCheck {
                         " matches it too): \"" + pair.Source + "\"";
     } else {
       named_.Add(pair.Relative);
-      auto held = held_.find(pair.Relative);
-      comparison =
-          CompareCopy(pair, copyRoot_, buffers_, held == held_.end() ? nullptr : held->second);
+      comparison = CompareCopy(pair, copyRoot_, buffers_, Recorded(pair.Relative));
     }
     if (!report_) {
       if (comparison.CopyIsSource) {
@@ -190,7 +199,8 @@ class TCheck {
 
   std::string copyRoot_;
   TVerifyRecords& records_;
-  std::unordered_map<std::string, const TFileRecord*> held_;
+  std::unordered_map<std::string, const TFileRecord*> held_;  // made at the first out of order
+  size_t next_ = 0;
   // Made once the first file is seen not to be its own copy: a refusal leaves no report.
   std::unique_ptr<TTextFile> report_;
   TTally tally_;

@@ -4,6 +4,7 @@
 
 #include "catalog/catalog_text.h"
 #include "util/catalogued.h"
+#include "util/digest_kernel.h"
 
 namespace veltrix {
 namespace {
@@ -199,6 +200,36 @@ TEST(Digest, PiecesGiveTheDigestOfTheirWholeAndTheTextReadsBack) {
        {"", "0123", "0123456789abcdef0123456789abcdeg", "0123456789ABCDEF0123456789ABCDEF",
         "0123456789abcdef0123456789abcdef0"}) {
     EXPECT_FALSE(TDigest::FromHex(bad, read)) << bad;
+  }
+}
+
+TEST(Digest, EveryInstructionSetGivesTheSameDigest) {
+  const digest_kernel::TKernel* avx2 = digest_kernel::Avx2();
+  if (avx2 == nullptr || !__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2 here";
+  std::string data;
+  for (int i = 0; i < 70000; ++i) data += static_cast<char>(i * 7919 % 253);
+  // Sizes on both sides of XXH3's own steps: 16, 128 and 240 bytes, a stripe, a block.
+  for (size_t size : {0u, 1u, 16u, 17u, 128u, 129u, 240u, 241u, 1024u, 1025u, 65536u, 70000u}) {
+    uint64_t high[2];
+    uint64_t low[2];
+    digest_kernel::Sse2().OneShot(data.data(), size, high[0], low[0]);
+    avx2->OneShot(data.data(), size, high[1], low[1]);
+    EXPECT_EQ(high[0], high[1]) << size;
+    EXPECT_EQ(low[0], low[1]) << size;
+    void* states[2] = {digest_kernel::Sse2().NewState(), avx2->NewState()};
+    const digest_kernel::TKernel* kernels[2] = {&digest_kernel::Sse2(), avx2};
+    for (int k = 0; k < 2; ++k) {
+      kernels[k]->Reset(states[k]);
+      for (size_t at = 0; at < size; at += 1000) {
+        kernels[k]->Update(states[k], data.data() + at, std::min<size_t>(1000, size - at));
+      }
+      uint64_t h = 0;
+      uint64_t l = 0;
+      kernels[k]->Value(states[k], h, l);
+      EXPECT_EQ(h, high[0]) << size;
+      EXPECT_EQ(l, low[0]) << size;
+      kernels[k]->FreeState(states[k]);
+    }
   }
 }
 
