@@ -98,7 +98,16 @@ bool LoadExcludeLines(const std::string& name, std::string text) {
     std::string line = file.ReadLn();
     Console().WriteLn("Excluded Path: \"" + line + "\"");
     std::string entry = UpperCase(TrimControls(line));
-    if (systemForms) entry = InScanForm(entry);
+    if (systemForms && entry.find('/') != std::string::npos) {
+      entry = InScanForm(entry);
+      // The root in Linux form (/, //) is in every path: it would leave out every directory.
+      if (entry == "\\" || entry == "Z:\\") {
+        RunState.SwitchWarnings.push_back("Warning: exclude entry \"" + line +
+                                          "\" names the root, which every directory is below; "
+                                          "it was ignored");
+        continue;
+      }
+    }
     if (!entry.empty()) RunState.ExcludeList->Add(std::move(entry));
   }
   file.Close();

@@ -42,8 +42,9 @@ void WarnOfFilesNoScriptCopies() {
                     " on no medium: Windows and its discs cannot hold " +
                     (names == 1 ? "its name or path" : "their names or paths") +
                     " (a ':', '?' or '|', a name ending in a dot, a device name, two names alike "
-                    "but for letter case, a path too long); see \"Script cannot copy file\" in "
-                    "logfile.txt");
+                    "but for letter case, a path too long, a character the command interpreter's "
+                    "code page lacks where no wildcard picks the file alone); see \"Script cannot "
+                    "copy file\" in logfile.txt");
 }
 
 // What no medium took for lack of room.

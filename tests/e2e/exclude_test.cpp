@@ -221,5 +221,22 @@ TEST_F(ExcludeTest, LinuxFormsMatchWhatTheirWindowsFormsMatch) {
   }
 }
 
+TEST_F(ExcludeTest, TheRootInLinuxFormLeavesNothingOut) {
+  // "/" is below nothing the scan spells: in the program's form it would be "\", which every
+  // path holds, and every directory would be left out without a word.
+  for (const char* entry : {"/", "//", "\\/"}) {
+    SCOPED_TRACE(entry);
+    RunResult r = RunWithExcludeFile(std::string(entry) + "\nkeep\n");
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"\\MyTemp\\f.txt", "\\old\\temp2007\\f.txt",
+                                                  "\\TEMP\\f.txt", "\\TEMP\\X\\f.txt",
+                                                  "\\templates\\f.txt"}));
+    EXPECT_NE(r.Out.find("Warning: exclude entry \"" + std::string(entry) +
+                         "\" names the root, which every directory is below; it was ignored"),
+              std::string::npos)
+        << r.Out;
+  }
+}
+
 }  // namespace
 }  // namespace veltrix::testing

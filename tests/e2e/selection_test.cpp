@@ -209,7 +209,8 @@ TEST(Selection, TheConsoleCountsTheFilesTheScriptCannotCopy) {
   // The Linux build's words, for the user of its .sh.
   const std::string kWhy =
       " (a ':', '?' or '|', a name ending in a dot, a device name, two names alike but for letter "
-      "case, a path too long); see \"Script cannot copy file\" in logfile.txt\r\n";
+      "case, a path too long, a character the command interpreter's code page lacks where no "
+      "wildcard picks the file alone); see \"Script cannot copy file\" in logfile.txt\r\n";
   struct Case {
     const char* what;
     std::vector<std::string> names;
