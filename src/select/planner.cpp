@@ -195,7 +195,16 @@ class TPlanner {
   void NoteFilesNotTaken(size_t next) {
     if (!policy_.Fill) {
       // A file is left where a medium ended at it: the last medium, as no other came after it.
-      if (next < list_.size()) plan_.FirstNotTakenEnded = plan_.Media.back().Number;
+      if (next < list_.size()) {
+        plan_.FirstNotTakenEnded = plan_.Media.back().Number;
+        // Whether filling would take more: a later file no larger than the room left, its
+        // records aside.
+        const TMediumPlan& last = plan_.Media.back();
+        const int64_t room = policy_.CapacityBlocks - last.Blocks - last.RecordBlocks;
+        for (size_t i = next + 1; i < list_.size() && !plan_.FillingWouldTakeMore; ++i) {
+          plan_.FillingWouldTakeMore = list_[i]->Blocks <= room;
+        }
+      }
       for (size_t i = next; i < list_.size(); ++i) NoteNotTaken(i, true);
       return;
     }

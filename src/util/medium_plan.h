@@ -82,6 +82,8 @@ struct TMediaPlan {
   int64_t FirstNotTakenBlocks = 0;
   // Not filling: the number of the medium that file ended (the last); 0 where none did.
   int32_t FirstNotTakenEnded = 0;
+  // ... and whether a file after it would fit the room that medium left (filling would take it).
+  bool FillingWouldTakeMore = false;
 
   // The media that took a file.
   size_t MadeCount() const {

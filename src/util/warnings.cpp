@@ -65,7 +65,7 @@ void WarnOfFilesNotTaken() {
     if (const int32_t ended = RunState.Plan.FirstNotTakenEnded; ended > 0) {
       const int64_t percent =
           PercentOfCapacity(RunState.Plan.Media[static_cast<size_t>(ended - 1)]);
-      if (percent < kFullPercent) {
+      if (percent < kFullPercent && RunState.Plan.FillingWouldTakeMore) {
         line += "; it ended medium " + std::to_string(ended) + " at " + std::to_string(percent) +
                 " % of its capacity, and /F would fill it past that file";
       }

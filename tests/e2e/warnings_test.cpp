@@ -91,6 +91,14 @@ TEST_F(WarningsTest, EachMediumIsSaidWithItsShareOfTheCapacityAndAnAlmostEmptyOn
            S() +
            "\\f2\", 1,000K; it ended medium 1 at 9 % of its capacity, and /F would fill it past "
            "that file\r\n"},
+      // /F would take nothing more: no hint that it would.
+      {"almost empty, nothing after it that fits",
+       {{100, "2007-03-05"}, {1000, "2007-03-04"}, {950, "2007-03-03"}},
+       {"/S1"},
+       "VeltrixCopy.cmd: 1 file, 100K of 1,024K (9 %), newest 3/5/2007 10:00:00 AM, oldest "
+       "3/5/2007 10:00:00 AM\r\nWarning: 2 files, 1,950K, were not taken for lack of room; the "
+       "first that did not fit: \"" +
+           S() + "\\f2\", 1,000K\r\n"},
       {"filled past the large file",
        {{100, "2007-03-05"}, {1000, "2007-03-04"}, {100, "2007-03-03"}, {100, "2007-03-02"}},
        {"/S1", "/F"},
