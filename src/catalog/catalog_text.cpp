@@ -340,14 +340,15 @@ std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file) {
   return catalog.Media[file.Medium].RelativeRoot + Unescape(file.Path);
 }
 
-TMediumRecord MediumRecordOf(const TCatalogText& catalog, size_t m) {
+TMediumRecord MediumRecordOf(const TCatalogText& catalog, size_t m, bool sources) {
   const TCatalogMedium& medium = catalog.Media[m];
   TMediumRecord record{medium.Label,      medium.Recorded,    medium.Plan,
                        medium.SourceRoot, medium.Destination, {}};
   record.Files.reserve(medium.End - medium.First);
   for (size_t i = medium.First; i < medium.End; ++i) {
     const TCatalogFile& file = catalog.Files[i];
-    record.Files.push_back({RelativeOf(catalog, file), SourceOf(catalog, file), file.Bytes,
+    record.Files.push_back({RelativeOf(catalog, file),
+                            sources ? SourceOf(catalog, file) : std::string(), file.Bytes,
                             file.WriteTime, file.Time, file.Digest});
   }
   return record;

@@ -85,7 +85,8 @@ std::string SourceOf(const TCatalogText& catalog, const TCatalogFile& file);
 void AppendSourceOf(std::string& out, const TCatalogText& catalog, const TCatalogFile& file);
 std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file);
 
-// Medium m of catalog as a record, each file's texts unescaped.
-TMediumRecord MediumRecordOf(const TCatalogText& catalog, size_t m);
+// Medium m of catalog as a record, each file's texts unescaped; without sources, each file's
+// Source left empty (a check by the medium's own script has the sources from it).
+TMediumRecord MediumRecordOf(const TCatalogText& catalog, size_t m, bool sources = true);
 
 }  // namespace veltrix

@@ -112,7 +112,7 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
   // A medium the catalog holds is not recorded again: its files need not be kept.
   TVerifyRecords records{nullptr, known >= 0 ? nullptr : &found};
   if (known >= 0) {
-    held = MediumRecordOf(catalog, static_cast<size_t>(known));
+    held = MediumRecordOf(catalog, static_cast<size_t>(known), false);
     records.Held = &held;
   }
   const int32_t code = VerifyMedium(medium, root, records);

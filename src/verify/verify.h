@@ -12,7 +12,8 @@ namespace veltrix {
 // What the catalog gives a check, and takes from it.
 struct TVerifyRecords {
   // The medium as the catalog holds it, if it does: a file whose source is gone, or is no longer
-  // the size and last write recorded, is compared with its recorded digest instead.
+  // the size and last write recorded, is compared with its recorded digest instead. Its files'
+  // sources are not needed: the script names them.
   const TMediumRecord* Held = nullptr;
   // Where given, every file of the medium with its digest, when all of them are equal; its files
   // are left empty otherwise.
