@@ -39,6 +39,36 @@ std::string SizesDiffer(int64_t copyBytes, int64_t sourceBytes) {
          std::to_string(sourceBytes) + "): ";
 }
 
+// The copy's path as a line names it: root, a separator, relative.
+std::string CopyPath(const std::string& root, const std::string& relative) {
+  std::string path = root;
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path + relative;
+}
+
+// What a copy that is there but opened as no regular file is, and how its line begins: a link, a
+// FIFO or device, one that cannot be read. False for one that opened, or is missing.
+bool IsNoFileToRead(const TOpenedForCheck& copy, TVerdict& verdict, std::string& line) {
+  switch (copy.Outcome) {
+    case TCheckOpen::kOpened:
+    case TCheckOpen::kMissing:
+      return false;
+    case TCheckOpen::kLink:
+      verdict = TVerdict::kDifferent;
+      line = "Not a copy (a link): ";
+      return true;
+    case TCheckOpen::kNotRegular:
+      verdict = TVerdict::kDifferent;
+      line = "Not a regular file: ";
+      return true;
+    case TCheckOpen::kFailed:
+      verdict = TVerdict::kUnreadable;
+      line = "Destination unreadable (" + copy.Reason + "): ";
+      return true;
+  }
+  return false;
+}
+
 // The copy of pair below root against recorded, its digest and size, into result.
 void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFileRecord& recorded,
                        TCompareBuffers& buffers, TComparison& result) {
@@ -47,23 +77,16 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
   result.SourceBytes = recorded.Bytes;
   TOpenedForCheck copy = platform.OpenCopyForCheck(root, pair.Relative);
   auto found = [&](TVerdict verdict, const std::string& line) {
-    std::string dest = root;
-    if (dest.empty() || dest.back() != '\\') dest += '\\';
     result.Verdict = verdict;
-    result.Line = line + "\"" + dest + pair.Relative + "\" recorded from \"" + pair.Source + "\"";
+    result.Line =
+        line + "\"" + CopyPath(root, pair.Relative) + "\" recorded from \"" + pair.Source + "\"";
   };
-  switch (copy.Outcome) {
-    case TCheckOpen::kOpened:
-      break;
-    case TCheckOpen::kMissing:
-      return found(TVerdict::kMissing, "Missing (its source is gone or changed): ");
-    case TCheckOpen::kLink:
-      return found(TVerdict::kDifferent, "Not a copy (a link): ");
-    case TCheckOpen::kNotRegular:
-      return found(TVerdict::kDifferent, "Not a regular file: ");
-    case TCheckOpen::kFailed:
-      return found(TVerdict::kUnreadable, "Destination unreadable (" + copy.Reason + "): ");
+  if (copy.Outcome == TCheckOpen::kMissing) {
+    return found(TVerdict::kMissing, "Missing (its source is gone or changed): ");
   }
+  TVerdict verdict;
+  std::string line;
+  if (IsNoFileToRead(copy, verdict, line)) return found(verdict, line);
   if (copy.Size != recorded.Bytes) {
     return found(TVerdict::kDifferent, "Size differs from the catalog's record (" +
                                            std::to_string(copy.Size) + " bytes, recorded " +
@@ -110,9 +133,7 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   }
   // Made only for a line: most pairs are equal.
   auto names = [&] {
-    std::string dest = root;
-    if (dest.empty() || dest.back() != '\\') dest += '\\';
-    return "\"" + dest + pair.Relative + "\" from \"" + pair.Source + "\"";
+    return "\"" + CopyPath(root, pair.Relative) + "\" from \"" + pair.Source + "\"";
   };
   auto found = [&](TVerdict verdict, std::string line) {
     result.Verdict = verdict;
@@ -136,19 +157,13 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   // The summary's size is that of every file named, whether its copy is there or not.
   result.SourceBytes = source.Size;
   TOpenedForCheck copy = platform.OpenCopyForCheck(root, pair.Relative);
-  switch (copy.Outcome) {
-    case TCheckOpen::kOpened:
-      break;
-    case TCheckOpen::kMissing:
-      if (copy.OtherCase.empty()) return found(TVerdict::kMissing, "Missing: ");
-      return found(TVerdict::kMissing, "Missing, found only as \"" + copy.OtherCase + "\": ");
-    case TCheckOpen::kLink:
-      return found(TVerdict::kDifferent, "Not a copy (a link): ");
-    case TCheckOpen::kNotRegular:
-      return found(TVerdict::kDifferent, "Not a regular file: ");
-    case TCheckOpen::kFailed:
-      return found(TVerdict::kUnreadable, "Destination unreadable (" + copy.Reason + "): ");
+  if (copy.Outcome == TCheckOpen::kMissing) {
+    if (copy.OtherCase.empty()) return found(TVerdict::kMissing, "Missing: ");
+    return found(TVerdict::kMissing, "Missing, found only as \"" + copy.OtherCase + "\": ");
   }
+  TVerdict verdict;
+  std::string line;
+  if (IsNoFileToRead(copy, verdict, line)) return found(verdict, std::move(line));
   if (copy.Identity == source.Identity) {
     result.CopyIsSource = true;
     return found(TVerdict::kDifferent, "Not a copy (the source itself): ");
