@@ -1,9 +1,9 @@
 #include "catalog/catalog.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "platform/platform.h"
+#include "util/datetime.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
 #include "util/textfile.h"
@@ -94,15 +94,13 @@ std::string TwoDigits(int n) {
   return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
 }
 
-std::tm LocalNow() {
-  const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  return local != nullptr ? *local : std::tm{};
+// Now, local, from the platform's clock: the one the run's warnings of future dates read.
+TDateTime LocalNow() {
+  return UnpackDosDateTime(Platform::Current().PackedLocalTimeFromNow(0));
 }
 
-std::string DateText(const std::tm& t) {
-  return std::to_string(t.tm_year + 1900) + "-" + TwoDigits(t.tm_mon + 1) + "-" +
-         TwoDigits(t.tm_mday);
+std::string DateText(const TDateTime& t) {
+  return std::to_string(t.Year) + "-" + TwoDigits(t.Month) + "-" + TwoDigits(t.Day);
 }
 
 }  // namespace
@@ -147,8 +145,8 @@ std::string DefaultLabel(size_t number) {
 }
 
 std::string RecordedNow() {
-  const std::tm t = LocalNow();
-  return DateText(t) + " " + TwoDigits(t.tm_hour) + ":" + TwoDigits(t.tm_min);
+  const TDateTime t = LocalNow();
+  return DateText(t) + " " + TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
 }
 
 TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
