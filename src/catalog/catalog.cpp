@@ -1,12 +1,11 @@
 #include "catalog/catalog.h"
 
-#include <algorithm>
-
 #include "platform/platform.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
 #include "util/textfile.h"
+#include "util/whole_file.h"
 
 namespace veltrix {
 
@@ -20,23 +19,6 @@ namespace {
 [[noreturn]] void RefuseUnreadable(const std::string& path, const std::string& what) {
   Refuse("The catalog \"" + path + "\" cannot be " + what + " (" +
          Platform::Current().LastErrorText() + "); it was left as it is.");
-}
-
-// Reads file to its end into text, in one read where it is size bytes long.
-bool ReadWhole(PlatformFile& file, std::string& text, size_t size = 0) {
-  for (;;) {
-    const size_t had = text.size();
-    // What is left of size; past it, a small read that finds the end, or more of a file that
-    // grew; without a size, as much again as was read.
-    const size_t want = had < size ? size - had
-                        : size > 0 ? size_t{1} << 16
-                                   : std::max(had, size_t{1} << 20);
-    text.resize(had + want);
-    size_t got = 0;
-    if (!file.Read(text.data() + had, want, got)) return false;
-    text.resize(had + got);
-    if (got == 0) return true;
-  }
 }
 
 // Parses text, read from path, into catalog; refuses a catalog of another format. With say, what
@@ -69,7 +51,7 @@ void AppendHeld(const std::string& path, Add add) {
   }
   if (file == nullptr) RefuseUnreadable(path, "opened to add to it");
   std::string text;
-  if (!ReadWhole(*file, text)) RefuseUnreadable(path, "read");
+  if (!ReadToEnd(*file, text)) RefuseUnreadable(path, "read");
   TCatalogText catalog;
   Parse(path, std::move(text), catalog, false);
   std::string out;
@@ -118,7 +100,7 @@ bool ReadCatalog(const std::string& path, TCatalogText& catalog) {
            "); it was left as it is.");
   }
   std::string text;
-  if (!ReadWhole(*opened.File, text, static_cast<size_t>(opened.Size))) {
+  if (!ReadToEnd(*opened.File, text, static_cast<size_t>(opened.Size))) {
     RefuseUnreadable(path, "read");
   }
   opened.File->Close();

@@ -6,6 +6,7 @@
 #include "util/find.h"
 #include "util/runstate.h"
 #include "util/text.h"
+#include "util/whole_file.h"
 
 namespace veltrix {
 
@@ -22,14 +23,8 @@ std::string ReadExcludeFile(const std::string& name) {
   std::unique_ptr<PlatformFile> file = platform.OpenForReading(name);
   if (!file) RefuseExcludeFile(name, "cannot be read: " + platform.LastErrorText());
   std::string bytes;
-  std::string chunk(64 * 1024, '\0');
-  for (;;) {
-    size_t got = 0;
-    if (!file->Read(chunk.data(), chunk.size(), got)) {
-      RefuseExcludeFile(name, "cannot be read: " + platform.LastErrorText());
-    }
-    if (got == 0) break;
-    bytes.append(chunk, 0, got);
+  if (!ReadToEnd(*file, bytes)) {
+    RefuseExcludeFile(name, "cannot be read: " + platform.LastErrorText());
   }
   file->Close();
   return bytes;
