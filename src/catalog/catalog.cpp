@@ -159,8 +159,8 @@ void RecordCheck(const std::string& path, const std::string& label, bool whole) 
   AppendHeld(path, [&](const TCatalogText&) { return CheckText(label, RecordedNow(), whole); });
 }
 
-std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog, bool foldCase) {
-  auto files = std::make_unique<TCataloguedFiles>(foldCase);
+std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog) {
+  auto files = std::make_unique<TCataloguedFiles>();
   for (const TCatalogMedium& medium : catalog.Media) files->Labels.push_back(medium.Label);
   std::string path;
   for (const TCatalogFile& file : catalog.Files) {

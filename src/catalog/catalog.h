@@ -50,6 +50,6 @@ TRecording RecordMedium(const std::string& path, TMediumRecord& record);
 void RecordCheck(const std::string& path, const std::string& label, bool whole);
 
 // The catalog's files, by source path, size and last write, but those of media found not whole.
-std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog, bool foldCase);
+std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog);
 
 }  // namespace veltrix

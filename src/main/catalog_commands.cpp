@@ -195,7 +195,7 @@ void ReadCatalogForIncrementalRun() {
   // source's root is upper-cased alike each time, the names below it are the file system's own, and
   // a name that differs only in case (A.TXT beside a.txt, where a file system keeps both) is
   // another file, which no medium holds.
-  RunState.Catalogued = CataloguedFilesOf(catalog, false);
+  RunState.Catalogued = CataloguedFilesOf(catalog);
 }
 
 }  // namespace veltrix

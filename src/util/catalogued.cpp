@@ -2,19 +2,11 @@
 
 #include <bit>
 
-#include "platform/case_fold.h"
-
 namespace veltrix {
 
 TDigest TCataloguedFiles::PathDigest(std::string_view dir, std::string_view name) const {
-  path_.clear();
-  if (foldCase_) {
-    AppendCaseFolded(path_, dir);
-    AppendCaseFolded(path_, name);
-  } else {
-    path_.append(dir);
-    path_.append(name);
-  }
+  path_.assign(dir);
+  path_.append(name);
   return DigestOf(path_);
 }
 

@@ -1,6 +1,6 @@
 // The files the catalog's media hold, by source path, size and last write: what an incremental
-// run leaves out. Paths are kept as 128-bit digests, folded where the file system ignores letter
-// case, so that a million of them fit in a few tens of megabytes.
+// run leaves out. Paths are matched exactly, letter case and all, as the scan spells them, and kept
+// as 128-bit digests, so that a million of them fit in a few tens of megabytes.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +15,6 @@ namespace veltrix {
 
 class TCataloguedFiles {
  public:
-  // foldCase: paths that differ only in letter case are one (Windows).
-  explicit TCataloguedFiles(bool foldCase) : foldCase_(foldCase) {}
-
   // The labels of the media, by the number Add is given.
   std::vector<std::string> Labels;
 
@@ -39,7 +36,6 @@ class TCataloguedFiles {
   };
   TDigest PathDigest(std::string_view dir, std::string_view name) const;
 
-  bool foldCase_;
   std::vector<TEntry> entries_;
   std::vector<uint32_t> slots_;  // open addressing: an entry's index + 1, 0 where free
   mutable std::string path_;

@@ -234,9 +234,8 @@ TEST(Digest, EveryInstructionSetGivesTheSameDigest) {
 }
 
 TEST(CataloguedFiles, AFileIsHeldOnlyWithItsPathSizeAndLastWrite) {
-  for (bool foldCase : {false, true}) {
-    SCOPED_TRACE(foldCase);
-    TCataloguedFiles files(foldCase);
+  {
+    TCataloguedFiles files;
     files.Add("Z:\\DATA\\Photos\\a.jpg", 100, 1000, 0);
     files.Add("Z:\\DATA\\Photos\\a.jpg", 120, 2000, 1);  // a later version, on the next medium
     files.Add("Z:\\DATA\\é.txt", 1, 5, 1);
@@ -247,10 +246,12 @@ TEST(CataloguedFiles, AFileIsHeldOnlyWithItsPathSizeAndLastWrite) {
     EXPECT_EQ(files.MediumOf("Z:\\DATA\\Photos\\", "a.jpg", 101, 1000), -1);
     EXPECT_EQ(files.MediumOf("Z:\\DATA\\Photos\\", "b.jpg", 100, 1000), -1);
     EXPECT_EQ(files.MediumOf("Z:\\DATA\\", "Photos\\a.jpg", 100, 1000), 0);
-    EXPECT_EQ(files.MediumOf("Z:\\DATA\\PHOTOS\\", "A.JPG", 100, 1000), foldCase ? 0 : -1);
-    EXPECT_EQ(files.MediumOf("Z:\\DATA\\", "É.txt", 1, 5), foldCase ? 1 : -1);
+    // A name that differs only in letter case is another file, which no medium holds.
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\PHOTOS\\", "A.JPG", 100, 1000), -1);
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\", "É.txt", 1, 5), -1);
+    EXPECT_EQ(files.MediumOf("Z:\\DATA\\", "é.txt", 1, 5), 1);
   }
-  TCataloguedFiles none(false);
+  TCataloguedFiles none;
   none.Seal();
   EXPECT_EQ(none.MediumOf("Z:\\", "a", 0, 0), -1);
 }
