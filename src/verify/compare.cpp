@@ -44,7 +44,8 @@ std::string SizesDiffer(int64_t copyBytes, int64_t sourceBytes) {
 std::string CopyPath(const std::string& root, const std::string& relative) {
   std::string path = root;
   if (path.empty() || path.back() != '\\') path += '\\';
-  return path + relative;
+  path += relative;
+  return path;
 }
 
 // What a copy that is there but opened as no regular file is, and how its line begins: a link, a
@@ -79,8 +80,12 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
   TOpenedForCheck copy = platform.OpenCopyForCheck(root, pair.Relative);
   auto found = [&](TVerdict verdict, const std::string& line) {
     result.Verdict = verdict;
-    result.Line =
-        line + "\"" + CopyPath(root, pair.Relative) + "\" recorded from \"" + pair.Source + "\"";
+    result.Line = line;
+    result.Line += '"';
+    result.Line += CopyPath(root, pair.Relative);
+    result.Line += "\" recorded from \"";
+    result.Line += pair.Source;
+    result.Line += '"';
   };
   if (copy.Outcome == TCheckOpen::kMissing) {
     return found(TVerdict::kMissing, "Missing (its source is gone or changed): ");
@@ -133,8 +138,14 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
     return result;
   }
   // Made only for a line: most pairs are equal.
+  // Appended, not joined with +: MinGW's GCC 12 warns falsely of an overlap in the joined form.
   auto names = [&] {
-    return "\"" + CopyPath(root, pair.Relative) + "\" from \"" + pair.Source + "\"";
+    std::string text = "\"";
+    text += CopyPath(root, pair.Relative);
+    text += "\" from \"";
+    text += pair.Source;
+    text += '"';
+    return text;
   };
   auto found = [&](TVerdict verdict, std::string line) {
     result.Verdict = verdict;
