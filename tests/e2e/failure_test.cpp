@@ -59,8 +59,9 @@ TEST_F(FailureTest, EachFaultPointEndsTheRunAsItShould) {
        "Cannot write logfile.txt: injected failure", true, false},
       {"creating the script once the media are chosen", FaultPoint::kCreate, kPartialScript, 1,
        "Cannot create VeltrixCopy.cmd.partial: injected failure", true, false},
+      // The clean-up runs without the console, which takes no line after its failure.
       {"the console, during the scan", FaultPoint::kConsoleWrite, "", 1,
-       "Cannot write standard output: injected failure", false, false},
+       "Cannot write standard output: injected failure", true, false},
       {"writing the script", FaultPoint::kWrite, kPartialScript, 1,
        "Cannot write VeltrixCopy.cmd.partial: injected failure", true, false},
       // The script stood whole before the size report: it is the plan's, whatever came after.
