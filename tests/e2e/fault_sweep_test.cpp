@@ -125,13 +125,14 @@ TEST_F(FaultSweepTest, EveryOperationThatFailsEndsTheRunAsFailureHandlingSays) {
       EXPECT_GE(log.size(), op.logBytes);
       EXPECT_EQ(cleanLog.compare(0, log.size(), log), 0) << log;
     }
-    // The clean-up section runs after a failure in the scan or the selection, and only then.
+    // The clean-up section runs after a failure in the scan or the selection, and only then; after
+    // the console's, without the console.
     if (op.phase == 0) {
       EXPECT_FALSE(Exists(run + "/sizefile.txt"));
       EXPECT_FALSE(Exists(run + "/VeltrixCopy.cmd"));
       EXPECT_FALSE(Exists(run + "/copyfiles.cmd"));
     }
-    if (op.phase == 1 && op.point != static_cast<int>(FaultPoint::kConsoleWrite)) {
+    if (op.phase == 1) {
       EXPECT_TRUE(Exists(run + "/sizefile.txt"));
     }
   }
