@@ -115,6 +115,14 @@ TEST_F(FaultSweepTest, EveryOperationThatFailsEndsTheRunAsFailureHandlingSays) {
     }
     EXPECT_FALSE(Exists(run + "/VeltrixCopy.cmd.partial"));
     EXPECT_FALSE(Exists(run + "/VeltrixCopy2.cmd.partial"));
+    // The run's scripts stand all together or none: each medium's .cmd with its .sh, and every
+    // medium's.
+    const bool published =
+        Exists(run + "/VeltrixCopy.cmd") && !ReadFile(run + "/VeltrixCopy.cmd").empty();
+    for (const char* name : {"VeltrixCopy.sh", "VeltrixCopy2.cmd", "VeltrixCopy2.sh"}) {
+      EXPECT_EQ(Exists(run + "/" + name), published) << name;
+      EXPECT_FALSE(Exists(run + "/" + name + ".partial")) << name;
+    }
     if (Exists(run + "/copyfiles.cmd")) {
       std::string commands = ReadFile(run + "/copyfiles.cmd");
       EXPECT_TRUE(commands.empty() || commands == CopyLines(cleanScript)) << commands;
