@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "cmdline/cmdline.h"
 #include "main/run.h"
@@ -7,6 +8,7 @@
 #include "select/volume_label.h"
 #include "util/checked.h"
 #include "util/datetime.h"
+#include "util/interrupt.h"
 #include "util/log_lines.h"
 #include "util/runstate.h"
 #include "util/text.h"
@@ -57,21 +59,28 @@ void WriteSummary() {
   if (RunState.ClusterBytes > 0) {
     Console().WriteLn("Each file and directory was counted " + RunState.ClusterNote);
   }
-  // Each medium whose path list was written: the command that makes its image.
+  // Each medium whose path list was written: the command that makes its image, told once the
+  // list is published.
+  std::vector<std::string> imageLines;
   for (const TSideFile& side : RunState.SideFiles) {
     if (side.FinalName == MediumFileName(kGraftListName, side.Medium)) {
-      Console().WriteLn(
+      imageLines.push_back(
           "The image of medium " + std::to_string(side.Medium) + ": " +
           GraftImageCommand(side.Medium, ImageVolumeLabel(RunState.SourcePath, side.Medium,
                                                           GetSwitchValueText('L'))));
     }
   }
+  RunState.LogFile.Close();
+  RunState.ListFile.Close();
+  // The final message says that every script stands: it follows their publishing, which leaves
+  // all or none.
+  PublishScripts();
+  for (const std::string& line : imageLines) Console().WriteLn(line);
   Console().WriteLn(
       "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it to perform the "
       "copy operation");
-  RunState.LogFile.Close();
-  RunState.ListFile.Close();
-  PublishScripts();
+  // A stop asked for while these last lines were written leaves no script all the same.
+  CheckInterrupt();
 }
 
 }  // namespace veltrix

@@ -277,7 +277,8 @@ class Platform {
   // From this call on, the user's request to stop (Ctrl-C, Ctrl-Break or closing the console on
   // Windows; SIGINT, SIGTERM or SIGHUP on POSIX) no longer ends the process but makes Interrupted
   // true, for the run to stop at its next step; a second request ends the process at once with
-  // exit code 1.
+  // exit code 1. A reader of standard output that has gone ends nothing either: the write fails,
+  // as on Windows (ERROR_NO_DATA), and no signal ends the process (SIGPIPE on POSIX).
   virtual void WatchInterrupts() {}
   virtual bool Interrupted() { return false; }
 

@@ -121,8 +121,9 @@ void WriteMediaScripts(TLineForms& forms) {
       for (auto& writer : writers) writer->File(item);
     });
     for (auto& writer : writers) writer->End();
-    medium->ScriptWhole = true;
+    // Whole once every format of the medium is: a .cmd is never published without its .sh.
     for (auto& side : sideFiles) side->Finish();
+    medium->ScriptWhole = true;
   }
 }
 

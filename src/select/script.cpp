@@ -20,14 +20,41 @@ void RenameFile(const std::string& from, const std::string& to) {
   }
 }
 
-void RenameScriptOf(const TMedium& medium) {
-  RenameFile(medium.ScriptFile.Name(), MediumFileName(kScriptName, medium.Number));
+// Whatever the disk still allows: the run is ending with a failure of its own. A medium's other
+// scripts go with its .cmd, and those that took their names lose them.
+void DiscardScripts() {
+  Platform& platform = Platform::Current();
+  for (auto& medium : RunState.Media) {
+    medium->ScriptFile.Abandon();
+    platform.RemoveFile(medium->ScriptFile.Name());
+    for (const std::string& name : medium->Published) platform.RemoveFile(name);
+    medium->Published.clear();
+  }
+  for (const TSideFile& side : RunState.SideFiles) platform.RemoveFile(side.PartialName);
+  RunState.SideFiles.clear();
 }
 
-// Whatever the disk still allows: the run is ending with a failure of its own.
-void DiscardScriptOf(TMedium& medium) {
-  medium.ScriptFile.Abandon();
-  Platform::Current().RemoveFile(medium.ScriptFile.Name());
+// Gives every script of the run, closed whole, its name: each medium's .cmd and then its other
+// formats. A run's media are one plan, and its scripts are left all or none: when one cannot take
+// its name, those this run has already published are removed with the partial ones, and the
+// failure is raised.
+void PublishAllOrNone() {
+  try {
+    for (const auto& medium : RunState.Media) {
+      const std::string name = MediumFileName(kScriptName, medium->Number);
+      RenameFile(medium->ScriptFile.Name(), name);
+      medium->Published.push_back(name);
+      for (const TSideFile& side : RunState.SideFiles) {
+        if (side.Medium != medium->Number) continue;
+        RenameFile(side.PartialName, side.FinalName);
+        medium->Published.push_back(side.FinalName);
+      }
+    }
+  } catch (const EFailure&) {
+    DiscardScripts();
+    throw;
+  }
+  RunState.SideFiles.clear();
 }
 
 // Whether name is that of a file an earlier run made for medium 1 (only with a script) to 99:
@@ -79,33 +106,29 @@ void PublishScripts() {
   // Every script is closed before any takes its name: a stop asked for meanwhile leaves none.
   for (auto& medium : RunState.Media) medium->ScriptFile.Close();
   CheckInterrupt();
-  for (const auto& medium : RunState.Media) RenameScriptOf(*medium);
-  for (const TSideFile& side : RunState.SideFiles) RenameFile(side.PartialName, side.FinalName);
-  RunState.SideFiles.clear();
+  PublishAllOrNone();
 }
 
 void SettleScripts(bool interrupted) {
-  for (auto& medium : RunState.Media) {
-    bool published = false;
-    if (medium->ScriptFile.IsOpenForWriting() && medium->ScriptWhole && !interrupted) {
-      try {
-        medium->ScriptFile.Close();
-        RenameScriptOf(*medium);
-        published = true;
-      } catch (const EFailure&) {
-        // Not whole on disk after all: removed below.
-      }
-    }
-    if (!published) DiscardScriptOf(*medium);
-    // A medium's other scripts go with its .cmd: both, or neither.
-    for (const TSideFile& side : RunState.SideFiles) {
-      if (side.Medium != medium->Number) continue;
-      if (!published || !Platform::Current().RenameFile(side.PartialName, side.FinalName)) {
-        Platform::Current().RemoveFile(side.PartialName);
-      }
-    }
+  bool whole = !interrupted;
+  for (const auto& medium : RunState.Media) {
+    whole = whole && medium->ScriptFile.IsOpenForWriting() && medium->ScriptWhole;
   }
-  RunState.SideFiles.clear();
+  if (!whole) {
+    // Scripts published before a failure stay, whole; a stop leaves none.
+    if (!interrupted) {
+      for (auto& medium : RunState.Media) medium->Published.clear();
+    }
+    DiscardScripts();
+    return;
+  }
+  try {
+    for (auto& medium : RunState.Media) medium->ScriptFile.Close();
+    PublishAllOrNone();
+  } catch (const EFailure&) {
+    // Not whole on disk after all, or not published whole: none is left.
+    DiscardScripts();
+  }
 }
 
 void AssembleScript() {

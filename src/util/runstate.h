@@ -59,7 +59,9 @@ struct TMedium {
   int32_t Number;
   // VeltrixCopy<m>.cmd, written under a name of its own until it is whole (PublishScripts).
   TTextFile ScriptFile;
-  bool ScriptWhole = false;
+  bool ScriptWhole = false;  // with every other format of the medium
+  // The names its scripts have taken (PublishScripts), for a stop after them to remove.
+  std::vector<std::string> Published;
 };
 
 struct TRunState {

@@ -104,6 +104,7 @@ void TTextFile::AttachStandardOutput(bool flushEachWrite) {
   file_ = &Platform::Current().StandardOutput();
   mode_ = Mode::kOutput;
   isConsole_ = true;
+  lost_ = false;
   SetConverting();
   flushEachWrite_ = flushEachWrite;
   buffer_.clear();
@@ -111,7 +112,12 @@ void TTextFile::AttachStandardOutput(bool flushEachWrite) {
 }
 
 void TTextFile::WriteOutBuffer() {
-  if (!buffer_.empty() && !file_->Write(buffer_)) RaiseFailure("Cannot write");
+  if (!buffer_.empty() && !lost_ && !file_->Write(buffer_)) {
+    // A console whose reader has gone (a closed pipe) fails the run once; the clean-up and the
+    // report that follow write their lines nowhere rather than fail again at their first.
+    lost_ = isConsole_;
+    RaiseFailure("Cannot write");
+  }
   buffer_.clear();
 }
 

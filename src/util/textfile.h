@@ -38,7 +38,8 @@ class TTextFile {
   void OpenRead();
   // Opens text already read (and decoded) for reading line by line, by the same rules as a file.
   void OpenReadText(std::string text);
-  // Binds the file to standard output; with flushEachWrite every write shows at once.
+  // Binds the file to standard output; with flushEachWrite every write shows at once. The first
+  // write that fails raises EInOutError as on any file; every later one is dropped.
   void AttachStandardOutput(bool flushEachWrite);
 
   void Write(std::string_view text);
@@ -83,6 +84,7 @@ class TTextFile {
   TTextForm form_;
   bool converting_ = false;
   bool isConsole_ = false;
+  bool lost_ = false;  // a console whose write has failed: what follows goes nowhere
   std::string converted_;
   Mode mode_ = Mode::kClosed;
   std::unique_ptr<PlatformFile> owned_;

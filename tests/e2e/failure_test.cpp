@@ -59,8 +59,9 @@ TEST_F(FailureTest, EachFaultPointEndsTheRunAsItShould) {
        "Cannot write logfile.txt: injected failure", true, false},
       {"creating the script once the media are chosen", FaultPoint::kCreate, kPartialScript, 1,
        "Cannot create VeltrixCopy.cmd.partial: injected failure", true, false},
+      // The clean-up runs without the console, which takes no line after its failure.
       {"the console, during the scan", FaultPoint::kConsoleWrite, "", 1,
-       "Cannot write standard output: injected failure", false, false},
+       "Cannot write standard output: injected failure", true, false},
       {"writing the script", FaultPoint::kWrite, kPartialScript, 1,
        "Cannot write VeltrixCopy.cmd.partial: injected failure", true, false},
       // The script stood whole before the size report: it is the plan's, whatever came after.
@@ -122,6 +123,47 @@ TEST_F(FailureTest, AFailureWhileTheScriptIsWrittenLeavesNoneOfIt) {
   EXPECT_FALSE(Exists(dir_ / "run/VeltrixCopy.sh.partial"));
   // The size report lists what the plan took: it was whole before the script was written.
   EXPECT_EQ(CrLfLines(RunFile("sizefile.txt")).size(), static_cast<size_t>(kManyFiles));
+}
+
+TEST_F(FailureTest, AScriptThatCannotTakeItsNameLeavesNoneOfTheRun) {
+  // Three media at /S1 with every format: the last rename, one in the middle and the first fail.
+  MakeDir(dir_ / "three");
+  for (int i = 0; i < 3; ++i) {
+    MakeFile(dir_ / ("three/f" + std::to_string(i)), 600000,
+             "2007-03-1" + std::to_string(i) + " 10:30:00");
+  }
+  const std::vector<std::string> params{
+      "VeltrixDate", WinPath(dir_ / "three"), WinPath(dir_ / "out"), "/S1", "/N3", "/G"};
+  {
+    FaultPlatform clean(Platform::Current(), params);
+    TempDir runDir;
+    EXPECT_EXIT(RunInThisProcess(clean, runDir.Path(), dir_ / "console.txt"),
+                ::testing::ExitedWithCode(0), "");
+    ASSERT_EQ(ListDir(runDir.Path()),
+              (std::vector<std::string>{"VeltrixCopy.cmd", "VeltrixCopy.graft", "VeltrixCopy.sh",
+                                        "VeltrixCopy2.cmd", "VeltrixCopy2.graft", "VeltrixCopy2.sh",
+                                        "VeltrixCopy3.cmd", "VeltrixCopy3.graft", "VeltrixCopy3.sh",
+                                        "listfile.txt", "logfile.txt", "sizefile.txt",
+                                        "sizefile2.txt", "sizefile3.txt"}));
+  }
+  for (const char* partial :
+       {"VeltrixCopy3.graft.partial", "VeltrixCopy2.sh.partial", "VeltrixCopy.cmd.partial"}) {
+    SCOPED_TRACE(partial);
+    TempDir runDir;
+    FaultPlatform platform(Platform::Current(), params);
+    platform.FailRenameOf(partial);
+    std::string final = std::string(partial).substr(0, std::string(partial).size() - 8);
+    EXPECT_EXIT(RunInThisProcess(platform, runDir.Path(), dir_ / "console.txt"),
+                ::testing::ExitedWithCode(1),
+                Report("EInOutError", "Cannot rename " + std::string(partial) + " to " + final +
+                                          ": injected failure"));
+    // No script of any medium, whole or partial: the logs and size reports alone.
+    EXPECT_EQ(ListDir(runDir.Path()),
+              (std::vector<std::string>{"listfile.txt", "logfile.txt", "sizefile.txt",
+                                        "sizefile2.txt", "sizefile3.txt"}));
+    EXPECT_EQ(Console().find("has been generated"), std::string::npos) << Console();
+    EXPECT_EQ(Console().find("The image of medium"), std::string::npos) << Console();
+  }
 }
 
 TEST_F(FailureTest, LongNameEntriesAndUnlistableDirectories) {

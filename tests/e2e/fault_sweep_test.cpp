@@ -115,6 +115,14 @@ TEST_F(FaultSweepTest, EveryOperationThatFailsEndsTheRunAsFailureHandlingSays) {
     }
     EXPECT_FALSE(Exists(run + "/VeltrixCopy.cmd.partial"));
     EXPECT_FALSE(Exists(run + "/VeltrixCopy2.cmd.partial"));
+    // The run's scripts stand all together or none: each medium's .cmd with its .sh, and every
+    // medium's.
+    const bool published =
+        Exists(run + "/VeltrixCopy.cmd") && !ReadFile(run + "/VeltrixCopy.cmd").empty();
+    for (const char* name : {"VeltrixCopy.sh", "VeltrixCopy2.cmd", "VeltrixCopy2.sh"}) {
+      EXPECT_EQ(Exists(run + "/" + name), published) << name;
+      EXPECT_FALSE(Exists(run + "/" + name + ".partial")) << name;
+    }
     if (Exists(run + "/copyfiles.cmd")) {
       std::string commands = ReadFile(run + "/copyfiles.cmd");
       EXPECT_TRUE(commands.empty() || commands == CopyLines(cleanScript)) << commands;
@@ -125,13 +133,14 @@ TEST_F(FaultSweepTest, EveryOperationThatFailsEndsTheRunAsFailureHandlingSays) {
       EXPECT_GE(log.size(), op.logBytes);
       EXPECT_EQ(cleanLog.compare(0, log.size(), log), 0) << log;
     }
-    // The clean-up section runs after a failure in the scan or the selection, and only then.
+    // The clean-up section runs after a failure in the scan or the selection, and only then; after
+    // the console's, without the console.
     if (op.phase == 0) {
       EXPECT_FALSE(Exists(run + "/sizefile.txt"));
       EXPECT_FALSE(Exists(run + "/VeltrixCopy.cmd"));
       EXPECT_FALSE(Exists(run + "/copyfiles.cmd"));
     }
-    if (op.phase == 1 && op.point != static_cast<int>(FaultPoint::kConsoleWrite)) {
+    if (op.phase == 1) {
       EXPECT_TRUE(Exists(run + "/sizefile.txt"));
     }
   }

@@ -79,8 +79,12 @@ class FaultPlatform : public Platform {
     injected_ = path == failRemoval_;
     return !injected_ && target_.RemoveFile(path);
   }
+  // Renaming the file of that name fails, as it does on Windows while another program
+  // holds it.
+  void FailRenameOf(const std::string& name) { failRename_ = name; }
   bool RenameFile(const std::string& from, const std::string& to) override {
-    return target_.RenameFile(from, to);
+    injected_ = from == failRename_;
+    return !injected_ && target_.RenameFile(from, to);
   }
   // The user asks the run to stop once the nth (from 1) operation of that kind on the file named
   // file has been made (a failure of FailFrom there happens first).
@@ -140,6 +144,7 @@ class FaultPlatform : public Platform {
   std::map<std::pair<FaultPoint, std::string>, int> interruptFrom_;
   bool interrupted_ = false;
   std::string failRemoval_;
+  std::string failRename_;
   std::map<std::string, uint32_t> attributes_;
   std::map<std::string, size_t> shortReads_;
   std::vector<std::string> unlistable_;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,11 +38,12 @@ time_t ParseUtc(const std::string& utc) {
   return timegm(&t);
 }
 
-// Reads two pipes to their ends at once, so that neither writer can block on a full pipe.
+// Reads two pipes to their ends at once, so that neither writer can block on a full pipe; a pipe
+// of -1 is none.
 void ReadBoth(int fd1, std::string& text1, int fd2, std::string& text2) {
   pollfd fds[2] = {{fd1, POLLIN, 0}, {fd2, POLLIN, 0}};
   std::string* texts[2] = {&text1, &text2};
-  int remaining = 2;
+  int remaining = (fd1 >= 0) + (fd2 >= 0);
   while (remaining > 0) {
     if (poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
@@ -203,6 +205,9 @@ pid_t Start(const std::vector<std::string>& args, const std::string& cwd,
   pid_t pid = fork();
   if (pid < 0) Fail("fork");
   if (pid == 0) {
+    // As a shell starts it, whatever the tests were started with: a write to a pipe without a
+    // reader raises SIGPIPE unless the program itself says otherwise.
+    signal(SIGPIPE, SIG_DFL);
     dup2(out[1], 1);
     dup2(err[1], 2);
     close(out[0]);
@@ -224,16 +229,17 @@ pid_t Start(const std::vector<std::string>& args, const std::string& cwd,
   return pid;
 }
 
-// Reads what the child still writes, waits for it to end and closes the pipes.
+// Reads what the child still writes, waits for it to end and closes the pipes (outFd -1: none).
 RunResult Finish(pid_t pid, int outFd, int errFd, std::string out) {
   RunResult result;
   result.Out = std::move(out);
   ReadBoth(outFd, result.Out, errFd, result.Err);
-  close(outFd);
+  if (outFd >= 0) close(outFd);
   close(errFd);
   int status = 0;
   waitpid(pid, &status, 0);
   result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return result;
 }
 
@@ -244,6 +250,22 @@ RunResult RunExecutable(const std::vector<std::string>& args, const std::string&
   int outFd, errFd;
   pid_t pid = Start(args, cwd, env, outFd, errFd);
   return Finish(pid, outFd, errFd, {});
+}
+
+RunResult RunWithReaderGone(const std::vector<std::string>& args, const std::string& cwd,
+                            const std::vector<std::string>& env, size_t bytes) {
+  int outFd, errFd;
+  pid_t pid = Start(args, cwd, env, outFd, errFd);
+  std::string first;
+  char buf[4096];
+  while (first.size() < bytes) {
+    ssize_t n = read(outFd, buf, std::min(sizeof buf, bytes - first.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    first.append(buf, static_cast<size_t>(n));
+  }
+  close(outFd);
+  return Finish(pid, -1, errFd, first);
 }
 
 RunResult RunAndSignal(const std::vector<std::string>& args, const std::string& cwd,

@@ -67,7 +67,8 @@ size_t CountOf(const std::string& text, const std::string& what);
 std::string Upper(std::string s);
 
 struct RunResult {
-  int ExitCode = -1;
+  int ExitCode = -1;  // -1 when a signal ended the process
+  int Signal = 0;     // the signal that ended it
   std::string Out;
   std::string Err;
 };
@@ -76,6 +77,11 @@ struct RunResult {
 // input is empty.
 RunResult RunExecutable(const std::vector<std::string>& argv, const std::string& cwd,
                         const std::vector<std::string>& env);
+
+// Runs argv as RunExecutable does, reads the first bytes of its standard output (a pipe) and then
+// closes it, as `| head -c bytes` does; reads its standard error to its end.
+RunResult RunWithReaderGone(const std::vector<std::string>& argv, const std::string& cwd,
+                            const std::vector<std::string>& env, size_t bytes);
 
 // Runs argv as RunExecutable does and sends it the signals once something shows on its standard
 // output (a pipe, which takes a console's output a buffer at a time): for a run, once its scan

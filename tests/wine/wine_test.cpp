@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <tuple>
 
@@ -60,6 +61,33 @@ TEST(WindowsBuild, IsOneStaticExecutableWithItsVersion) {
   // The only DLLs it imports are the system's own.
   for (const char* dll : {"libstdc++", "libgcc_s", "libwinpthread"}) {
     EXPECT_EQ(exe.find(dll), std::string::npos) << dll;
+  }
+}
+
+TEST(WindowsBuild, AConsoleWhoseReaderGoesAwayFailsTheRunAsOnLinux) {
+  SKIP_WITHOUT_WINE();
+  TempDir dir;
+  // Console text well beyond what a pipe holds: the run is still scanning when the reader goes.
+  MakeWideTree(dir / "src", 1500, 1);
+  const std::vector<std::string> args{WinPath(dir / "src"), WinPath(dir / "out")};
+  for (const bool windows : {false, true}) {
+    SCOPED_TRACE(windows ? "VeltrixDate.exe" : "VeltrixDate");
+    std::string run = dir / (windows ? "run-windows" : "run-linux");
+    MakeDir(run);
+    std::vector<std::string> argv{VELTRIX_EXE};
+    if (windows) argv = {VELTRIX_WINE, VELTRIX_WIN_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    RunResult r = RunWithReaderGone(argv, run, kEnvironment, 40);
+    EXPECT_EQ(r.Signal, 0);
+    EXPECT_EQ(r.ExitCode, 1);
+    // The system's own words for the closed pipe: Broken pipe, or Wine's Pipe not connected.
+    EXPECT_TRUE(std::regex_match(r.Err, std::regex("Exception EInOutError in module "
+                                                   "VeltrixDate(\\.exe)? at [0-9A-F]+\\.\r\n"
+                                                   "Cannot write standard output: [^\r\n]+\\."
+                                                   "\r\n\r\n")))
+        << r.Err;
+    EXPECT_EQ(ListDir(run),
+              (std::vector<std::string>{"listfile.txt", "logfile.txt", "sizefile.txt"}));
   }
 }
 

@@ -35,6 +35,9 @@ void WatchInterruptSignals() {
   action.sa_flags =
       SA_RESTART;  // a read or write under way goes on; the run stops at its next step
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  // A reader of standard output that goes away (| head) must not end the run unseen, with its
+  // scripts half made: the write fails with EPIPE instead, a failure the run reports as any other.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 bool InterruptRequested() {

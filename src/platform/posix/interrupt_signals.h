@@ -4,7 +4,7 @@
 namespace veltrix::posix {
 
 // Installs the handlers: the first signal is noted for InterruptRequested, a second one ends the
-// process at once with exit code 1.
+// process at once with exit code 1. SIGPIPE is ignored: a write to a pipe without a reader fails.
 void WatchInterruptSignals();
 bool InterruptRequested();
 
