@@ -194,8 +194,18 @@ void ReadCatalogForIncrementalRun() {
   // Paths are matched as the scan spells them, letter case and all, whatever the build: the
   // source's root is upper-cased alike each time, the names below it are the file system's own, and
   // a name that differs only in case (A.TXT beside a.txt, where a file system keeps both) is
-  // another file, which no medium holds.
-  RunState.Catalogued = CataloguedFilesOf(catalog);
+  // another file, which no medium holds. The root itself is matched as the one path of the
+  // directory it names (links followed, .. resolved), on each side, so that a source typed
+  // otherwise, or reached through a link, is the one the catalog's media were made of; a root that
+  // names nothing now is matched as it was recorded.
+  Platform& platform = Platform::Current();
+  auto matchRoot = [&platform](const std::string& root) {
+    const std::string canonical = platform.CanonicalPath(root);
+    return canonical.empty() ? root : AddBackslash(UpperCase(canonical));
+  };
+  RunState.Catalogued = CataloguedFilesOf(catalog, matchRoot);
+  const std::string scanRoot = AddBackslash(RunState.SourcePath);
+  RunState.Catalogued->LookUpBelowAs(scanRoot, matchRoot(scanRoot));
 }
 
 }  // namespace veltrix

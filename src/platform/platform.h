@@ -168,6 +168,14 @@ class Platform {
   }
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
+  // The one full path of what path (a full path) names, whatever way it was reached: every link
+  // (and junction) in it followed, each name spelled as the file system keeps it, no separator
+  // at its end but a drive's root's. Empty when it names nothing that exists, or the system cannot
+  // tell.
+  virtual std::string CanonicalPath(const std::string& path) {
+    (void)path;
+    return {};
+  }
   // Whether the file system the program reads keeps two names that differ only in letter case
   // apart (POSIX), so that a copy must have each name exactly; Windows finds a name in any case.
   virtual bool NamesKeepLetterCase() = 0;

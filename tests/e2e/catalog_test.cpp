@@ -259,6 +259,49 @@ TEST_F(CatalogTest, AMediumFoundNotWholeHoldsItsFilesNoLonger) {
   EXPECT_NE(nothing.Out.find("Nothing new to back up"), std::string::npos) << nothing.Out;
 }
 
+TEST_F(CatalogTest, AnIncrementalRunKnowsTheSourceHoweverItIsTyped) {
+  std::filesystem::create_directory_symlink(dir_ / "src", dir_ / "link");
+  // One catalog made of a run through the link, one of a run on the directory itself.
+  struct Recording {
+    std::string source;
+    std::string run;
+  } recordings[] = {{WinPath(dir_ / "link"), "runA"}, {WinPath(dir_ / "src"), "runB"}};
+  for (const Recording& r : recordings) {
+    MakeDir(dir_ / r.run);
+    ASSERT_EQ(RunProgram({r.source, WinPath(dir_ / ("out" + r.run))}, dir_ / r.run).ExitCode, 0);
+    ASSERT_EQ(Copy(r.run), 0);
+    RunResult recorded = Run({"/V"}, r.run);
+    ASSERT_EQ(recorded.ExitCode, 0) << recorded.Out;
+  }
+  EXPECT_NE(ReadFile(dir_ / "runA/VeltrixCatalog.txt").find("\\LINK\\\t"), std::string::npos);
+
+  struct Typed {
+    std::string source;
+    std::string cwd;
+  } typed[] = {
+      {"../src/", "run"},     {WinPath(dir_ / "link") + "\\", "run"},
+      {dir_ / "link", "run"}, {"../link/docs/..", "run"},
+      {"..", "src/docs"},  // last: its run leaves its files in the source
+  };
+  int n = 0;
+  for (const Typed& t : typed) {
+    for (const Recording& r : recordings) {
+      SCOPED_TRACE(t.source + " with the catalog of " + r.source);
+      const std::string catalog = "-K" + dir_ / (r.run + "/VeltrixCatalog.txt");
+      RunResult run = RunProgram(
+          {t.source, WinPath(dir_ / ("i" + std::to_string(n++))), "/I", catalog}, dir_ / t.cwd);
+      ASSERT_EQ(run.ExitCode, 0) << run.Out;
+      EXPECT_NE(run.Out.find("Incremental (/I): 4 files, 494K left out"), std::string::npos)
+          << run.Out;
+      for (const std::string& name : CopiedNames(ReadFile(dir_ / (t.cwd + "/VeltrixCopy.cmd")))) {
+        EXPECT_TRUE(name != "a.jpg" && name != "b.jpg" && name != "report.txt" &&
+                    name != "notes.txt")
+            << name;
+      }
+    }
+  }
+}
+
 TEST_F(CatalogTest, ACatalogCutShortOrOfAnotherFormatIsNeverLost) {
   // Another program's file under the catalog's name: refused by every command, never written.
   const std::string foreign = "name,size,digest\nreport.txt,12,abc\n";

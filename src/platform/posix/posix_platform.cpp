@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <clocale>
 #include <cstring>
 #include <ctime>
@@ -77,6 +79,20 @@ class PosixPlatform : public Platform {
     std::string posixDir = ".";
     if (!dir.empty() && !resolver_.Resolve(dir, posixDir)) return Fail(ENOENT);
     return posix::OpenDirectory(posixDir, namePattern, utcOffset_);
+  }
+
+  std::string CanonicalPath(const std::string& path) override {
+    std::string posixPath;
+    if (!resolver_.Resolve(path, posixPath)) return {};
+    char* real = realpath(posixPath.c_str(), nullptr);
+    if (real == nullptr) return {};
+    const std::string found(real);
+    free(real);
+    // A backslash in a Linux name would split it in the program's form.
+    if (found.find('\\') != std::string::npos) return {};
+    std::string canonical = "Z:";
+    for (char c : found) canonical += c == '/' ? '\\' : c;
+    return canonical;
   }
 
   bool ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) override {
