@@ -172,7 +172,11 @@ int32_t LookUpFromCommandLine() {
                       "\": /V records there each medium it finds equal.");
     StopRun(1);
   }
-  return LookUpFiles(catalog, GetSwitchValueText('W'), !Platform::Current().NamesKeepLetterCase());
+  // Text with '/' on Linux (include/stdio.h, /usr/include) is looked for as the catalog spells it.
+  Platform& platform = Platform::Current();
+  std::string text = GetSwitchValueText('W');
+  if (!platform.NativePath(platform.CurrentDirectory()).empty()) text = InProgramForm(text);
+  return LookUpFiles(catalog, text, !platform.NamesKeepLetterCase());
 }
 
 void ReadCatalogForIncrementalRun() {
