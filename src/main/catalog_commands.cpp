@@ -182,7 +182,14 @@ int32_t LookUpFromCommandLine() {
 void ReadCatalogForIncrementalRun() {
   const std::string catalogPath = CatalogPath();
   TCatalogText catalog;
-  if (!ReadCatalog(catalogPath, catalog) || catalog.Media.empty()) {
+  const bool found = ReadCatalog(catalogPath, catalog);
+  // A catalog /K names by hand and that is not there is a mistyped path, not a first week.
+  if (!found && IsSwitchSet('K')) {
+    Console().WriteLn("Error: /I: there is no catalog \"" + catalogPath + "\", which " +
+                      GetSwitchText('K') + " names; /V records there each medium it finds equal.");
+    StopRun(1);
+  }
+  if (!found || catalog.Media.empty()) {
     RunState.CatalogNotes.push_back("Warning: /I: " + catalogPath +
                                     " holds no medium yet; every file was planned");
     return;

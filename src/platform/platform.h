@@ -297,7 +297,9 @@ class Platform {
   virtual void ExitProcess(int code) = 0;
 };
 
-// The backend of the system the program was built for.
-std::unique_ptr<Platform> CreateOsPlatform(int argc, char** argv);
+// The backend of the system the program was built for. textSwitchLetters are the letters (upper
+// case) of the switches whose value is text, which may be a path in the system's own form.
+std::unique_ptr<Platform> CreateOsPlatform(int argc, char** argv,
+                                           std::string_view textSwitchLetters = {});
 
 }  // namespace veltrix

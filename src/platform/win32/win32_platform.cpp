@@ -417,7 +417,8 @@ class Win32Platform : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateOsPlatform(int, char**) {
+// A Windows path never begins with '/': a switch's value text is read as it stands.
+std::unique_ptr<Platform> CreateOsPlatform(int, char**, std::string_view) {
   return std::make_unique<Win32Platform>();
 }
 
