@@ -162,6 +162,7 @@ int32_t LookUpFromCommandLine() {
   if (NonSwitchCount() > 0) {
     Console().WriteLn("Error: /W looks up the catalog alone, and takes no path: \"" + GetParam(1) +
                       "\".");
+    NameLinuxValuesReadAsSwitches();  // /Wbackup/new, meant as a destination
     refused = true;
   }
   if (refused) StopRun(1);

@@ -32,6 +32,28 @@ bool SystemForms() {
   return !platform.NativePath(platform.CurrentDirectory()).empty();
 }
 
+}  // namespace
+
+bool NameLinuxValuesReadAsSwitches() {
+  if (!SystemForms()) return false;
+  bool named = false;
+  const std::string textLetters = TextSwitchLetters();
+  const std::vector<std::string> params = Platform::Current().CommandLineParams();
+  for (size_t n = 1; n < params.size(); ++n) {
+    const std::string& p = params[n];
+    if (p.size() > 2 && p[0] == '/' && textLetters.find(UpperAz(p[1])) != std::string::npos &&
+        p.find('/', 2) != std::string::npos) {
+      Console().WriteLn("Error: \"" + p + "\" is read as the switch /" +
+                        std::string(1, UpperAz(p[1])) + "; typed as a path it is \"" +
+                        Platform::Current().PathSpelling(p) + "\".");
+      named = true;
+    }
+  }
+  return named;
+}
+
+namespace {
+
 void WriteUsage() {
   TTextFile& console = Console();
   console.WriteLn();
@@ -168,8 +190,9 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
                     Commaize(RunState.ClusterBytes) + "-byte clusters");
 }
 
-// The usage text. A parameter read as a switch the run cannot use, where a path is missing, was
-// most likely meant as that path (/data on Linux): it is named, and the run ends as refused, so
+// The usage text. A parameter read as a switch the run cannot use, or as a switch whose value is
+// text in Linux form, where a path is missing, was most likely meant as that path (/data,
+// /Kdata/x on Linux): it is named, and the run ends as refused, so
 // that a plan that was never made does not pass for a success.
 [[noreturn]] void ShowUsage() {
   WriteUsage();
@@ -177,19 +200,7 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
     const std::vector<std::string> params = Platform::Current().CommandLineParams();
     const std::vector<std::string> unusable = UnusableSwitches(params, TCommand::kRun);
     for (const std::string& param : unusable) RefuseSwitchRead(param, "VeltrixDate");
-    // A value in Linux form (/Kdata/x, where no /Kdata exists) may have been meant as a path.
-    bool linuxValue = false;
-    const std::string textLetters = TextSwitchLetters();
-    for (size_t n = 1; n < params.size() && SystemForms(); ++n) {
-      const std::string& p = params[n];
-      if (p.size() > 2 && p[0] == '/' && textLetters.find(UpperAz(p[1])) != std::string::npos &&
-          p.find('/', 2) != std::string::npos && IsUsableSwitch(p, TCommand::kRun)) {
-        Console().WriteLn("Error: \"" + p + "\" is read as the switch /" +
-                          std::string(1, UpperAz(p[1])) + "; typed as a path it is \"" +
-                          Platform::Current().PathSpelling(p) + "\".");
-        linuxValue = true;
-      }
-    }
+    const bool linuxValue = NameLinuxValuesReadAsSwitches();
     if (!unusable.empty() || linuxValue) StopRun(1);
   }
   StopRun(0);

@@ -99,6 +99,11 @@ TEST_F(StartUpTest, ASwitchWhereAPathIsMissingIsNamedAndTheRunRefused) {
            "/x\" is read as the switch /K; typed as a path "
            "it is \"/./Kdata" +
            gone.substr(1) + "/x\".\r\n"},
+      {{source_, "/Wbackup" + gone.substr(1) + "/new"},  // a look-up, which takes no path
+       "Error: /W looks up the catalog alone, and takes no path: \"" + source_ +
+           "\".\r\nError: \"/Wbackup" + gone.substr(1) +
+           "/new\" is read as the switch /W; typed as a path it is \"/./Wbackup" + gone.substr(1) +
+           "/new\".\r\n"},
       {{source_, "/videos" + gone.substr(1)},  // /V with no medium's number: no check either
        readAsSwitch("/videos" + gone.substr(1), "/videos" + gone.substr(1) + "/")},
   };
