@@ -223,15 +223,15 @@ void NoteDestinationInsideSource() {
 }
 
 // A switch of the run's with a value it cannot take would otherwise be ignored, or used as if
-// typed without it, while the run goes on. /S, /N and /C say what they used instead, and a letter
-// no switch has is warned of.
+// typed without it, while the run goes on. /S and /N say what they used instead, and a letter no
+// switch has is warned of.
 void RefuseUnusableValues() {
   bool refused = false;
   for (const std::string& param :
        UnusableSwitches(Platform::Current().CommandLineParams(), TCommand::kRun)) {
     const char letter = UpperAz(param.size() >= 2 ? param[1] : '\0');
     const std::string help = SwitchHelpLine(param, SystemForms());
-    if (letter == 'S' || letter == 'N' || letter == 'C' || help.empty()) continue;
+    if (letter == 'S' || letter == 'N' || help.empty()) continue;
     Console().WriteLn("Error: \"" + param + "\" cannot be used: " + help + ".");
     refused = true;
   }
@@ -265,11 +265,6 @@ void StartUp() {
   // The free space is read once the destination is known.
   const bool freeSpace = IsSwitchSet('S') && IsFreeSpaceCapacity(GetSwitchValueText('S'));
   const int64_t clusterKiB = IsSwitchSet('C') ? ClusterKiB(GetSwitchValueText('C')) : 0;
-  if (IsSwitchSet('C') && clusterKiB == 0) {
-    RunState.SwitchWarnings.push_back(
-        "Warning: " + GetSwitchText('C') +
-        " is not a cluster size in KiB (a power of two from 1 to 32768); it was ignored");
-  }
   if (freeSpace) {
   } else if (named != nullptr) {
     // The disc's records grow with the files and directories the plan puts on it: counted as it

@@ -168,6 +168,9 @@ TEST_F(StartUpTest, ASwitchValueTheRunCannotUseIsRefusedNotIgnored) {
        "fits.\r\n"
        "Error: \"/L\" cannot be used: /L<label> -  the label /V records the medium under (with /G, "
        "the images' label).\r\n"},
+      {{"/C3"},
+       "Error: \"/C3\" cannot be used: /C<KiB> -  count each file and directory in clusters of "
+       "that many KiB.\r\n"},
       {{"/Iall"},
        "Error: \"/Iall\" cannot be used: /I    -  plan only the files no medium of the catalog "
        "holds.\r\n"},
