@@ -1,5 +1,9 @@
 #include "catalog/catalog.h"
 
+#include <functional>
+#include <map>
+#include <vector>
+
 #include "platform/platform.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
@@ -159,16 +163,36 @@ void RecordCheck(const std::string& path, const std::string& label, bool whole) 
   AppendHeld(path, [&](const TCatalogText&) { return CheckText(label, RecordedNow(), whole); });
 }
 
-std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog) {
+std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(
+    const TCatalogText& catalog,
+    const std::function<std::string(const std::string& root)>& matchRoot) {
   auto files = std::make_unique<TCataloguedFiles>();
-  for (const TCatalogMedium& medium : catalog.Media) files->Labels.push_back(medium.Label);
+  std::map<std::string, std::string> matchRoots;
+  std::vector<const std::string*> matchRootOf;  // by medium
+  for (const TCatalogMedium& medium : catalog.Media) {
+    files->Labels.push_back(medium.Label);
+    auto found = matchRoots.find(medium.SourceRoot);
+    if (found == matchRoots.end() && !medium.SourceRoot.empty()) {
+      found = matchRoots.emplace(medium.SourceRoot, matchRoot(medium.SourceRoot)).first;
+    }
+    matchRootOf.push_back(found == matchRoots.end() ? nullptr : &found->second);
+  }
   std::string path;
+  std::string matched;
   for (const TCatalogFile& file : catalog.Files) {
     // A medium a check found not whole holds its files no longer.
-    if (catalog.Media[file.Medium].NotWhole) continue;
+    const TCatalogMedium& medium = catalog.Media[file.Medium];
+    if (medium.NotWhole) continue;
     path.clear();
     AppendSourceOf(path, catalog, file);
-    files->Add(path, file.Bytes, file.WriteTime, file.Medium);
+    const std::string* root = matchRootOf[file.Medium];
+    if (root != nullptr && path.starts_with(medium.SourceRoot)) {
+      matched.assign(*root);
+      matched.append(path, medium.SourceRoot.size());
+      files->Add(matched, file.Bytes, file.WriteTime, file.Medium);
+    } else {
+      files->Add(path, file.Bytes, file.WriteTime, file.Medium);
+    }
   }
   files->Seal();
   return files;

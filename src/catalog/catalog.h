@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,11 @@ TRecording RecordMedium(const std::string& path, TMediumRecord& record);
 void RecordCheck(const std::string& path, const std::string& label, bool whole);
 
 // The catalog's files, by source path, size and last write, but those of media found not whole.
-std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(const TCatalogText& catalog);
+// A file below its medium's source root is taken as below matchRoot(root) instead (each root
+// asked once; the root and the answer with their separator), so that one source reached by
+// other paths is one.
+std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(
+    const TCatalogText& catalog,
+    const std::function<std::string(const std::string& root)>& matchRoot);
 
 }  // namespace veltrix

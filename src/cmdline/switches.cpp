@@ -41,22 +41,49 @@ struct TSwitch {
   bool Verify;  // /V uses it
   bool LookUp;  // /W uses it
   bool (*Takes)(std::string_view value);
+  // For the usage text: the switch as typed, and what it does; the Linux build's form where it
+  // reads another. Empty for the two the usage text's first lines tell (/S<megabytes>, /H).
+  std::string_view Form;
+  std::string_view Does;
+  std::string_view LinuxForm;
 };
 
 constexpr TSwitch kSwitches[] = {
-    {'S', true, false, false, Capacity},    // the capacity: megabytes, or a disc's name
-    {'N', true, false, false, MediaCount},  // how many media
-    {'F', true, false, false, Empty},       // fill each medium
-    {'G', true, false, false, Empty},       // the ISO path lists
-    {'C', true, false, false, Cluster},     // the allocation unit, KiB
-    {'I', true, false, false, Empty},       // only what no medium of the catalog holds
-    {'L', true, true, false, Text},         // the medium's label
-    {'K', true, true, true, Text},          // the catalog
-    {'V', false, true, false, Medium},      // check a medium
-    {'W', false, false, true, Text},        // which medium holds a file
-    {'H', true, true, true, Any},           // the usage text
-    {'?', true, true, true, Any},
+    {'S', true, false, false, Capacity, "", "", ""},  // the capacity: megabytes, or a disc's name
+    {'N', true, false, false, MediaCount, "/Nk", "make up to k media (2 to 99) in one run", ""},
+    {'F', true, false, false, Empty, "/F", "fill each medium with every later file that fits", ""},
+    {'G', true, false, false, Empty, "/G", "also write each medium's ISO path list (Linux)", ""},
+    {'C', true, false, false, Cluster, "/C<KiB>",
+     "count each file and directory in clusters of that many KiB", ""},
+    {'I', true, false, false, Empty, "/I", "plan only the files no medium of the catalog holds",
+     ""},
+    {'L', true, true, false, Text, "/L<label>",
+     "the label /V records the medium under (with /G, the images' label)", ""},
+    {'K', true, true, true, Text, "/K<path>", "the catalog; VeltrixCatalog.txt here without it",
+     "-K/path"},
+    {'V', false, true, false, Medium, "/V[m] [root]",
+     "check medium m (1 without m) against its source; record it in the catalog", ""},
+    {'W', false, false, true, Text, "/W<text>", "list the catalog's files whose path holds text",
+     ""},
+    {'H', true, true, true, Any, "", "", ""},  // the usage text
+    {'?', true, true, true, Any, "/? /Help", "this help, as /H", ""},
 };
+
+// name, padded to the column where the first lines of the usage text tell what /H does.
+std::string HelpLine(std::string_view form, std::string_view does) {
+  std::string line(form);
+  line.append(line.size() < 6 ? 6 - line.size() : 1, ' ');
+  line += "-  ";
+  line += does;
+  return line;
+}
+
+std::string HelpLineOf(const TSwitch& s, bool linuxForms) {
+  if (s.Form.empty()) return {};
+  std::string form(s.Form);
+  if (linuxForms && !s.LinuxForm.empty()) form += " or " + std::string(s.LinuxForm);
+  return HelpLine(form, s.Does);
+}
 
 const TSwitch* Find(std::string_view param) {
   if (param.size() < 2) return nullptr;
@@ -81,6 +108,35 @@ bool IsUsableSwitch(std::string_view param, TCommand command) {
   if (!uses) return false;
   // A switch's value is what follows its letter, as GetSwitchValueText reads it.
   return s->Takes(param.substr(2, 255));
+}
+
+std::string TextSwitchLetters() {
+  std::string letters;
+  for (const TSwitch& s : kSwitches) {
+    if (s.Takes == Text) letters += s.Letter;
+  }
+  return letters;
+}
+
+std::vector<std::string> SwitchHelpLines(bool linuxForms) {
+  std::vector<std::string> lines;
+  std::string names;
+  for (const TNamedCapacity& named : NamedCapacities()) {
+    names += names.empty() ? "/S" : " /S";
+    names += named.Name;
+  }
+  lines.push_back(HelpLine(names, "the capacity of that disc, less its file systems' records"));
+  lines.push_back(
+      HelpLine("/SFREE", "the free space of the destination's volume, in its clusters"));
+  for (const TSwitch& s : kSwitches) {
+    if (!s.Form.empty()) lines.push_back(HelpLineOf(s, linuxForms));
+  }
+  return lines;
+}
+
+std::string SwitchHelpLine(std::string_view param, bool linuxForms) {
+  const TSwitch* s = Find(param);
+  return s == nullptr ? std::string() : HelpLineOf(*s, linuxForms);
 }
 
 std::vector<std::string> UnknownSwitches(const std::vector<std::string>& params) {

@@ -22,4 +22,16 @@ std::vector<std::string> UnknownSwitches(const std::vector<std::string>& params)
 // The switch parameters of params that command cannot use.
 std::vector<std::string> UnusableSwitches(const std::vector<std::string>& params, TCommand command);
 
+// The letters, upper case, of the switches whose value is text (/K<path>, /L<label>, /W<text>),
+// which may be a path in the system's own form and hold '/'.
+std::string TextSwitchLetters();
+
+// What the usage text adds to its first lines: one line for each switch, or each form of one, the
+// program knows beyond /S<megabytes> and /H, with a few words on what it does. linuxForms gives the
+// forms the Linux build reads (-K/path).
+std::vector<std::string> SwitchHelpLines(bool linuxForms);
+// The help line of the switch with param's letter (as SwitchHelpLines gives it); empty for a letter
+// no switch has.
+std::string SwitchHelpLine(std::string_view param, bool linuxForms);
+
 }  // namespace veltrix

@@ -162,6 +162,7 @@ int32_t LookUpFromCommandLine() {
   if (NonSwitchCount() > 0) {
     Console().WriteLn("Error: /W looks up the catalog alone, and takes no path: \"" + GetParam(1) +
                       "\".");
+    NameLinuxValuesReadAsSwitches();  // /Wbackup/new, meant as a destination
     refused = true;
   }
   if (refused) StopRun(1);
@@ -172,13 +173,24 @@ int32_t LookUpFromCommandLine() {
                       "\": /V records there each medium it finds equal.");
     StopRun(1);
   }
-  return LookUpFiles(catalog, GetSwitchValueText('W'), !Platform::Current().NamesKeepLetterCase());
+  // Text with '/' on Linux (include/stdio.h, /usr/include) is looked for as the catalog spells it.
+  Platform& platform = Platform::Current();
+  std::string text = GetSwitchValueText('W');
+  if (!platform.NativePath(platform.CurrentDirectory()).empty()) text = InProgramForm(text);
+  return LookUpFiles(catalog, text, !platform.NamesKeepLetterCase());
 }
 
 void ReadCatalogForIncrementalRun() {
   const std::string catalogPath = CatalogPath();
   TCatalogText catalog;
-  if (!ReadCatalog(catalogPath, catalog) || catalog.Media.empty()) {
+  const bool found = ReadCatalog(catalogPath, catalog);
+  // A catalog /K names by hand and that is not there is a mistyped path, not a first week.
+  if (!found && IsSwitchSet('K')) {
+    Console().WriteLn("Error: /I: there is no catalog \"" + catalogPath + "\", which " +
+                      GetSwitchText('K') + " names; /V records there each medium it finds equal.");
+    StopRun(1);
+  }
+  if (!found || catalog.Media.empty()) {
     RunState.CatalogNotes.push_back("Warning: /I: " + catalogPath +
                                     " holds no medium yet; every file was planned");
     return;
@@ -194,8 +206,18 @@ void ReadCatalogForIncrementalRun() {
   // Paths are matched as the scan spells them, letter case and all, whatever the build: the
   // source's root is upper-cased alike each time, the names below it are the file system's own, and
   // a name that differs only in case (A.TXT beside a.txt, where a file system keeps both) is
-  // another file, which no medium holds.
-  RunState.Catalogued = CataloguedFilesOf(catalog);
+  // another file, which no medium holds. The root itself is matched as the one path of the
+  // directory it names (links followed, .. resolved), on each side, so that a source typed
+  // otherwise, or reached through a link, is the one the catalog's media were made of; a root that
+  // names nothing now is matched as it was recorded.
+  Platform& platform = Platform::Current();
+  auto matchRoot = [&platform](const std::string& root) {
+    const std::string canonical = platform.CanonicalPath(root);
+    return canonical.empty() ? root : AddBackslash(UpperCase(canonical));
+  };
+  RunState.Catalogued = CataloguedFilesOf(catalog, matchRoot);
+  const std::string scanRoot = AddBackslash(RunState.SourcePath);
+  RunState.Catalogued->LookUpBelowAs(scanRoot, matchRoot(scanRoot));
 }
 
 }  // namespace veltrix

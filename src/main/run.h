@@ -12,6 +12,10 @@ void StartUp();
 // Says that param was read as a switch that user (VeltrixDate, /V) cannot use, and how to type it
 // as a path.
 void RefuseSwitchRead(const std::string& param, std::string_view user);
+// Where a path is missing: says of each switch whose value is text in Linux form (/Kdata/x, where
+// the root holds no Kdata) that it was read as that switch, and how to type it as a path. True
+// when it named any.
+bool NameLinuxValuesReadAsSwitches();
 // The closing line of logfile.txt, the final console message, the files closed.
 void WriteSummary();
 // The whole run on the installed platform; returns the exit code of a complete run. Every other

@@ -6,6 +6,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
 #include "main/run.h"
+#include "platform/ascii.h"
 #include "platform/case_fold.h"
 #include "scan/exclude.h"
 #include "select/batchtext.h"
@@ -25,6 +26,34 @@ void RefuseSwitchRead(const std::string& param, std::string_view user) {
 
 namespace {
 
+// Whether the command line's paths may be typed in the system's own form (Linux).
+bool SystemForms() {
+  Platform& platform = Platform::Current();
+  return !platform.NativePath(platform.CurrentDirectory()).empty();
+}
+
+}  // namespace
+
+bool NameLinuxValuesReadAsSwitches() {
+  if (!SystemForms()) return false;
+  bool named = false;
+  const std::string textLetters = TextSwitchLetters();
+  const std::vector<std::string> params = Platform::Current().CommandLineParams();
+  for (size_t n = 1; n < params.size(); ++n) {
+    const std::string& p = params[n];
+    if (p.size() > 2 && p[0] == '/' && textLetters.find(UpperAz(p[1])) != std::string::npos &&
+        p.find('/', 2) != std::string::npos) {
+      Console().WriteLn("Error: \"" + p + "\" is read as the switch /" +
+                        std::string(1, UpperAz(p[1])) + "; typed as a path it is \"" +
+                        Platform::Current().PathSpelling(p) + "\".");
+      named = true;
+    }
+  }
+  return named;
+}
+
+namespace {
+
 void WriteUsage() {
   TTextFile& console = Console();
   console.WriteLn();
@@ -34,6 +63,7 @@ void WriteUsage() {
   console.WriteLn("Exclude list is a text file of paths on the source that are not to be included");
   console.WriteLn("/Snnnn - specify media capacity as nnnn Mbytes. Default is 4570");
   console.WriteLn("/H    -  This Help.");
+  for (const std::string& line : SwitchHelpLines(SystemForms())) console.WriteLn(line);
 }
 
 // Ends the run with error, then the directories that one path names when letter case is ignored
@@ -160,16 +190,18 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
                     Commaize(RunState.ClusterBytes) + "-byte clusters");
 }
 
-// The usage text. A parameter read as a switch the run cannot use, where a path is missing, was
-// most likely meant as that path (/data on Linux): it is named, and the run ends as refused, so
+// The usage text. A parameter read as a switch the run cannot use, or as a switch whose value is
+// text in Linux form, where a path is missing, was most likely meant as that path (/data,
+// /Kdata/x on Linux): it is named, and the run ends as refused, so
 // that a plan that was never made does not pass for a success.
 [[noreturn]] void ShowUsage() {
   WriteUsage();
   if (!IsSwitchSet('H') && !IsSwitchSet('?')) {
-    const std::vector<std::string> unusable =
-        UnusableSwitches(Platform::Current().CommandLineParams(), TCommand::kRun);
+    const std::vector<std::string> params = Platform::Current().CommandLineParams();
+    const std::vector<std::string> unusable = UnusableSwitches(params, TCommand::kRun);
     for (const std::string& param : unusable) RefuseSwitchRead(param, "VeltrixDate");
-    if (!unusable.empty()) StopRun(1);
+    const bool linuxValue = NameLinuxValuesReadAsSwitches();
+    if (!unusable.empty() || linuxValue) StopRun(1);
   }
   StopRun(0);
 }
@@ -190,10 +222,27 @@ void NoteDestinationInsideSource() {
   }
 }
 
+// A switch of the run's with a value it cannot take would otherwise be ignored, or used as if
+// typed without it, while the run goes on. /S and /N say what they used instead, and a letter no
+// switch has is warned of.
+void RefuseUnusableValues() {
+  bool refused = false;
+  for (const std::string& param :
+       UnusableSwitches(Platform::Current().CommandLineParams(), TCommand::kRun)) {
+    const char letter = UpperAz(param.size() >= 2 ? param[1] : '\0');
+    const std::string help = SwitchHelpLine(param, SystemForms());
+    if (letter == 'S' || letter == 'N' || help.empty()) continue;
+    Console().WriteLn("Error: \"" + param + "\" cannot be used: " + help + ".");
+    refused = true;
+  }
+  if (refused) StopRun(1);
+}
+
 }  // namespace
 
 void StartUp() {
   if (NonSwitchCount() < 2 || IsSwitchSet('H') || IsSwitchSet('?')) ShowUsage();
+  RefuseUnusableValues();
   for (const std::string& param : UnknownSwitches(Platform::Current().CommandLineParams())) {
     RunState.SwitchWarnings.push_back("Warning: " + param +
                                       " is no switch of VeltrixDate; it was ignored");
@@ -216,11 +265,6 @@ void StartUp() {
   // The free space is read once the destination is known.
   const bool freeSpace = IsSwitchSet('S') && IsFreeSpaceCapacity(GetSwitchValueText('S'));
   const int64_t clusterKiB = IsSwitchSet('C') ? ClusterKiB(GetSwitchValueText('C')) : 0;
-  if (IsSwitchSet('C') && clusterKiB == 0) {
-    RunState.SwitchWarnings.push_back(
-        "Warning: " + GetSwitchText('C') +
-        " is not a cluster size in KiB (a power of two from 1 to 32768); it was ignored");
-  }
   if (freeSpace) {
   } else if (named != nullptr) {
     // The disc's records grow with the files and directories the plan puts on it: counted as it

@@ -168,6 +168,14 @@ class Platform {
   }
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
+  // The one full path of what path (a full path) names, whatever way it was reached: every link
+  // (and junction) in it followed, each name spelled as the file system keeps it, no separator
+  // at its end but a drive's root's. Empty when it names nothing that exists, or the system cannot
+  // tell.
+  virtual std::string CanonicalPath(const std::string& path) {
+    (void)path;
+    return {};
+  }
   // Whether the file system the program reads keeps two names that differ only in letter case
   // apart (POSIX), so that a copy must have each name exactly; Windows finds a name in any case.
   virtual bool NamesKeepLetterCase() = 0;
@@ -290,7 +298,9 @@ class Platform {
   virtual void ExitProcess(int code) = 0;
 };
 
-// The backend of the system the program was built for.
-std::unique_ptr<Platform> CreateOsPlatform(int argc, char** argv);
+// The backend of the system the program was built for. textSwitchLetters are the letters (upper
+// case) of the switches whose value is text, which may be a path in the system's own form.
+std::unique_ptr<Platform> CreateOsPlatform(int argc, char** argv,
+                                           std::string_view textSwitchLetters = {});
 
 }  // namespace veltrix

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "util/find.h"
+#include "util/fullpath.h"
 #include "util/runstate.h"
 #include "util/text.h"
 #include "util/whole_file.h"
@@ -28,22 +29,6 @@ std::string ReadExcludeFile(const std::string& name) {
   }
   file->Close();
   return bytes;
-}
-
-// Where the system has paths of its own (Linux), an entry may be typed as one: an absolute path
-// (/home/me/.cache) is the scan's Z:\home\me\.cache, and a '/' elsewhere (Photos/2023) is the
-// scan's '\', so that either form matches what the other does. A run of '/' is one separator.
-std::string InScanForm(std::string_view entry) {
-  std::string form;
-  if (entry.starts_with('/')) form = "Z:";
-  for (char c : entry) {
-    if (c != '/') {
-      form += c;
-    } else if (form.empty() || form.back() != '\\') {
-      form += '\\';
-    }
-  }
-  return form;
 }
 
 }  // namespace
@@ -94,7 +79,7 @@ bool LoadExcludeLines(const std::string& name, std::string text) {
     Console().WriteLn("Excluded Path: \"" + line + "\"");
     std::string entry = UpperCase(TrimControls(line));
     if (systemForms && entry.find('/') != std::string::npos) {
-      entry = InScanForm(entry);
+      entry = InProgramForm(entry);
       // The root in Linux form (/, //) is in every path: it would leave out every directory.
       if (entry == "\\" || entry == "Z:\\") {
         RunState.SwitchWarnings.push_back("Warning: exclude entry \"" + line +

@@ -1,18 +1,29 @@
 #include "util/catalogued.h"
 
 #include <bit>
+#include <utility>
 
 namespace veltrix {
 
 TDigest TCataloguedFiles::PathDigest(std::string_view dir, std::string_view name) const {
-  path_.assign(dir);
+  if (!scanRoot_.empty() && dir.starts_with(scanRoot_)) {
+    path_.assign(matchRoot_);
+    path_.append(dir.substr(scanRoot_.size()));
+  } else {
+    path_.assign(dir);
+  }
   path_.append(name);
   return DigestOf(path_);
 }
 
+void TCataloguedFiles::LookUpBelowAs(std::string scanRoot, std::string matchRoot) {
+  scanRoot_ = std::move(scanRoot);
+  matchRoot_ = std::move(matchRoot);
+}
+
 void TCataloguedFiles::Add(std::string_view path, int64_t bytes, int64_t writeTime,
                            uint32_t medium) {
-  entries_.push_back({PathDigest(path, {}), bytes, writeTime, medium});
+  entries_.push_back({DigestOf(path), bytes, writeTime, medium});
 }
 
 void TCataloguedFiles::Seal() {

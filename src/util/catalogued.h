@@ -22,6 +22,9 @@ class TCataloguedFiles {
   void Add(std::string_view path, int64_t bytes, int64_t writeTime, uint32_t medium);
   // Done adding: the table is built.
   void Seal();
+  // Files below scanRoot (with its separator) are looked up as if below matchRoot: the source as
+  // the catalog's roots were made canonical, however it was typed this time.
+  void LookUpBelowAs(std::string scanRoot, std::string matchRoot);
   // The medium holding the file dir + name with this size and last write, or -1.
   int32_t MediumOf(std::string_view dir, std::string_view name, int64_t bytes,
                    int64_t writeTime) const;
@@ -38,6 +41,8 @@ class TCataloguedFiles {
 
   std::vector<TEntry> entries_;
   std::vector<uint32_t> slots_;  // open addressing: an entry's index + 1, 0 where free
+  std::string scanRoot_;
+  std::string matchRoot_;
   mutable std::string path_;
 };
 

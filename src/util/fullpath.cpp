@@ -112,4 +112,17 @@ std::string FullPathName(std::string_view typed) {
   return result;
 }
 
+std::string InProgramForm(std::string_view systemForm) {
+  std::string form;
+  if (systemForm.starts_with('/')) form = "Z:";
+  for (char c : systemForm) {
+    if (c != '/') {
+      form += c;
+    } else if (form.empty() || form.back() != '\\') {
+      form += '\\';
+    }
+  }
+  return form;
+}
+
 }  // namespace veltrix

@@ -16,4 +16,9 @@ namespace veltrix {
 // their server and share as the root.
 std::string FullPathName(std::string_view typed);
 
+// Text typed in the form of a system with paths of its own (Linux), in the program's form: an
+// absolute path (/home/me/.cache) is Z:\home\me\.cache, and a '/' elsewhere (Photos/2023) is '\',
+// so that either form matches what the other does. A run of '/' is one separator.
+std::string InProgramForm(std::string_view systemForm);
+
 }  // namespace veltrix

@@ -259,6 +259,97 @@ TEST_F(CatalogTest, AMediumFoundNotWholeHoldsItsFilesNoLonger) {
   EXPECT_NE(nothing.Out.find("Nothing new to back up"), std::string::npos) << nothing.Out;
 }
 
+TEST_F(CatalogTest, SwitchValuesInLinuxFormAreTheValuesTheyName) {
+  // /K/... and /W.../...: no directory of the root begins so, and each is its switch's value.
+  MakeDir(dir_ / "kept");
+  const std::string kept = "/K" + dir_ / "kept/cat.txt";
+  ASSERT_EQ(Plan("week1").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  RunResult recorded = Run({"/V", kept});
+  ASSERT_EQ(recorded.ExitCode, 0) << recorded.Out;
+  ASSERT_TRUE(Exists(dir_ / "kept/cat.txt"));
+  EXPECT_FALSE(Exists(dir_ / "run/VeltrixCatalog.txt"));
+  RunResult nothing = Plan("week2", {"/I", kept});
+  EXPECT_EQ(nothing.ExitCode, 0) << nothing.Out;
+  EXPECT_NE(nothing.Out.find("Nothing new to back up"), std::string::npos) << nothing.Out;
+
+  struct Case {
+    std::string w;
+    size_t found;
+  } cases[] = {
+      {"/Wphotos/a.jpg", 1},
+      {"-Wphotos/a.jpg", 1},
+      {"/Wphotos\\a.jpg", 1},
+      {"/Wphotos//b.jpg", 1},
+      {"/W" + dir_ / "src/photos", 2},  // a Linux path in full, through the recorded root
+      {"-W" + dir_ / "src/docs/report.txt", 1},
+      {"/W" + WinPath(dir_ / "src/notes.txt"), 1},
+      {"/WPHOTOS/a.jpg", 0},  // letter case counts below the root, as on Linux
+      {"/Wsrc/photos/c.jpg", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    RunResult r = Run({c.w, kept});
+    EXPECT_EQ(r.ExitCode, c.found == 0 ? 1 : 0) << r.Out;
+    EXPECT_NE(
+        r.Out.find("Found " + std::to_string(c.found) + (c.found == 1 ? " file " : " files ")),
+        std::string::npos)
+        << r.Out;
+  }
+  // A value a command cannot use ends it, with nothing looked up or checked.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"/W", kept}, {"/Wphotos", "/K"}, {"/V", "/K"}, {"/V", "/L", kept}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    RunResult r = Run(args);
+    EXPECT_EQ(r.ExitCode, 1) << r.Out;
+    EXPECT_EQ(r.Out.find("Found "), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("Verified "), std::string::npos) << r.Out;
+  }
+}
+
+TEST_F(CatalogTest, AnIncrementalRunKnowsTheSourceHoweverItIsTyped) {
+  std::filesystem::create_directory_symlink(dir_ / "src", dir_ / "link");
+  // One catalog made of a run through the link, one of a run on the directory itself.
+  struct Recording {
+    std::string source;
+    std::string run;
+  } recordings[] = {{WinPath(dir_ / "link"), "runA"}, {WinPath(dir_ / "src"), "runB"}};
+  for (const Recording& r : recordings) {
+    MakeDir(dir_ / r.run);
+    ASSERT_EQ(RunProgram({r.source, WinPath(dir_ / ("out" + r.run))}, dir_ / r.run).ExitCode, 0);
+    ASSERT_EQ(Copy(r.run), 0);
+    RunResult recorded = Run({"/V"}, r.run);
+    ASSERT_EQ(recorded.ExitCode, 0) << recorded.Out;
+  }
+  EXPECT_NE(ReadFile(dir_ / "runA/VeltrixCatalog.txt").find("\\LINK\\\t"), std::string::npos);
+
+  struct Typed {
+    std::string source;
+    std::string cwd;
+  } typed[] = {
+      {"../src/", "run"},     {WinPath(dir_ / "link") + "\\", "run"},
+      {dir_ / "link", "run"}, {"../link/docs/..", "run"},
+      {"..", "src/docs"},  // last: its run leaves its files in the source
+  };
+  int n = 0;
+  for (const Typed& t : typed) {
+    for (const Recording& r : recordings) {
+      SCOPED_TRACE(t.source + " with the catalog of " + r.source);
+      const std::string catalog = "-K" + dir_ / (r.run + "/VeltrixCatalog.txt");
+      RunResult run = RunProgram(
+          {t.source, WinPath(dir_ / ("i" + std::to_string(n++))), "/I", catalog}, dir_ / t.cwd);
+      ASSERT_EQ(run.ExitCode, 0) << run.Out;
+      EXPECT_NE(run.Out.find("Incremental (/I): 4 files, 494K left out"), std::string::npos)
+          << run.Out;
+      for (const std::string& name : CopiedNames(ReadFile(dir_ / (t.cwd + "/VeltrixCopy.cmd")))) {
+        EXPECT_TRUE(name != "a.jpg" && name != "b.jpg" && name != "report.txt" &&
+                    name != "notes.txt")
+            << name;
+      }
+    }
+  }
+}
+
 TEST_F(CatalogTest, ACatalogCutShortOrOfAnotherFormatIsNeverLost) {
   // Another program's file under the catalog's name: refused by every command, never written.
   const std::string foreign = "name,size,digest\nreport.txt,12,abc\n";

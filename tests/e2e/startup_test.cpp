@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "cmdline/switches.h"
 #include "support/fixture_tree.h"
 
 namespace veltrix::testing {
@@ -15,6 +16,23 @@ const char kUsage[] =
     "Exclude list is a text file of paths on the source that are not to be included\r\n"
     "/Snnnn - specify media capacity as nnnn Mbytes. Default is 4570\r\n"
     "/H    -  This Help.\r\n";
+
+// What the usage text tells after its first lines, in the Linux build's forms: every other switch.
+const std::string kHelp =
+    std::string(kUsage) +
+    "/SCD /SDVD /SDVD9 /SBD /SBD50 /SBD100 -  the capacity of that disc, less its file systems' "
+    "records\r\n"
+    "/SFREE -  the free space of the destination's volume, in its clusters\r\n"
+    "/Nk   -  make up to k media (2 to 99) in one run\r\n"
+    "/F    -  fill each medium with every later file that fits\r\n"
+    "/G    -  also write each medium's ISO path list (Linux)\r\n"
+    "/C<KiB> -  count each file and directory in clusters of that many KiB\r\n"
+    "/I    -  plan only the files no medium of the catalog holds\r\n"
+    "/L<label> -  the label /V records the medium under (with /G, the images' label)\r\n"
+    "/K<path> or -K/path -  the catalog; VeltrixCatalog.txt here without it\r\n"
+    "/V[m] [root] -  check medium m (1 without m) against its source; record it in the catalog\r\n"
+    "/W<text> -  list the catalog's files whose path holds text\r\n"
+    "/? /Help -  this help, as /H\r\n";
 
 class StartUpTest : public ::testing::Test {
  protected:
@@ -49,7 +67,7 @@ TEST_F(StartUpTest, UsageTextEndsTheRunWithNothingTouched) {
   for (const auto& args : calls) {
     RunResult r = Run(args);
     EXPECT_EQ(r.ExitCode, 0);
-    EXPECT_EQ(r.Out, kUsage);
+    EXPECT_EQ(r.Out, kHelp);
     EXPECT_EQ(r.Err, "");
     EXPECT_TRUE(RunDirFiles().empty());
   }
@@ -68,12 +86,24 @@ TEST_F(StartUpTest, ASwitchWhereAPathIsMissingIsNamedAndTheRunRefused) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{gone, dest_}, kUsage + readAsSwitch(gone, gone + "/")},
+      {{gone, dest_}, kHelp + readAsSwitch(gone, gone + "/")},
       {{source_, "/nonexistent" + gone.substr(1)},  // /N, with no number of media
-       kUsage +
+       kHelp +
            readAsSwitch("/nonexistent" + gone.substr(1), "/nonexistent" + gone.substr(1) + "/")},
       {{source_, "-data", "/Q"},
-       kUsage + readAsSwitch("-data", "./-data") + readAsSwitch("/Q", "/Q/")},
+       kHelp + readAsSwitch("-data", "./-data") + readAsSwitch("/Q", "/Q/")},
+      // A switch that takes text, with a value in Linux form, where no such directory is at the
+      // root: a switch, and where a path is missing, named with the path's spelling.
+      {{source_, "/Kdata" + gone.substr(1) + "/x"},
+       kHelp + "Error: \"/Kdata" + gone.substr(1) +
+           "/x\" is read as the switch /K; typed as a path "
+           "it is \"/./Kdata" +
+           gone.substr(1) + "/x\".\r\n"},
+      {{source_, "/Wbackup" + gone.substr(1) + "/new"},  // a look-up, which takes no path
+       "Error: /W looks up the catalog alone, and takes no path: \"" + source_ +
+           "\".\r\nError: \"/Wbackup" + gone.substr(1) +
+           "/new\" is read as the switch /W; typed as a path it is \"/./Wbackup" + gone.substr(1) +
+           "/new\".\r\n"},
       {{source_, "/videos" + gone.substr(1)},  // /V with no medium's number: no check either
        readAsSwitch("/videos" + gone.substr(1), "/videos" + gone.substr(1) + "/")},
   };
@@ -95,6 +125,68 @@ TEST_F(StartUpTest, ASwitchLetterAloneOrWithANumberIsASwitchWhateverTheRootHolds
   EXPECT_EQ(r.Out,
             "Error: VeltrixCopy98.cmd is not here: run VeltrixDate /V in the directory where the "
             "run left its files.\r\n");
+}
+
+TEST_F(StartUpTest, TheHelpNamesEverySwitchTheProgramKnows) {
+  const RunResult help = Run({"/H"});
+  ASSERT_EQ(help.ExitCode, 0);
+  ASSERT_EQ(help.Out.rfind(kUsage, 0), 0u) << "the first lines stay as they are";
+  const std::vector<std::string> lines = CrLfLines(help.Out.substr(std::string(kUsage).size()));
+  // Whether a line of its own begins with the switch, or names it among the forms before its "-".
+  auto named = [&](const std::string& form) {
+    for (const std::string& line : lines) {
+      const std::string forms = line.substr(0, line.find(" -  "));
+      if ((" " + forms + " ").find(" " + form) != std::string::npos) return true;
+    }
+    return false;
+  };
+  // The switches and forms the README documents.
+  for (const char* form :
+       {"/N", "/F", "/G", "/C", "/I", "/L", "/K", "-K/", "/V", "/W", "/SFREE", "/SCD", "/SDVD ",
+        "/SDVD9", "/SBD ", "/SBD50", "/SBD100", "/?", "/Help"}) {
+    EXPECT_TRUE(named(form)) << form << " is missing from /H:\n" << help.Out;
+  }
+  // And any letter the command line takes as a switch's, known to its reader.
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string form = std::string("/") + letter;
+    if (!UnknownSwitches({"VeltrixDate", form}).empty() || letter == 'S' || letter == 'H') continue;
+    EXPECT_TRUE(named(form)) << form << " is known to the reader but missing from /H";
+  }
+}
+
+TEST_F(StartUpTest, ASwitchValueTheRunCannotUseIsRefusedNotIgnored) {
+  const std::string missing = dir_ / "missing.txt";
+  struct Case {
+    std::vector<std::string> switches;
+    std::string out;
+  } cases[] = {
+      {{"/I", "/K"},
+       "Error: \"/K\" cannot be used: /K<path> or -K/path -  the catalog; VeltrixCatalog.txt here "
+       "without it.\r\n"},
+      {{"/Fill", "/L"},
+       "Error: \"/Fill\" cannot be used: /F    -  fill each medium with every later file that "
+       "fits.\r\n"
+       "Error: \"/L\" cannot be used: /L<label> -  the label /V records the medium under (with /G, "
+       "the images' label).\r\n"},
+      {{"/C3"},
+       "Error: \"/C3\" cannot be used: /C<KiB> -  count each file and directory in clusters of "
+       "that many KiB.\r\n"},
+      {{"/Iall"},
+       "Error: \"/Iall\" cannot be used: /I    -  plan only the files no medium of the catalog "
+       "holds.\r\n"},
+      // A catalog named by hand that is not there: a mistyped path, never a first week.
+      {{"/I", "/K" + missing},
+       "Error: /I: there is no catalog \"" + WinPath(missing) + "\", which /K" + missing +
+           " names; /V records there each medium it finds equal.\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{source_, dest_};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    RunResult r = Run(args);
+    EXPECT_EQ(r.ExitCode, 1) << c.switches[0];
+    EXPECT_EQ(r.Out, c.out);
+    EXPECT_TRUE(RunDirFiles().empty());
+  }
 }
 
 TEST_F(StartUpTest, RefusalsWithTheirMessages) {

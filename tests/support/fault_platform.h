@@ -63,6 +63,9 @@ class FaultPlatform : public Platform {
   bool ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) override;
   bool NamesKeepLetterCase() override { return target_.NamesKeepLetterCase(); }
   bool DirectoryExists(const std::string& path) override { return target_.DirectoryExists(path); }
+  std::string CanonicalPath(const std::string& path) override {
+    return target_.CanonicalPath(path);
+  }
   std::string NativePath(const std::string& path) override { return target_.NativePath(path); }
   bool MakeExecutable(const std::string& name) override { return target_.MakeExecutable(name); }
   std::string CurrentDirectory(char drive) override { return target_.CurrentDirectory(drive); }

@@ -327,5 +327,47 @@ TEST(PosixCommandLine, EmptyArgumentsAreDropped) {
   EXPECT_EQ(p->ModuleName(), "VeltrixDate");
 }
 
+TEST(PosixCommandLine, ASwitchThatTakesTextKeepsAValueInLinuxForm) {
+  // A directory of the root whose name begins with a text switch's letter: a path, as /work/src.
+  testing::RootDirectory kept("Kept");
+  testing::TempDir dir;
+  const std::string gone = "-gone-" + std::to_string(getpid());
+  struct Case {
+    std::string param;
+    std::string read;     // as the program reads it
+    std::string spelled;  // as a path, where it is read as a switch
+  } cases[] = {
+      {"/K/tmp/cat.txt", "/K/tmp/cat.txt", "/./K/tmp/cat.txt"},
+      {"-K/tmp/cat.txt", "-K/tmp/cat.txt", "./-K/tmp/cat.txt"},
+      {"/Winclude/stdio.h", "/Winclude/stdio.h", "/./Winclude/stdio.h"},
+      {"/w/x", "/w/x", "/./w/x"},
+      {"/LWeek" + gone + "/50", "/LWeek" + gone + "/50", "/./LWeek" + gone + "/50"},
+      {kept.Path() + "/cat.txt", "Z:" + kept.Path() + "/cat.txt", ""},
+      {kept.Path(), "Z:" + kept.Path(), ""},
+      // Other letters as before: a second '/' makes a path, the switch alone stays one.
+      {"/backup" + gone + "/today", "Z:/backup" + gone + "/today", ""},
+      {dir.Path(), "Z:" + dir.Path(), ""},
+      {"/V2", "/V2", "/V2/"},
+      {"/S700", "/S700", "/S700/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.param);
+    std::string a0 = "VeltrixDate";
+    std::string a1 = c.param;
+    char* argv[] = {a0.data(), a1.data(), nullptr};
+    std::unique_ptr<Platform> p = CreateOsPlatform(2, argv, "KLW");
+    ASSERT_EQ(p->CommandLineParams().size(), 2u);
+    EXPECT_EQ(p->CommandLineParams()[1], c.read);
+    if (c.spelled.empty()) continue;
+    EXPECT_EQ(p->PathSpelling(c.read), c.spelled);
+    // The spelling is read back as a path.
+    std::string a2 = c.spelled;
+    char* again[] = {a0.data(), a2.data(), nullptr};
+    if (c.spelled[0] == '/') {
+      EXPECT_EQ(CreateOsPlatform(2, again, "KLW")->CommandLineParams()[1], "Z:" + c.spelled);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veltrix

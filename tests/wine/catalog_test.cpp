@@ -17,6 +17,43 @@ RunResult Exe(std::vector<std::string> args, const std::string& cwd) {
   return RunExecutable(args, cwd, kEnvironment);
 }
 
+TEST(CatalogUnderWine, AnIncrementalRunKnowsTheSourceInAnyLetterCaseOrTypedWithDots) {
+  if (std::string(VELTRIX_WIN_EXE).empty()) GTEST_SKIP() << "Wine is not on this machine";
+  TempDir dir;
+  // A root whose name upper-cases beyond a to z, which the source path's upper-casing leaves.
+  const std::string cafe = "Caf\xC3\xA9";
+  MakeDir(dir / (cafe + "/sub"));
+  MakeDir(dir / "run");
+  MakeFileWithText(dir / (cafe + "/a.txt"), "one");
+  SetFileTime(dir / (cafe + "/a.txt"), "2026-11-02 10:00:00");
+  MakeFileWithText(dir / (cafe + "/sub/b.txt"), "two");
+  SetFileTime(dir / (cafe + "/sub/b.txt"), "2026-11-03 10:00:00");
+  ASSERT_EQ(Exe({WinPath(dir / cafe), WinPath(dir / "week1")}, dir / "run").ExitCode, 0);
+  RunResult cmd =
+      RunExecutable({VELTRIX_WINE, "cmd", "/c", "VeltrixCopy.cmd"}, dir / "run", kEnvironment);
+  ASSERT_EQ(cmd.ExitCode, 0) << cmd.Out << cmd.Err;
+  ASSERT_EQ(Exe({"/V"}, dir / "run").ExitCode, 0);
+
+  const std::string catalog = "/K" + WinPath(dir / "run/VeltrixCatalog.txt");
+  struct Typed {
+    std::string source;
+    std::string cwd;
+  } typed[] = {
+      {WinPath(dir / "CAF\xC3\x89"), "run"},
+      {WinPath(dir / "caf\xC3\xA9") + "\\", "run"},
+      {"..\\" + cafe + "\\sub\\..", "run"},
+      {"..", cafe + "/sub"},
+  };
+  int n = 0;
+  for (const Typed& t : typed) {
+    SCOPED_TRACE(t.source);
+    RunResult run =
+        Exe({t.source, WinPath(dir / ("i" + std::to_string(n++))), "/I", catalog}, dir / t.cwd);
+    ASSERT_EQ(run.ExitCode, 0) << run.Out;
+    EXPECT_NE(run.Out.find("Incremental (/I): 2 files, 4K left out"), std::string::npos) << run.Out;
+  }
+}
+
 TEST(CatalogUnderWine, AMediumCopiedByCmdIsRecordedAndOnlyWhatChangedIsTakenNext) {
   if (std::string(VELTRIX_WIN_EXE).empty()) GTEST_SKIP() << "Wine is not on this machine";
   TempDir dir;

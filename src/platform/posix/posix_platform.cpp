@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -35,13 +37,14 @@ using posix::PosixFile;
 
 class PosixPlatform : public Platform {
  public:
-  PosixPlatform(int argc, char** argv) : stdout_(1, false), stderr_(2, false) {
+  PosixPlatform(int argc, char** argv, std::string_view textSwitchLetters)
+      : textSwitchLetters_(textSwitchLetters), stdout_(1, false), stderr_(2, false) {
     // A standard stream the program was started without is /dev/null to it: a file it opens must
     // never take descriptor 0, 1 or 2, where console text would land in it.
     for (int fd = 0; fd <= 2; ++fd) {
       if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", O_RDWR);
     }
-    params_ = posix::CommandParams(argc, argv);
+    params_ = posix::CommandParams(argc, argv, textSwitchLetters_);
     setlocale(LC_TIME, "");
     setlocale(LC_COLLATE, "");
     oemText_ = BatchTextOfLocale();
@@ -53,7 +56,9 @@ class PosixPlatform : public Platform {
 
   std::vector<std::string> CommandLineParams() override { return params_; }
 
-  std::string PathSpelling(const std::string& param) override { return posix::PathSpelling(param); }
+  std::string PathSpelling(const std::string& param) override {
+    return posix::PathSpelling(param, textSwitchLetters_);
+  }
 
   std::string ModuleName() override {
     const std::string& path = params_[0];
@@ -77,6 +82,20 @@ class PosixPlatform : public Platform {
     std::string posixDir = ".";
     if (!dir.empty() && !resolver_.Resolve(dir, posixDir)) return Fail(ENOENT);
     return posix::OpenDirectory(posixDir, namePattern, utcOffset_);
+  }
+
+  std::string CanonicalPath(const std::string& path) override {
+    std::string posixPath;
+    if (!resolver_.Resolve(path, posixPath)) return {};
+    char* real = realpath(posixPath.c_str(), nullptr);
+    if (real == nullptr) return {};
+    const std::string found(real);
+    free(real);
+    // A backslash in a Linux name would split it in the program's form.
+    if (found.find('\\') != std::string::npos) return {};
+    std::string canonical = "Z:";
+    for (char c : found) canonical += c == '/' ? '\\' : c;
+    return canonical;
   }
 
   bool ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) override {
@@ -352,6 +371,7 @@ class PosixPlatform : public Platform {
     return false;
   }
 
+  std::string textSwitchLetters_;
   std::vector<std::string> params_;
   PosixFile stdout_;
   PosixFile stderr_;
@@ -368,8 +388,9 @@ class PosixPlatform : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateOsPlatform(int argc, char** argv) {
-  return std::make_unique<PosixPlatform>(argc, argv);
+std::unique_ptr<Platform> CreateOsPlatform(int argc, char** argv,
+                                           std::string_view textSwitchLetters) {
+  return std::make_unique<PosixPlatform>(argc, argv, textSwitchLetters);
 }
 
 }  // namespace veltrix

@@ -100,6 +100,35 @@ class Win32Platform : public Platform {
     return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
   }
 
+  std::string CanonicalPath(const std::string& path) override {
+    std::wstring wide = LongPath(path);
+    if (wide.empty()) return {};
+    // A directory opens only with backup semantics; neither read nor write access is asked for.
+    HANDLE handle =
+        CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return {};
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n >= name.size()) {
+      name.resize(n + 1);
+      n = GetFinalPathNameByHandleW(handle, name.data(), static_cast<DWORD>(name.size()),
+                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    CloseHandle(handle);
+    if (n == 0 || n >= name.size()) return {};
+    name.resize(n);
+    // \\?\C:\data, or \\?\UNC\server\share\data: the program's form drops the prefix.
+    if (name.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+      name = L"\\\\" + name.substr(8);
+    } else if (name.rfind(L"\\\\?\\", 0) == 0) {
+      name = name.substr(4);
+    }
+    if (name.size() > 3 && name.back() == L'\\') name.pop_back();
+    return FromWide(name);
+  }
+
   std::string CurrentDirectory(char drive) override {
     std::wstring dir(MAX_PATH, L'\0');
     // A drive's own current directory is what its name alone stands for.
@@ -388,7 +417,8 @@ class Win32Platform : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateOsPlatform(int, char**) {
+// A Windows path never begins with '/': a switch's value text is read as it stands.
+std::unique_ptr<Platform> CreateOsPlatform(int, char**, std::string_view) {
   return std::make_unique<Win32Platform>();
 }
 
