@@ -112,7 +112,8 @@ class TPlanner {
   }
 
   // Looks at entry i for the medium: takes it, leaves it out for good, or finds it does not fit,
-  // with why where its room did (a reason of the medium's own records, in why).
+  // why being kNone where the room left is too small, else what of the medium's records held no
+  // more of it.
   TLook Look(TMediumPlan& medium, size_t i, TTakenNames& taken, TCannotCopy& why) {
     CheckInterrupt();
     const TListItem& item = *list_[i];
