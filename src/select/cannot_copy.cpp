@@ -41,6 +41,8 @@ constexpr std::array kReasonTexts{
                 "its line in the ISO path list is longer than the image maker reads"},
     TReasonText{TCannotCopy::kTooLargeForFat,
                 "it is 4 GiB or more, and the destination's FAT file system holds no such file"},
+    TReasonText{TCannotCopy::kNoEntryLeft,
+                "the volume has no entry (inode) left for it and the directories its copy makes"},
 };
 
 }  // namespace

@@ -13,8 +13,6 @@ namespace {
 constexpr int64_t kEntryBytes = 32;
 constexpr int64_t kFatDotEntries = 2 * kEntryBytes;  // a FAT directory's "." and ".."
 constexpr int64_t kFatLargest = (int64_t{4} << 30) - 1;
-// More blocks than any medium holds.
-constexpr int64_t kBeyondAny = INT64_MAX / 4;
 
 int64_t CeilDiv(int64_t a, int64_t b) {
   return a / b + (a % b != 0 ? 1 : 0);
@@ -83,12 +81,6 @@ void TClusterRoom::BeginMedium() {
   entries_ = 1 + model_.DirectoriesAbove;
 }
 
-bool TClusterRoom::TooLarge(size_t entry) {
-  if (!model_.Fat || list_[entry]->Blocks * 2048 <= kFatLargest) return false;
-  tooLarge_.insert(entry);
-  return true;
-}
-
 int64_t TClusterRoom::Grow(size_t entry, TGrow how, int64_t* madeDirs) {
   const TListItem& item = *list_[entry];
   uint32_t dir = DirOf(item);
@@ -118,23 +110,25 @@ int64_t TClusterRoom::Grow(size_t entry, TGrow how, int64_t* madeDirs) {
   return grown;
 }
 
+TCannotCopy TClusterRoom::WhyNever(size_t entry) {
+  return model_.Fat && list_[entry]->Blocks * 2048 > kFatLargest ? TCannotCopy::kTooLargeForFat
+                                                                 : TCannotCopy::kNone;
+}
+
 TCannotCopy TClusterRoom::WhyNot(size_t entry) {
-  return TooLarge(entry) ? TCannotCopy::kTooLargeForFat : TCannotCopy::kNone;
+  if (model_.FreeEntries <= 0) return TCannotCopy::kNone;
+  int64_t made = 0;
+  Grow(entry, TGrow::kAsk, &made);
+  return entries_ + 1 + made > model_.FreeEntries ? TCannotCopy::kNoEntryLeft : TCannotCopy::kNone;
 }
 
 int64_t TClusterRoom::BlocksWith(size_t entry) {
-  if (TooLarge(entry)) return -list_[entry]->Blocks;
-  int64_t made = 0;
-  const int64_t grown = Grow(entry, TGrow::kAsk, &made);
-  // No entry left on the volume: the medium is as full as when its room is.
-  if (model_.FreeEntries > 0 && entries_ + 1 + made > model_.FreeEntries) return kBeyondAny;
-  const int64_t total = BlocksOfClusters(clusters_ + grown);
+  const int64_t total = BlocksOfClusters(clusters_ + Grow(entry, TGrow::kAsk));
   // With clusters smaller than a block, a file's own blocks count it at its largest.
   return std::max<int64_t>(0, total - fileBlocks_ - list_[entry]->Blocks);
 }
 
 int64_t TClusterRoom::BlocksAlone(size_t entry) {
-  if (TooLarge(entry)) return -list_[entry]->Blocks;
   const int64_t clusters = FixedClusters() + Grow(entry, TGrow::kAlone);
   return std::max<int64_t>(0, BlocksOfClusters(clusters) - list_[entry]->Blocks);
 }

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "select/planner.h"
@@ -38,14 +37,12 @@ class TClusterRoom : public TRecordRoom {
   void BeginMedium() override;
   int64_t BlocksWith(size_t entry) override;
   int64_t BlocksAlone(size_t entry) override;
-  // A file FAT cannot hold: left out, taking no room (BlocksWith counts its own blocks off again,
-  // so that it fits where it is looked at). One the volume has no entry (inode) left for does not
-  // fit, as one it has no room for.
+  // A file FAT cannot hold, for its size.
+  TCannotCopy WhyNever(size_t entry) override;
+  // A file the volume has no entry (inode) left for, with the directories it makes: another medium
+  // may have them, as room.
   TCannotCopy WhyNot(size_t entry) override;
   void Take(size_t entry) override;
-
-  // The files FAT holds none of, for their size, that a medium was asked to take.
-  size_t TooLargeForFat() const { return tooLarge_.size(); }
 
  private:
   // A directory below the destination: its parent's index, and the bytes of its own entry there.
@@ -61,7 +58,6 @@ class TClusterRoom : public TRecordRoom {
   int64_t FixedClusters() const;
   int64_t DirClusters(int64_t entryBytes) const;
   int64_t BlocksOfClusters(int64_t clusters) const;
-  bool TooLarge(size_t entry);
 
   const TList& list_;
   TClusterModel model_;
@@ -76,7 +72,6 @@ class TClusterRoom : public TRecordRoom {
   int64_t clusters_ = 0;    // the medium's, taken
   int64_t fileBlocks_ = 0;  // its files' own blocks
   int64_t entries_ = 0;     // its files and the directories it makes
-  std::unordered_set<size_t> tooLarge_;
 };
 
 }  // namespace veltrix

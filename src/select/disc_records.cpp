@@ -260,13 +260,14 @@ int64_t TDiscRecords::BlocksAlone(size_t entry) {
   return change.Blocks;
 }
 
-TCannotCopy TDiscRecords::WhyNot(size_t entry) {
+TCannotCopy TDiscRecords::WhyNever(size_t entry) {
   if (layout_ != TDiscLayout::kGraftImage) return TCannotCopy::kNone;
   const TListItem& item = *list_[entry];
-  if (TCannotCopy why = WhyNotOnGraftImage(list_.DirectoryOf(item), item.Name());
-      why != TCannotCopy::kNone) {
-    return why;
-  }
+  return WhyNotOnGraftImage(list_.DirectoryOf(item), item.Name());
+}
+
+TCannotCopy TDiscRecords::WhyNot(size_t entry) {
+  if (layout_ != TDiscLayout::kGraftImage) return TCannotCopy::kNone;
   return ChangeOf(entry).Overflows ? TCannotCopy::kImageDirectoryFull : TCannotCopy::kNone;
 }
 

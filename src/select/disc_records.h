@@ -37,6 +37,8 @@ class TDiscRecords : public TRecordRoom {
   int64_t BlocksWith(size_t entry) override;
   int64_t BlocksAlone(size_t entry) override;
   void Take(size_t entry) override;
+  // With the graft image, a name it cannot hold.
+  TCannotCopy WhyNever(size_t entry) override;
   // With the graft image, a directory whose records' continuation areas would pass what the image
   // maker writes correctly (see the .cpp).
   TCannotCopy WhyNot(size_t entry) override;

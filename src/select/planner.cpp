@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/case_fold.h"
 #include "util/checked.h"
@@ -54,7 +55,7 @@ enum class TLook { kTaken, kLeftOut, kDoesNotFit };
 class TPlanner {
  public:
   TPlanner(const TList& list, const TPlanPolicy& policy, TCopyDecider& decider)
-      : list_(list), policy_(policy), decider_(decider) {
+      : list_(list), policy_(policy), decider_(decider), copyable_(list.size(), false) {
     plan_.MediumOf.assign(list.size(), 0);
   }
 
@@ -76,20 +77,65 @@ class TPlanner {
       // A medium that took nothing is no medium, and the ones after it would take nothing either.
       if (medium.Files == 0 || !FilesLeft(medium, next)) break;
     }
-    NoteFilesNotTaken(next);
+    NoteFilesNotTaken(next, taken);
     return std::move(plan_);
   }
 
  private:
-  TLook Look(TMediumPlan& medium, size_t i, TTakenNames& taken) {
+  // Why no medium can hold entry i, whatever it holds: the script cannot copy it, or no medium's
+  // records hold its name or its size. Asked of each entry once, however many media look at it.
+  TCannotCopy WhyNever(size_t i) {
+    if (copyable_[i]) return TCannotCopy::kNone;
+    TCannotCopy reason = decider_.Decide(i);
+    for (TRecordRoom* room : {policy_.Records, policy_.Allocation}) {
+      if (reason == TCannotCopy::kNone && room != nullptr) reason = room->WhyNever(i);
+    }
+    copyable_[i] = reason == TCannotCopy::kNone;
+    return reason;
+  }
+
+  // The blocks of records entry i takes with it on the medium, where the plan counts them.
+  int64_t RecordBlocksWith(size_t i) {
+    TRecordRoom* records = policy_.CountRecords ? policy_.Records : nullptr;
+    return CheckedAdd(
+        records != nullptr ? records->BlocksWith(i) : int64_t{0},
+        policy_.Allocation != nullptr ? policy_.Allocation->BlocksWith(i) : int64_t{0});
+  }
+
+  // Why the records of the medium, as they stand, cannot hold entry i, which fits its room.
+  TCannotCopy WhyNotBeside(size_t i) {
+    TCannotCopy reason = TCannotCopy::kNone;
+    for (TRecordRoom* room : {policy_.Records, policy_.Allocation}) {
+      if (reason == TCannotCopy::kNone && room != nullptr) reason = room->WhyNot(i);
+    }
+    return reason;
+  }
+
+  // Looks at entry i for the medium: takes it, leaves it out for good, or finds it does not fit,
+  // why being kNone where the room left is too small, else what of the medium's records held no
+  // more of it.
+  TLook Look(TMediumPlan& medium, size_t i, TTakenNames& taken, TCannotCopy& why) {
     CheckInterrupt();
     const TListItem& item = *list_[i];
+    why = TCannotCopy::kNone;
+    // What the file needs comes first: a file no medium can hold takes no room and ends none. A
+    // name one to Windows with a file taken stays so for every medium after, as all copy into one
+    // destination.
+    TCannotCopy reason = WhyNever(i);
+    if (reason == TCannotCopy::kNone && policy_.NamesMayClash) {
+      reason = taken.WhyClash(list_.DirectoryOf(item), item.Name());
+    }
+    if (reason != TCannotCopy::kNone) {
+      // A command that names another file, or none, or fails, would not copy this one: the file
+      // is left out and takes no room.
+      medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kCannotCopy, reason});
+      plan_.Uncopyable = CheckedAdd(plan_.Uncopyable, int64_t{1});
+      return TLook::kLeftOut;
+    }
     TRecordRoom* records = policy_.Records;
     TRecordRoom* allocation = policy_.Allocation;
     const bool counted = records != nullptr && policy_.CountRecords;
-    const int64_t recordBlocks =
-        CheckedAdd(counted ? records->BlocksWith(i) : 0,
-                   allocation != nullptr ? allocation->BlocksWith(i) : int64_t{0});
+    const int64_t recordBlocks = RecordBlocksWith(i);
     if (policy_.CapacityBlocks < CheckedAdd(CheckedAdd(medium.Blocks, item.Blocks), recordBlocks)) {
       // A file larger than a medium on its own fits none: where another medium may take the files
       // after it, it blocks none.
@@ -103,19 +149,10 @@ class TPlanner {
       NoteNotTaken(i, false);
       return TLook::kLeftOut;
     }
-    TCannotCopy reason = decider_.Decide(i);
-    if (reason == TCannotCopy::kNone && records != nullptr) reason = records->WhyNot(i);
-    if (reason == TCannotCopy::kNone && allocation != nullptr) reason = allocation->WhyNot(i);
-    if (reason == TCannotCopy::kNone && policy_.NamesMayClash) {
-      reason = taken.WhyClash(list_.DirectoryOf(item), item.Name());
-    }
-    if (reason != TCannotCopy::kNone) {
-      // A command that names another file, or none, or fails, would not copy this one: the file
-      // is left out and takes no room.
-      medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kCannotCopy, reason});
-      plan_.Uncopyable = CheckedAdd(plan_.Uncopyable, int64_t{1});
-      return TLook::kLeftOut;
-    }
+    // The medium's own records may have none left for it, as its room may have none: another
+    // medium's may.
+    why = WhyNotBeside(i);
+    if (why != TCannotCopy::kNone) return TLook::kDoesNotFit;
     if (policy_.NamesMayClash) taken.Take();
     for (TRecordRoom* room : {records, allocation}) {
       if (room != nullptr) room->Take(i);
@@ -134,9 +171,10 @@ class TPlanner {
     medium.First = first;
     for (size_t i = first; i < list_.size(); ++i) {
       list_.FetchAhead(i);
-      if (Look(medium, i, taken) == TLook::kDoesNotFit) {
-        medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kDidNotFit, TCannotCopy::kNone,
-                                RecordBlocksOf(medium)});
+      TCannotCopy why;
+      if (Look(medium, i, taken, why) == TLook::kDoesNotFit) {
+        medium.Steps.push_back(
+            {static_cast<uint32_t>(i), TStepKind::kDidNotFit, why, RecordBlocksOf(medium)});
         medium.End = i + 1;
         return i;
       }
@@ -149,9 +187,10 @@ class TPlanner {
   // takes each that still fits.
   void Fill(TMediumPlan& medium, TTakenNames& taken) {
     auto look = [&](size_t i) {
-      if (Look(medium, i, taken) != TLook::kDoesNotFit) return;
-      medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kPassedOver, TCannotCopy::kNone,
-                              RecordBlocksOf(medium)});
+      TCannotCopy why;
+      if (Look(medium, i, taken, why) != TLook::kDoesNotFit) return;
+      medium.Steps.push_back(
+          {static_cast<uint32_t>(i), TStepKind::kPassedOver, why, RecordBlocksOf(medium)});
       ++medium.PassedOver;
     };
     if (plan_.Media.size() == 1) {
@@ -172,6 +211,30 @@ class TPlanner {
     }
   }
 
+  // Whether the medium, as it ended at entry end, would still take an entry after it: what
+  // filling would do. Asks nothing of an entry larger than the room left, and the script last.
+  bool WouldTakeAfter(const TMediumPlan& medium, size_t end, TTakenNames& taken) {
+    const int64_t room =
+        CheckedSub(CheckedSub(policy_.CapacityBlocks, medium.Blocks), medium.RecordBlocks);
+    for (size_t i = end + 1; i < list_.size(); ++i) {
+      CheckInterrupt();
+      list_.FetchAhead(i);
+      const TListItem& item = *list_[i];
+      // The records only add to a file's blocks.
+      if (item.Blocks > room ||
+          policy_.CapacityBlocks <
+              CheckedAdd(CheckedAdd(medium.Blocks, item.Blocks), RecordBlocksWith(i)) ||
+          WhyNotBeside(i) != TCannotCopy::kNone || WhyNever(i) != TCannotCopy::kNone) {
+        continue;
+      }
+      if (!policy_.NamesMayClash ||
+          taken.WhyClash(list_.DirectoryOf(item), item.Name()) == TCannotCopy::kNone) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // A medium's records, as a step keeps them: a named disc's, which fit 32 bits.
   static uint32_t RecordBlocksOf(const TMediumPlan& medium) {
     return static_cast<uint32_t>(medium.RecordBlocks);
@@ -190,32 +253,54 @@ class TPlanner {
     plan_.NotTakenBlocks = CheckedAdd(plan_.NotTakenBlocks, list_[i]->Blocks);
   }
 
-  // The files no medium took for lack of room: after the last medium, from the first that did not
-  // fit; when filling, those the last medium passed over.
-  void NoteFilesNotTaken(size_t next) {
+  // Entry i is on no medium as the last medium's records held no more, for reason.
+  void NoteNotHeld(size_t i, TCannotCopy reason) {
+    auto held = plan_.NotHeld.begin();
+    while (held != plan_.NotHeld.end() && held->Reason != reason) ++held;
+    if (held == plan_.NotHeld.end()) {
+      held = plan_.NotHeld.emplace(held);
+      held->Reason = reason;
+      list_.AppendPathName(held->First, *list_[i]);
+      held->FirstBlocks = list_[i]->Blocks;
+    }
+    held->Files = CheckedAdd(held->Files, int64_t{1});
+    held->Blocks = CheckedAdd(held->Blocks, list_[i]->Blocks);
+  }
+
+  // Entry i, which the last medium passed over or ended at for why, is on no medium.
+  void NoteLeft(size_t i, TCannotCopy why) {
+    if (why == TCannotCopy::kNone) {
+      NoteNotTaken(i, true);
+    } else {
+      NoteNotHeld(i, why);
+    }
+  }
+
+  // The files no medium took for lack of room, or of what the last medium's records hold: after
+  // the last medium, from the first that did not fit, for its reason; when filling, those the
+  // last medium passed over, each for its own.
+  void NoteFilesNotTaken(size_t next, TTakenNames& taken) {
     if (!policy_.Fill) {
+      if (next == list_.size()) return;
       // A file is left where a medium ended at it: the last medium, as no other came after it.
-      if (next < list_.size()) {
-        plan_.FirstNotTakenEnded = plan_.Media.back().Number;
-        // Whether filling would take more: a later file no larger than the room left, its
-        // records aside.
-        const TMediumPlan& last = plan_.Media.back();
-        const int64_t room = policy_.CapacityBlocks - last.Blocks - last.RecordBlocks;
-        for (size_t i = next + 1; i < list_.size() && !plan_.FillingWouldTakeMore; ++i) {
-          plan_.FillingWouldTakeMore = list_[i]->Blocks <= room;
-        }
-      }
-      for (size_t i = next; i < list_.size(); ++i) NoteNotTaken(i, true);
+      const TMediumPlan& last = plan_.Media.back();
+      const TCannotCopy why = last.Steps.back().Reason;
+      for (size_t i = next; i < list_.size(); ++i) NoteLeft(i, why);
+      // Those are the only files NotHeld holds: no medium passed one over.
+      (why == TCannotCopy::kNone ? plan_.FirstNotTakenEnded : plan_.NotHeld.front().Ended) =
+          last.Number;
+      plan_.FillingWouldTakeMore = WouldTakeAfter(last, next, taken);
       return;
     }
     for (const TPlanStep& step : plan_.Media.back().Steps) {
-      if (step.Kind == TStepKind::kPassedOver) NoteNotTaken(step.Entry, true);
+      if (step.Kind == TStepKind::kPassedOver) NoteLeft(step.Entry, step.Reason);
     }
   }
 
   const TList& list_;
   const TPlanPolicy& policy_;
   TCopyDecider& decider_;
+  std::vector<bool> copyable_;  // by entry: WhyNever found nothing
   TMediaPlan plan_;
 };
 

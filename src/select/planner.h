@@ -1,6 +1,7 @@
 // Choosing the media: a function of the entries (the list, newest first), the capacity and the
-// policy, with no effect outside its result. Whether the script can copy an entry is asked of a
-// decider, once for each entry that fits.
+// policy, with no effect outside its result. What a file needs is asked before the room it takes:
+// whether the script can copy it at all (of a decider, once for each entry looked at), then
+// whether it fits, then whether this medium's records hold it beside what the medium took.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,11 @@ class TRecordRoom {
   // The blocks the records take with entry on the medium beside what it holds; with entry alone.
   virtual int64_t BlocksWith(size_t entry) = 0;
   virtual int64_t BlocksAlone(size_t entry) = 0;
-  // Why the records cannot hold entry beside what the medium holds; kNone where they can.
+  // Why no medium's records can hold entry, whatever else it holds; kNone where one can. Asked
+  // before the room, with no effect.
+  virtual TCannotCopy WhyNever(size_t entry) = 0;
+  // Why this medium's records cannot hold entry beside what it holds, where another medium's may
+  // (a reason HoldsForOneMedium gives); kNone where they can. Asked of an entry that fits.
   virtual TCannotCopy WhyNot(size_t entry) = 0;
   virtual void Take(size_t entry) = 0;
 };

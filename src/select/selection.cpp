@@ -74,8 +74,7 @@ void SelectNewest() {
                            records.get(),           RunState.CountDiscRecords,
                            clusters.get()};
   RunState.Plan = PlanMedia(list, policy, forms);
-  if (clusters != nullptr && clusters->TooLargeForFat() > 0) {
-    const size_t n = clusters->TooLargeForFat();
+  if (const int64_t n = RunState.Plan.UncopyableFor(TCannotCopy::kTooLargeForFat); n > 0) {
     RunState.FormatWarnings.push_back(
         "Warning: " + std::to_string(n) + (n == 1 ? " file is" : " files are") +
         " 4 GiB or more, which the destination's FAT file system holds none of; see \"Script "

@@ -79,6 +79,15 @@ void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int6
       AppendSizedLine(line, "Larger than a medium, left out: file \"", item, path);
     } else if (step->Kind == TStepKind::kDidNotFit) {
       AppendSizedLine(line, "Couldn't include file \"", item, path);
+      // Where the medium's records held no more, though its room might have: why.
+      if (step->Reason != TCannotCopy::kNone) {
+        line += ": ";
+        line += CannotCopyText(step->Reason);
+      }
+    } else if (step->Reason != TCannotCopy::kNone) {
+      line += "Passed over, ";
+      line += CannotCopyText(step->Reason);
+      AppendSizedLine(line, ": file \"", item, path);
     } else {
       line += "Passed over, larger than the room left (";
       const int64_t room =

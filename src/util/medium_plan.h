@@ -10,7 +10,9 @@
 
 namespace veltrix {
 
-// Why the script cannot copy a file, which then takes no room and is on no medium.
+// Why the script cannot copy a file, which then takes no room and is on no medium; or, for the two
+// reasons HoldsForOneMedium names, why one medium cannot hold it beside the files it took, as for
+// lack of room: another medium may.
 enum class TCannotCopy : uint8_t {
   kNone,
   kCannotReadBack,        // a character the interpreter's code page lacks, or no Windows name has
@@ -27,7 +29,14 @@ enum class TCannotCopy : uint8_t {
   kImageDirectoryFull,    // its directory on the image has no room for another long name
   kImageLineTooLong,      // its line in the ISO path list is longer than the image maker reads
   kTooLargeForFat,        // 4 GiB or more, on a FAT volume
+  kNoEntryLeft,  // the volume has no entry (inode) left for it and the directories it needs
 };
+
+// Whether the reason is one medium's own: what else it holds used up what the file needs. Every
+// other reason holds on any medium. A name clash does too: the media copy into one destination.
+constexpr bool HoldsForOneMedium(TCannotCopy reason) {
+  return reason == TCannotCopy::kImageDirectoryFull || reason == TCannotCopy::kNoEntryLeft;
+}
 
 // How a disc's file systems lay out their records, where a named capacity counts them.
 enum class TDiscLayout : uint8_t {
@@ -39,14 +48,16 @@ enum class TDiscLayout : uint8_t {
 enum class TStepKind : uint8_t {
   kCannotCopy,        // on no medium: the script cannot copy it
   kLargerThanMedium,  // on no medium: it is larger than a medium on its own
-  kPassedOver,        // filling: larger than the room left; the next medium looks at it again
+  kPassedOver,        // filling: it does not fit what is left; the next medium looks at it again
   kDidNotFit,         // the first that did not fit: the medium ends with it
 };
 
 struct TPlanStep {
   uint32_t Entry;  // its index in the list, newest first
   TStepKind Kind;
-  TCannotCopy Reason = TCannotCopy::kNone;  // kCannotCopy only
+  // kCannotCopy: why. kPassedOver, kDidNotFit: kNone where the room left was too small, else the
+  // medium's own reason (HoldsForOneMedium).
+  TCannotCopy Reason = TCannotCopy::kNone;
   // Where the plan counts the file systems' records: the blocks they took before the entry.
   uint32_t RecordBlocks = 0;
 };
@@ -67,6 +78,18 @@ struct TMediumPlan {
   int64_t PassedOver = 0;  // filling: how many it passed over
 };
 
+// Files on no medium as the last medium's own records or entries held no more of them
+// (HoldsForOneMedium), though its room might have: filling, those it passed over for that reason;
+// not filling, those from the one that ended it, for its reason.
+struct TNotHeld {
+  TCannotCopy Reason = TCannotCopy::kNone;
+  int64_t Files = 0;
+  int64_t Blocks = 0;
+  std::string First;  // the first of them, with its size
+  int64_t FirstBlocks = 0;
+  int32_t Ended = 0;  // not filling: the number of the medium the first ended (the last)
+};
+
 struct TMediaPlan {
   // The media planned, the first always. The last may have taken nothing, and is then no medium:
   // what it looked at fits none, or cannot be copied.
@@ -82,8 +105,22 @@ struct TMediaPlan {
   int64_t FirstNotTakenBlocks = 0;
   // Not filling: the number of the medium that file ended (the last); 0 where none did.
   int32_t FirstNotTakenEnded = 0;
-  // ... and whether a file after it would fit the room that medium left (filling would take it).
+  // On no medium for what the last medium's records or entries held, by reason, as first met.
+  std::vector<TNotHeld> NotHeld;
+  // Not filling, where a file ended the last medium (FirstNotTakenEnded, or an Ended of NotHeld):
+  // whether that medium, as it ended, would still take a file after it (filling would take it).
   bool FillingWouldTakeMore = false;
+
+  // The files the script cannot copy for reason.
+  int64_t UncopyableFor(TCannotCopy reason) const {
+    int64_t n = 0;
+    for (const TMediumPlan& medium : Media) {
+      for (const TPlanStep& step : medium.Steps) {
+        n += step.Kind == TStepKind::kCannotCopy && step.Reason == reason ? 1 : 0;
+      }
+    }
+    return n;
+  }
 
   // The media that took a file.
   size_t MadeCount() const {

@@ -1,6 +1,7 @@
 #include "util/warnings.h"
 
 #include <string>
+#include <string_view>
 
 #include "util/checked.h"
 #include "util/datetime.h"
@@ -31,12 +32,7 @@ void WarnOfFilesNoScriptCopies() {
         " be copied by VeltrixCopy.cmd; see \"Script cannot copy file\" in logfile.txt");
     return;
   }
-  int64_t names = n;
-  for (const TMediumPlan& medium : RunState.Plan.Media) {
-    for (const TPlanStep& step : medium.Steps) {
-      if (step.Reason == TCannotCopy::kTooLargeForFat) --names;
-    }
-  }
+  const int64_t names = n - RunState.Plan.UncopyableFor(TCannotCopy::kTooLargeForFat);
   if (names == 0) return;
   Console().WriteLn("Warning: " + Counted(names, "file is", "files are") +
                     " on no medium: Windows and its discs cannot hold " +
@@ -47,22 +43,35 @@ void WarnOfFilesNoScriptCopies() {
                     "copy file\" in logfile.txt");
 }
 
-// What no medium took for lack of room.
-void WarnOfFilesNotTaken() {
-  const int64_t files = RunState.Plan.NotTakenFiles;
+// What the last medium had too little of for the files it did not take: its room, or what its
+// records hold beside what it took.
+std::string_view LackOf(TCannotCopy reason) {
+  switch (reason) {
+    case TCannotCopy::kImageDirectoryFull:
+      return "directory entries on the disc image";
+    case TCannotCopy::kNoEntryLeft:
+      return "entries (inodes) on the volume";
+    default:
+      return "room";
+  }
+}
+
+// A line of files no medium took for lack of one thing: how many, their size, the first that did
+// not fit, and where it ended the last medium almost empty while /F would take more, the remedy.
+void WarnOfFilesLacking(TCannotCopy reason, int64_t files, int64_t blocks, int64_t larger,
+                        const std::string& first, int64_t firstBlocks, int32_t ended) {
   if (files == 0) return;
-  std::string line = "Warning: " + Counted(files, "file", "files") + ", " +
-                     Kbytes(RunState.Plan.NotTakenBlocks) + (files == 1 ? ", was" : ", were") +
-                     " not taken for lack of room";
-  if (int64_t larger = RunState.Plan.LargerThanMediumFiles; larger > 0) {
+  std::string line = "Warning: " + Counted(files, "file", "files") + ", " + Kbytes(blocks) +
+                     (files == 1 ? ", was" : ", were") + " not taken for lack of ";
+  line += LackOf(reason);
+  if (larger > 0) {
     line +=
         " (" + std::to_string(larger) + (larger == 1 ? " is" : " are") + " larger than a medium)";
   }
-  if (!RunState.Plan.FirstNotTaken.empty()) {
-    line += "; the first that did not fit: \"" + RunState.Plan.FirstNotTaken + "\", " +
-            Kbytes(RunState.Plan.FirstNotTakenBlocks);
-    // One large file may end a medium that older files would fill: /F goes on past it.
-    if (const int32_t ended = RunState.Plan.FirstNotTakenEnded; ended > 0) {
+  if (!first.empty()) {
+    line += "; the first that did not fit: \"" + first + "\", " + Kbytes(firstBlocks);
+    // One file may end a medium that older files would fill: /F goes on past it.
+    if (ended > 0) {
       const int64_t percent =
           PercentOfCapacity(RunState.Plan.Media[static_cast<size_t>(ended - 1)]);
       if (percent < kFullPercent && RunState.Plan.FillingWouldTakeMore) {
@@ -72,6 +81,18 @@ void WarnOfFilesNotTaken() {
     }
   }
   Console().WriteLn(line);
+}
+
+// What no medium took for lack of room, then for lack of what the last medium's records hold.
+void WarnOfFilesNotTaken() {
+  const TMediaPlan& plan = RunState.Plan;
+  WarnOfFilesLacking(TCannotCopy::kNone, plan.NotTakenFiles, plan.NotTakenBlocks,
+                     plan.LargerThanMediumFiles, plan.FirstNotTaken, plan.FirstNotTakenBlocks,
+                     plan.FirstNotTakenEnded);
+  for (const TNotHeld& held : plan.NotHeld) {
+    WarnOfFilesLacking(held.Reason, held.Files, held.Blocks, 0, held.First, held.FirstBlocks,
+                       held.Ended);
+  }
 }
 
 }  // namespace

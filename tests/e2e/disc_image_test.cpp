@@ -204,6 +204,101 @@ TEST(DiscImageTest, EachImageIsLabelledByTheSourceAndItsMedium) {
   }
 }
 
+// A directory of the image holds so many long names; the one after goes to the next medium, as a
+// file that does not fit does, and where no medium is left it is said so, not as a name no disc
+// holds. Forty names of 100 letters of two bytes each: medium 1 holds 33 of them.
+TEST(DiscImageTest, AFileWhoseDirectoryOnTheImageIsFullGoesToTheNextMedium) {
+  TempDir dir;
+  const std::string src = dir / "src";
+  MakeDir(src + "/d");
+  const char* letters[] = {"\xc3\xa0", "\xc3\xa1", "\xc3\xa2", "\xc3\xa4",
+                           "\xc3\xa5", "\xc3\xa6", "\xc3\xa7"};  // àáâäåæç
+  std::map<std::string, std::string> all;
+  for (int i = 0; i < 40; ++i) {
+    std::string name;
+    for (int k = 0; k < 98; ++k) name += "\xc3\xa9";  // é
+    name += std::string(letters[i / 7]) + letters[i % 7];
+    MakeFileWithText(src + "/d/" + name, "bytes of " + std::to_string(i));
+    SetFileTime(src + "/d/" + name,
+                "2020-05-01 10:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00");
+    all[ImagePath(src, "d/" + name)] = "bytes of " + std::to_string(i);
+  }
+  // The oldest, in a directory of its own: filling would take it.
+  MakeFileWithText(src + "/other.txt", "other");
+  SetFileTime(src + "/other.txt", "2020-05-01 09:00:00");
+  all[ImagePath(src, "other.txt")] = "other";
+  struct Case {
+    std::vector<std::string> switches;
+    std::vector<const char*> media;  // the console's line of each, from its files
+    size_t whyLines;                 // the log's lines that say why the directory held no more
+    const char* warning;             // what it says of those on no medium; "" for nothing
+  } cases[] = {
+      {{"/N3"}, {": 33 files, 66K", ": 8 files, 16K"}, 1, ""},
+      {{},
+       {": 33 files, 66K"},
+       1,
+       "Warning: 8 files, 16K, were not taken for lack of directory entries on the disc image; "
+       "the first that did not fit: "},
+      {{"/F"},
+       {": 34 files, 68K"},
+       7,
+       "Warning: 7 files, 14K, were not taken for lack of directory entries on the disc image; "
+       "the first that did not fit: "},
+      {{"/F", "/N3"}, {": 34 files, 68K", ": 7 files, 14K"}, 7, ""},
+  };
+  std::map<int, std::string> commands;  // of the first case's images
+  int index = 0;
+  for (const Case& c : cases) {
+    const std::string run = dir / ("run" + std::to_string(index));
+    SCOPED_TRACE(run);
+    MakeDir(run);
+    std::vector<std::string> args{src, dir / ("out" + std::to_string(index++)), "/S1", "/G"};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    RunResult r = RunProgram(args, run);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    if (commands.empty()) commands = ImageCommands(r.Out);
+    for (size_t m = 0; m < c.media.size(); ++m) {
+      const std::string script = m == 0 ? "VeltrixCopy.cmd" : "VeltrixCopy2.cmd";
+      EXPECT_NE(r.Out.find(script + c.media[m]), std::string::npos) << r.Out;
+    }
+    EXPECT_FALSE(Exists(run + "/VeltrixCopy" + std::to_string(c.media.size() + 1) + ".cmd"));
+    EXPECT_EQ(r.Out.find("on no medium"), std::string::npos) << r.Out;
+    const std::string log = ReadFile(run + "/logfile.txt");
+    EXPECT_EQ(CountOf(log, "Script cannot copy file"), 0u) << log;
+    const char* why =
+        "its directory on the disc image holds as many long names as the image maker writes right";
+    EXPECT_EQ(CountOf(log, why), c.whyLines) << log;
+    if (*c.warning == '\0') {
+      EXPECT_EQ(r.Out.find("Warning:"), std::string::npos) << r.Out;
+      continue;
+    }
+    const size_t warning = r.Out.find(c.warning);
+    ASSERT_NE(warning, std::string::npos) << r.Out;
+    // The first that did not fit is named (the 34th newest, in d), with the remedy only where
+    // filling takes more: the file in the other directory.
+    const std::string line = r.Out.substr(warning, r.Out.find("\r\n", warning) - warning);
+    EXPECT_NE(line.find("\\d\\"), std::string::npos) << line;
+    EXPECT_EQ(line.find("/F would fill it past that file") != std::string::npos, c.switches.empty())
+        << line;
+  }
+
+  // What each image of the first case holds, made by its own command: together, every file once.
+  if (!HaveImageTools()) GTEST_SKIP() << "xorriso is not on this machine";
+  ASSERT_EQ(commands.size(), 2u);
+  std::map<std::string, std::string> onImages;
+  for (const auto& [medium, command] : commands) {
+    ASSERT_EQ(Shell(command, dir / "run0").ExitCode, 0) << command;
+    const std::string image = dir / ("run0/medium" + std::to_string(medium) + ".iso");
+    for (bool joliet : {false, true}) {
+      const std::string into = dir / ("tree" + std::to_string(medium) + (joliet ? "j" : "r"));
+      const auto tree = ImageTree(image, into, joliet);
+      EXPECT_EQ(tree.size(), medium == 1 ? 33u : 8u);
+      if (!joliet) onImages.insert(tree.begin(), tree.end());
+    }
+  }
+  EXPECT_EQ(onImages, all);
+}
+
 // Run in the tree it backs up, the images the printed commands write there are no part of the
 // plan, as the run's other files are not: a command would read the image it is writing.
 TEST(DiscImageTest, TheImagesOfAnEarlierRunInTheTreeAreLeftOut) {

@@ -109,6 +109,47 @@ TEST_F(MediaTest, TheFirstMediumIsTheRunWithoutTheSwitch) {
   }
 }
 
+// A file no medium can hold (a device name to Windows) takes no room and ends no medium: the one
+// medium holds the older file after it, /N2 makes no second, and the .sh copies what it names.
+TEST(MediaNeeds, AFileNoMediumCanHoldEndsNoneAndMakesNone) {
+  TempDir dir;
+  MakeDir(dir / "src");
+  MakeFile(dir / "src/a.bin", 600 * 1024, "2007-03-03 10:00:00");
+  MakeFile(dir / "src/nul.txt", 500 * 1024, "2007-03-02 10:00:00");  // more than the room left
+  MakeFile(dir / "src/c.bin", 300 * 1024, "2007-03-01 10:00:00");
+  int index = 0;
+  for (bool several : {false, true}) {
+    SCOPED_TRACE(several ? "/N2" : "one medium");
+    const std::string run = dir / ("run" + std::to_string(index));
+    const std::string out = dir / ("out" + std::to_string(index++));
+    MakeDir(run);
+    std::vector<std::string> args{WinPath(dir / "src"), WinPath(out), "/S1"};
+    if (several) args.push_back("/N2");
+    RunResult r = RunProgram(args, run);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    EXPECT_EQ(CopiedNames(ReadFile(run + "/VeltrixCopy.cmd")),
+              (std::vector<std::string>{"a.bin", "c.bin"}));
+    EXPECT_FALSE(Exists(run + "/VeltrixCopy2.cmd"));
+    EXPECT_NE(r.Out.find("VeltrixCopy.cmd: 2 files, 900K of 1,024K (87 %)"), std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("Warning: 1 file is on no medium: Windows and its discs cannot hold its "
+                         "name or path"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_EQ(r.Out.find("not taken"), std::string::npos) << r.Out;
+    const std::string log = ReadFile(run + "/logfile.txt");
+    EXPECT_EQ(CountOf(log, "Script cannot copy file \""), 1u) << log;
+    EXPECT_EQ(CountOf(log, "Couldn't include"), 0u) << log;
+    EXPECT_EQ(CrLfLines(ReadFile(run + "/sizefile.txt")).size(), 2u);
+    // The round trip: what the .sh copies is the tree less the file no medium holds.
+    RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, run, {});
+    ASSERT_EQ(sh.ExitCode, 0) << sh.Err;
+    std::map<std::string, std::string> expected = FilesACopyReads(dir / "src");
+    expected.erase("nul.txt");
+    EXPECT_EQ(FilesACopyReads(out + "/" + Upper(dir.Path().substr(1)) + "/SRC"), expected);
+  }
+}
+
 TEST_F(MediaTest, EarlierScriptsOfEveryMediumAreRemoved) {
   MakeDir(dir_ / "run");
   for (const char* name : {"VeltrixCopy7.cmd", "veltrixcopy2.CMD", "VeltrixCopy100.cmd"}) {

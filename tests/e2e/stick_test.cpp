@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <regex>
 
@@ -103,6 +104,70 @@ TEST_P(ExfatStickTest, TheFreeSpaceIsFilledInItsClustersAndEveryFileArrives) {
 
 INSTANTIATE_TEST_SUITE_P(Clusters, ExfatStickTest, ::testing::Values("128", "32"),
                          [](const auto& info) { return std::string(info.param) + "KiB"; });
+
+// A volume with few entries (inodes) left: a tmpfs mounted with 20 of them. A medium they end says
+// so, and not "lack of room" or that /F would help, and the next medium takes the rest; each
+// medium's .sh, run on the volume in turn, copies every file of its plan.
+TEST(InodeStick, AMediumItsEntriesEndSaysSoAndTheNextTakesTheRest) {
+  TempDir dir;
+  const std::string volume = dir / "mnt";
+  MakeDir(volume);
+  if (geteuid() != 0 ||
+      std::system(
+          ("mount -t tmpfs -o size=8m,nr_inodes=20 tmpfs '" + volume + "' 2>/dev/null").c_str()) !=
+          0) {
+    GTEST_SKIP() << "mounting a tmpfs needs root";
+  }
+  struct Unmount {
+    std::string path;
+    ~Unmount() { std::system(("umount '" + path + "'").c_str()); }
+  } unmount{volume};
+  std::map<std::string, std::string> source;
+  MakeDir(dir / "src");
+  for (int i = 10; i < 40; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    MakeFileWithText(dir / ("src/" + name), name);
+    SetFileTime(dir / ("src/" + name), "2020-01-01 00:" + std::to_string(i) + ":00");
+    source[name] = name;
+  }
+
+  MakeDir(dir / "one");
+  RunResult one = RunProgram({dir / "src", volume + "/backup", "/SFREE"}, dir / "one");
+  ASSERT_EQ(one.ExitCode, 0) << one.Out << one.Err;
+  const std::regex said(
+      "Warning: [0-9]+ files, [0-9,]+K, were not taken for lack of entries "
+      "\\(inodes\\) on the volume; the first that did not fit: \"[^\"]*\", "
+      "2K\r\n");
+  EXPECT_TRUE(std::regex_search(one.Out, said)) << one.Out;
+  EXPECT_EQ(one.Out.find("lack of room"), std::string::npos) << one.Out;
+  EXPECT_EQ(one.Out.find("/F would"), std::string::npos) << one.Out;
+  EXPECT_NE(ReadFile(dir / "one/logfile.txt")
+                .find("\", size: 2Kbytes: the volume has no entry (inode) left for it"),
+            std::string::npos);
+
+  MakeDir(dir / "two");
+  RunResult two = RunProgram({dir / "src", volume + "/backup", "/SFREE", "/N3"}, dir / "two");
+  ASSERT_EQ(two.ExitCode, 0) << two.Out << two.Err;
+  EXPECT_EQ(two.Out.find("not taken"), std::string::npos) << two.Out;
+  EXPECT_FALSE(Exists(dir / "two/VeltrixCopy3.cmd"));
+  // Each stick in turn: its copy holds what its script names, and the two every file once.
+  std::map<std::string, std::string> copied;
+  for (const char* medium : {"", "2"}) {
+    SCOPED_TRACE(std::string("medium ") + medium);
+    const std::vector<std::string> names =
+        CopiedNames(ReadFile(dir / ("two/VeltrixCopy" + std::string(medium) + ".cmd")));
+    ASSERT_FALSE(names.empty());
+    std::filesystem::remove_all(volume + "/backup");
+    RunResult sh =
+        RunExecutable({"/bin/sh", "VeltrixCopy" + std::string(medium) + ".sh"}, dir / "two", {});
+    ASSERT_EQ(sh.ExitCode, 0) << sh.Err;
+    const auto onStick =
+        FilesACopyReads(volume + "/backup/" + Upper(dir.Path().substr(1)) + "/SRC");
+    EXPECT_EQ(onStick.size(), names.size());
+    copied.insert(onStick.begin(), onStick.end());
+  }
+  EXPECT_EQ(copied, source);
+}
 
 // The free space a FAT image's root listing tells ("N bytes free").
 int64_t MtoolsFreeBytes(const std::string& image) {

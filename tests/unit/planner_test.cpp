@@ -29,6 +29,32 @@ class NameDecider : public TCopyDecider {
   int asked_ = 0;
 };
 
+// A medium's records as a table states them: a name beginning with '~' none holds, and a medium
+// holds `slots` names beginning with '*' and no more (as a disc image's directory holds so many
+// long names): the next such name goes to another medium. Their blocks are none.
+class SlotRoom : public TRecordRoom {
+ public:
+  SlotRoom(const TList& list, int slots) : list_(list), slots_(slots) {}
+  void BeginMedium() override { used_ = 0; }
+  int64_t BlocksWith(size_t) override { return 0; }
+  int64_t BlocksAlone(size_t) override { return 0; }
+  TCannotCopy WhyNever(size_t entry) override {
+    return list_[entry]->Name().starts_with("~") ? TCannotCopy::kImageNameTooLong
+                                                 : TCannotCopy::kNone;
+  }
+  TCannotCopy WhyNot(size_t entry) override {
+    return Slotted(entry) && used_ == slots_ ? TCannotCopy::kImageDirectoryFull
+                                             : TCannotCopy::kNone;
+  }
+  void Take(size_t entry) override { used_ += Slotted(entry) ? 1 : 0; }
+
+ private:
+  bool Slotted(size_t entry) const { return list_[entry]->Name().starts_with("*"); }
+  const TList& list_;
+  int slots_;
+  int used_ = 0;
+};
+
 // Entries "dir\name:blocks", in the list's order (newest first), below C:\.
 void Fill(TList& list, const std::string& entries) {
   std::istringstream words(entries);
@@ -45,7 +71,8 @@ std::string MediaOf(const TMediaPlan& plan) {
   return media;
 }
 
-// What each medium did with the entries it did not take: "m1: 2 over, 3 end | m2: 4 larger".
+// What each medium did with the entries it did not take: "m1: 2 over, 3 end | m2: 4 larger", and
+// "(records)" after a file passed over or ending a medium for what its records held, not its room.
 std::string Steps(const TMediaPlan& plan) {
   std::string text;
   for (const TMediumPlan& medium : plan.Media) {
@@ -54,7 +81,21 @@ std::string Steps(const TMediaPlan& plan) {
     for (const TPlanStep& step : medium.Steps) {
       static const char* kinds[] = {"cannot", "larger", "over", "end"};
       text += " " + std::to_string(step.Entry) + " " + kinds[static_cast<int>(step.Kind)];
+      if (step.Kind != TStepKind::kCannotCopy && step.Reason != TCannotCopy::kNone) {
+        text += " (records)";
+      }
     }
+  }
+  return text;
+}
+
+// The files on no medium for what the last medium's records held: "2 from C:\*c, ended 1".
+std::string NotHeld(const TMediaPlan& plan) {
+  std::string text;
+  for (const TNotHeld& held : plan.NotHeld) {
+    if (!text.empty()) text += " | ";
+    text += std::to_string(held.Files) + " from " + held.First;
+    if (held.Ended > 0) text += ", ended " + std::to_string(held.Ended);
   }
   return text;
 }
@@ -66,8 +107,10 @@ TEST(PlanMedia, EveryPolicyOnTablesOfEntries) {
     TPlanPolicy policy;
     std::string media;  // by entry
     std::string steps;
-    int64_t notTaken;
+    int64_t notTaken;  // for lack of room
     std::string firstNotTaken;
+    int slots = -1;  // the names beginning with '*' a medium's records hold; -1: no records
+    std::string notHeld = "";  // NotHeld
   } cases[] = {
       {"every file fits", "a:1 b:2 c:3", {6}, "1 1 1", "m1:", 0, ""},
       {"an exact fit is taken; the next ends the medium",
@@ -143,18 +186,92 @@ TEST(PlanMedia, EveryPolicyOnTablesOfEntries) {
        "m1: 1 larger",
        1,
        ""},
-      {"the file one medium could not take, the next leaves out when it cannot copy it",
-       "a:4 !b:3 c:2",
-       {6, 5},
-       "1 0 2",
-       "m1: 1 end | m2: 1 cannot",
+      // What a file needs is asked before the room it takes.
+      {"a file the script cannot copy, larger than the room left, ends no medium",
+       "a:6 !b:5 c:3",
+       {10},
+       "1 0 1",
+       "m1: 1 cannot",
        0,
        ""},
+      {"... and makes none with several: the one medium holds the others",
+       "a:6 !b:5 c:3",
+       {10, 2},
+       "1 0 1",
+       "m1: 1 cannot",
+       0,
+       ""},
+      {"... nor does one no medium's records hold",
+       "a:6 ~b:5 c:3",
+       {10, 2},
+       "1 0 1",
+       "m1: 1 cannot",
+       0,
+       "",
+       2},
+      {"... nor one larger than a medium: it cannot be copied either",
+       "a:6 !b:50 c:3",
+       {10, 2},
+       "1 0 1",
+       "m1: 1 cannot",
+       0,
+       ""},
+      {"... nor when filling",
+       "a:6 !b:5 c:3 d:2",
+       {10, 2, true},
+       "1 0 1 2",
+       "m1: 1 cannot 3 over | m2:",
+       0,
+       ""},
+      // A medium's records that hold no more end it as its room would: another medium's hold it.
+      {"records full end the medium; the next begins with that file",
+       "*a:1 *b:1 *c:1 d:1",
+       {10, 3},
+       "1 1 2 2",
+       "m1: 2 end (records) | m2:",
+       0,
+       "",
+       2},
+      {"records full on the last medium: the files from there on are on none, for that reason",
+       "*a:1 *b:1 *c:1 d:1",
+       {10},
+       "1 1 0 0",
+       "m1: 2 end (records)",
+       0,
+       "",
+       2,
+       "2 from C:\\*c, ended 1"},
+      {"filling: a file the records do not hold is passed over to the next medium",
+       "*a:1 *b:1 *c:1 d:1 *e:1",
+       {10, 2, true},
+       "1 1 2 1 2",
+       "m1: 2 over (records) 4 over (records) | m2:",
+       0,
+       "",
+       2},
+      {"filling: each file the last medium passed over is on none for its own reason",
+       "*a:1 *b:1 *c:1 d:7 e:2",
+       {10, 1, true},
+       "1 1 0 1 0",
+       "m1: 2 over (records) 4 over",
+       1,
+       "C:\\e",
+       2,
+       "1 from C:\\*c"},
+      {"records that hold one such name: a medium each",
+       "*a:1 *b:1 *c:1",
+       {10, 5},
+       "1 2 3",
+       "m1: 1 end (records) | m2: 2 end (records) | m3:",
+       0,
+       "",
+       1},
+      // B, passed over, is one name with b, which the first medium took after it.
       {"a medium after the first that takes nothing ends the plan",
-       "a:4 !b:3",
-       {6, 5},
-       "1 0",
-       "m1: 1 end | m2: 1 cannot",
+       "A:4 B:3 b:2",
+       {6, 5, true, true},
+       "1 0 1",
+       "m1: 1 over | m2: 1 cannot",
        0,
        ""},
   };
@@ -163,11 +280,52 @@ TEST(PlanMedia, EveryPolicyOnTablesOfEntries) {
     TList list;
     Fill(list, c.entries);
     NameDecider decider(list);
-    TMediaPlan plan = PlanMedia(list, c.policy, decider);
+    SlotRoom slots(list, c.slots);
+    TPlanPolicy policy = c.policy;
+    if (c.slots >= 0) policy.Records = &slots;
+    TMediaPlan plan = PlanMedia(list, policy, decider);
     EXPECT_EQ(MediaOf(plan), c.media);
     EXPECT_EQ(Steps(plan), c.steps);
     EXPECT_EQ(plan.NotTakenFiles, c.notTaken);
     EXPECT_EQ(plan.FirstNotTaken, c.firstNotTaken);
+    EXPECT_EQ(NotHeld(plan), c.notHeld);
+  }
+}
+
+// Not filling, where a file ended the last medium: whether filling would take a file after it is
+// what the medium, as it ended, would take, its room, its records and the script asked alike.
+TEST(PlanMedia, FillingWouldTakeMoreOnlyWhereTheMediumWouldTakeALaterFile) {
+  struct Case {
+    const char* what;
+    std::string entries;
+    int slots;  // as in the table above
+    bool more;
+  } cases[] = {
+      {"its room ended it; a smaller file after fits", "a:6 b:5 c:3", -1, true},
+      {"its room ended it; no file after fits", "a:6 b:5 c:5", -1, false},
+      {"its room ended it; the file after that fits cannot be copied", "a:6 b:5 !c:3", -1, false},
+      {"its records ended it; a file after they hold", "*a:1 *b:1 *c:1 d:1", 2, true},
+      {"its records ended it; none after they hold", "*a:1 *b:1 *c:1 *d:1", 2, false},
+      {"its records ended it; the file after no medium's records hold", "*a:1 *b:1 *c:1 ~d:1", 2,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TList list;
+    Fill(list, c.entries);
+    NameDecider decider(list);
+    SlotRoom slots(list, c.slots);
+    TPlanPolicy policy{10};
+    if (c.slots >= 0) policy.Records = &slots;
+    TMediaPlan plan = PlanMedia(list, policy, decider);
+    EXPECT_EQ(plan.FillingWouldTakeMore, c.more);
+    // Filling takes it, where it was said to.
+    policy.Fill = true;
+    SlotRoom again(list, c.slots);
+    if (c.slots >= 0) policy.Records = &again;
+    NameDecider filling(list);
+    const TMediaPlan filled = PlanMedia(list, policy, filling);
+    EXPECT_EQ(filled.Media[0].Files > plan.Media[0].Files, c.more);
   }
 }
 
@@ -184,7 +342,7 @@ TEST(PlanMedia, TotalsAndTimesOfEachMedium) {
   EXPECT_EQ(plan.Media[1].Newest, 30);
   EXPECT_EQ(plan.Media[1].Oldest, 20);
   EXPECT_EQ(plan.MadeCount(), 2u);
-  // Only files that fit are asked about: a file that cannot be copied costs nothing else.
+  // Each file is asked about once, though two media look at the one that ended the first.
   EXPECT_EQ(decider.Asked(), 4);
 }
 
@@ -281,22 +439,34 @@ TEST(PlanMedia, ClustersOfAStick) {
       TMediaPlan plan = PlanMedia(list, policy, decider);
       // Left out with its reason, taking no room: the medium goes on after it either way.
       EXPECT_EQ(MediaOf(plan), fat ? "0 1" : "1 1");
-      EXPECT_EQ(clusters.TooLargeForFat(), fat ? 1u : 0u);
+      EXPECT_EQ(plan.UncopyableFor(TCannotCopy::kTooLargeForFat), fat ? 1 : 0);
       EXPECT_EQ(plan.Uncopyable, fat ? 1 : 0);
     }
   }
 
   // A volume with entries (inodes) for three more: the destination and two files. The rest go to
-  // the media after, as files that did not fit.
+  // the media after, as files that did not fit, for the entries; with no medium after, they are on
+  // none for that reason, and filling would take no more.
   TList many;
   for (int i = 0; i < 5; ++i) many.Add("C:\\", "f" + std::to_string(i), 0, 0);
-  TClusterRoom counted(many, {4096, false, 0, 3});
-  TPlanPolicy policy{1 << 20, 3};
-  policy.Allocation = &counted;
-  NameDecider decider(many);
-  TMediaPlan plan = PlanMedia(many, policy, decider);
-  EXPECT_EQ(MediaOf(plan), "1 1 2 2 3");
-  EXPECT_EQ(plan.Uncopyable, 0);
+  for (int media : {3, 1}) {
+    TClusterRoom counted(many, {4096, false, 0, 3});
+    TPlanPolicy policy{1 << 20, media};
+    policy.Allocation = &counted;
+    NameDecider decider(many);
+    TMediaPlan plan = PlanMedia(many, policy, decider);
+    EXPECT_EQ(MediaOf(plan), media == 3 ? "1 1 2 2 3" : "1 1 0 0 0");
+    EXPECT_EQ(Steps(plan), media == 3 ? "m1: 2 end (records) | m2: 4 end (records) | m3:"
+                                      : "m1: 2 end (records)");
+    EXPECT_EQ(plan.Uncopyable, 0);
+    EXPECT_EQ(NotHeld(plan), media == 3 ? "" : "3 from C:\\f2, ended 1");
+    ASSERT_EQ(plan.NotHeld.empty(), media == 3);
+    if (media == 1) {
+      EXPECT_EQ(plan.NotHeld[0].Reason, TCannotCopy::kNoEntryLeft);
+    }
+    EXPECT_FALSE(plan.FillingWouldTakeMore);
+    EXPECT_EQ(plan.NotTakenFiles, 0);
+  }
 }
 
 }  // namespace
