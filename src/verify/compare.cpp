@@ -176,9 +176,16 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   TVerdict verdict;
   std::string line;
   if (IsNoFileToRead(copy, verdict, line)) return found(verdict, std::move(line));
+  // A bind mount of the source shows its files as they are; an overlay shows them under a
+  // device number of its own, reading the file of the layer that holds the name.
   if (copy.Identity == source.Identity) {
     result.CopyIsSource = true;
     return found(TVerdict::kDifferent, "Not a copy (the source itself): ");
+  }
+  if (copy.Shown == source.Identity) {
+    result.CopyIsSource = true;
+    return found(TVerdict::kDifferent,
+                 "Not a copy (the source itself, shown by an overlay mount): ");
   }
   if (copy.Size != source.Size) {
     return found(TVerdict::kDifferent, SizesDiffer(copy.Size, source.Size));
