@@ -54,17 +54,9 @@ void AppendHeld(const std::string& path, Add add) {
   if (!ReadToEnd(*file, text)) RefuseUnreadable(path, "read");
   TCatalogText catalog;
   Parse(path, std::move(text), catalog, false);
-  std::string out;
-  if (!catalog.Text.starts_with(kCatalogHeader)) {
-    // New, or cut short within its header (any other first line was refused): the rest of it.
-    out = kCatalogHeader.substr(catalog.Text.size());
-  } else if (!catalog.EndsInLineEnd) {
-    // A record cut short within a line: its line ends here, and that record stays left out.
-    out = "\n";
-  }
   const std::string added = add(catalog);
   if (added.empty()) return;
-  out += added;
+  const std::string out = TextToAppend(catalog, added);
   if (!file->Write(out) || !file->Sync() || !file->Close()) {
     Refuse("The catalog \"" + path + "\" cannot be written (" + platform.LastErrorText() +
            "); the media recorded before are whole, and what was cut short at its end is left out, "
