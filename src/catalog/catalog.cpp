@@ -100,6 +100,13 @@ bool ReadCatalog(const std::string& path, TCatalogText& catalog) {
   return true;
 }
 
+void RefuseUnwritableCatalog(const std::string& path) {
+  Platform& platform = Platform::Current();
+  if (platform.CanAppendTo(path)) return;
+  Refuse("The catalog \"" + path + "\" cannot be written (" + platform.LastErrorText() +
+         "): a medium found whole could not be recorded there; nothing was checked.");
+}
+
 int FindMediumByLabel(const TCatalogText& catalog, std::string_view label) {
   for (size_t m = 0; m < catalog.Media.size(); ++m) {
     if (catalog.Media[m].Label == label) return static_cast<int>(m);

@@ -221,6 +221,11 @@ class Platform {
   // it. nullptr on failure, or when it is still held, with LastErrorText saying why.
   virtual std::unique_ptr<PlatformFile> OpenForAppending(const std::string& path,
                                                          int waitSeconds) = 0;
+  // Whether path could be opened by OpenForAppending now, as far as the system's rights go: an
+  // existing file for writing, a missing one created in its directory. Nothing is held, made or
+  // changed; another program's hold is no reason against it. False, with LastErrorText saying why,
+  // where it could not.
+  virtual bool CanAppendTo(const std::string& path) = 0;
   // Opens the source file path to compare a copy with: a link is followed, as a copy follows it,
   // but only a regular file is opened, and nothing is opened in a way that can block.
   virtual TOpenedForCheck OpenSourceForCheck(const std::string& path) = 0;

@@ -251,6 +251,30 @@ class Win32Platform : public Platform {
     }
   }
 
+  bool CanAppendTo(const std::string& name) override {
+    const std::wstring path = LongPath(name);
+    if (path.empty()) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    // Opened for appending, sharing everything, and closed at once: nothing of it changes.
+    HANDLE handle = CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+      // None yet: one is made, which no other program may open, and is gone when closed.
+      handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+      // Another program holds it, or made it meanwhile: the recording waits for it.
+      const DWORD error = GetLastError();
+      return error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_EXISTS;
+    }
+    CloseHandle(handle);
+    return true;
+  }
+
   TOpenedForCheck OpenSourceForCheck(const std::string& path) override {
     return win32::OpenSourceForCheck(path);
   }
