@@ -56,6 +56,9 @@ enum class TEntryKind : uint8_t {
 struct TVolumeRoom {
   int64_t FreeBytes = 0;     // what the user may still write
   int64_t ClusterBytes = 0;  // its allocation unit
+  // Why ClusterBytes may not be the volume's own (Wine tells a cluster of its own; a file system
+  // whose cluster the system does not tell); empty where it is.
+  std::string ClusterDoubt;
   // Whether it is a FAT file system (FAT12, FAT16, FAT32), which holds no file of 4 GiB or more.
   enum class TFat : uint8_t { kUnknown, kFat, kNotFat };
   TFat Fat = TFat::kUnknown;

@@ -138,6 +138,10 @@ class Win32Platform : public Platform {
       return false;
     }
     room.ClusterBytes = int64_t{sectorsPerCluster} * bytesPerSector;
+    // Wine answers with 4 KiB clusters of its own whatever the volume below it holds.
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+      room.ClusterDoubt = "Wine tells a cluster of its own, not the volume's";
+    }
     wchar_t type[MAX_PATH + 1] = {};
     DWORD serial = 0;
     DWORD flags = 0;
@@ -152,6 +156,14 @@ class Win32Platform : public Platform {
       room.Fat = name == L"FAT" || name == L"FAT12" || name == L"FAT16" || name == L"FAT32"
                      ? TVolumeRoom::TFat::kFat
                      : TVolumeRoom::TFat::kNotFat;
+      // The file systems whose own cluster Windows tells.
+      if (room.ClusterDoubt.empty() && room.Fat != TVolumeRoom::TFat::kFat && name != L"NTFS" &&
+          name != L"exFAT" && name != L"ReFS") {
+        room.ClusterDoubt =
+            "its file system, \"" + room.TypeName + "\", is none whose cluster Windows tells";
+      }
+    } else if (room.ClusterDoubt.empty()) {
+      room.ClusterDoubt = "its file system cannot be asked";
     }
     return true;
   }
