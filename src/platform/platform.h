@@ -130,8 +130,8 @@ struct TOpenedForCheck {
   int64_t Size = 0;                    // kOpened only: its size in bytes when it was opened
   int64_t WriteTime = 0;               // kOpened only: its last write, as TSearchRec tells it
   int32_t Time = 0;                    // kOpened only: the same, packed local
-  // kOpened copies only, where the copy lies on a mount that shows the files of other directories
-  // (an overlay): the file it reads there, which may be the source itself.
+  // kOpened, where the file lies on a mount that shows the files of other directories (an
+  // overlay): the file it reads there, which may be the other side of the check itself.
   std::optional<TFileIdentity> Shown;
   std::string Reason;  // kMissing and kFailed: the system's words
   // kMissing, where the system keeps letter case: the name found in place of the one asked for in

@@ -427,6 +427,9 @@ TEST_F(VerifyTest, ACopyShownByAMountOfItsSourceIsNoCopy) {
        "Error: The copy of \"" + S() + "\\a.txt\" below \"" + WinPath(dir_ / "out") +
            "\" is that file itself, reached through the root (give the root of the copy: the disc, "
            "the stick), a link or a mount of the file system."},
+      {"the source's sub directory an overlay of the copy's",
+       [&] { return overlay(sub, src + "/sub"); },
+       "Not a copy (the source itself, shown by an overlay mount): " + cLine},
       {"an overlay of a real copy", [&] { return overlay(layers + "/realsub", sub); }, ""},
       {"a real copy on another file system",
        [&] {

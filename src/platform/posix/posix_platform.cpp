@@ -21,6 +21,7 @@
 #include "platform/posix/interrupt_signals.h"
 #include "platform/posix/locale_formats.h"
 #include "platform/posix/oem_text.h"
+#include "platform/posix/overlay_layer.h"
 #include "platform/posix/path_resolver.h"
 #include "platform/posix/posix_enumeration.h"
 #include "platform/posix/posix_file.h"
@@ -262,6 +263,8 @@ class PosixPlatform : public Platform {
     }
     if (opened.Outcome == TCheckOpen::kOpened) {
       opened.Time = posix::PackedLocalTime(posix::WriteTimeSeconds(opened.WriteTime), utcOffset_);
+      opened.Shown =
+          sourceOverlays_.LayerFileOf(static_cast<PosixFile&>(*opened.File).Descriptor());
     }
     return opened;
   }
@@ -376,6 +379,7 @@ class PosixPlatform : public Platform {
   PathResolver resolver_;
   // The copy a check opens files of, below the root it was last asked for.
   posix::CopyOpener copyOpener_;
+  posix::OverlayLayers sourceOverlays_;
   std::string checkRoot_;
   std::string checkPosixRoot_;
   std::unique_ptr<posix::OemText> oemText_;
