@@ -58,17 +58,9 @@ void AppendHeld(const std::string& path, Add add) {
   if (!ReadToEnd(*file, text)) RefuseUnreadable(path, "read");
   TCatalogText catalog;
   Parse(path, std::move(text), catalog, false);
-  std::string out;
-  if (!catalog.Text.starts_with(kCatalogHeader)) {
-    // New, or cut short within its header (any other first line was refused): the rest of it.
-    out = kCatalogHeader.substr(catalog.Text.size());
-  } else if (!catalog.EndsInLineEnd) {
-    // A record cut short within a line: its line ends here, and that record stays left out.
-    out = "\n";
-  }
   const std::string added = add(catalog);
   if (added.empty()) return;
-  out += added;
+  const std::string out = TextToAppend(catalog, added);
   if (!file->Write(out) || !file->Sync() || !file->Close()) {
     Refuse("The catalog \"" + path + "\" cannot be written (" + platform.LastErrorText() +
            "); the media recorded before are whole, and what was cut short at its end is left out, "
@@ -110,6 +102,13 @@ bool ReadCatalog(const std::string& path, TCatalogText& catalog) {
   opened.File->Close();
   Parse(path, std::move(text), catalog, true);
   return true;
+}
+
+void RefuseUnwritableCatalog(const std::string& path) {
+  Platform& platform = Platform::Current();
+  if (platform.CanAppendTo(path)) return;
+  Refuse("The catalog \"" + path + "\" cannot be written (" + platform.LastErrorText() +
+         "): a medium found whole could not be recorded there; nothing was checked.");
 }
 
 int FindMediumByLabel(const TCatalogText& catalog, std::string_view label) {

@@ -23,6 +23,11 @@ inline constexpr int kCatalogWaitSeconds = 60;
 // line (exit code 1) and is left as it is. Each record left out gets a warning on the console.
 bool ReadCatalog(const std::string& path, TCatalogText& catalog);
 
+// Refuses with an error line (exit code 1) a catalog at path that could not be added to (a file
+// or a directory without the right to write, a directory that is not there): asked before a check,
+// so that a check is not made in vain. Creates nothing.
+void RefuseUnwritableCatalog(const std::string& path);
+
 // The medium labelled label, or of the plan with this digest; -1 where none is.
 int FindMediumByLabel(const TCatalogText& catalog, std::string_view label);
 int FindMediumByPlan(const TCatalogText& catalog, const TDigest& plan);

@@ -220,8 +220,35 @@ std::string Unescape(std::string_view text) {
   return out;
 }
 
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// text without a byte order mark and with LF line ends, as the catalog's digests read it; what it
+// had instead goes to catalog.
+std::string LfText(std::string text, TCatalogText& catalog) {
+  if (text.starts_with(kByteOrderMark)) text.erase(0, kByteOrderMark.size());
+  const size_t headerEnd = text.find('\n');
+  catalog.EndsInCarriageReturn = text.ends_with('\r');
+  if ((headerEnd != std::string::npos && headerEnd > 0 && text[headerEnd - 1] == '\r') ||
+      (headerEnd == std::string::npos && catalog.EndsInCarriageReturn)) {
+    catalog.LineEnd = "\r\n";
+  }
+  if (text.find('\r') == std::string::npos) return text;
+  std::string lf;
+  lf.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] == '\n')) continue;
+    lf += text[i];
+  }
+  return lf;
+}
+
+}  // namespace
+
 TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog) {
   catalog = TCatalogText();
+  text = LfText(std::move(text), catalog);
   if (!text.starts_with(kCatalogHeader)) {
     if (!kCatalogHeader.starts_with(text)) return TCatalogRead::kOtherFormat;
     if (!text.empty()) {
@@ -327,6 +354,27 @@ std::string CheckText(const std::string& label, const std::string& when, bool wh
   text += digest.Hex();
   text += '\n';
   return text;
+}
+
+std::string TextToAppend(const TCatalogText& catalog, std::string_view lines) {
+  std::string out;
+  if (!catalog.Text.starts_with(kCatalogHeader)) {
+    // New, or cut short within its header (any other first line was refused): the rest of it.
+    out = kCatalogHeader.substr(catalog.Text.size());
+  } else if (!catalog.EndsInLineEnd) {
+    // A record cut short within a line: its line ends here, and that record stays left out.
+    out = "\n";
+  }
+  out += lines;
+  if (catalog.LineEnd == "\n") return out;
+  std::string crlf;
+  crlf.reserve(out.size() + out.size() / 32);
+  for (size_t i = 0; i < out.size(); ++i) {
+    // A CR the file ends with has its LF still to come.
+    if (out[i] == '\n' && !(i == 0 && catalog.EndsInCarriageReturn)) crlf += '\r';
+    crlf += out[i];
+  }
+  return crlf;
 }
 
 std::string SourceOf(const TCatalogText& catalog, const TCatalogFile& file) {

@@ -11,6 +11,9 @@
 // holds. A medium found not whole no longer counts as holding its files.
 //
 // Fields are separated by a tab, lines end with LF, text is UTF-8 whatever the system's code page.
+// A catalog a Windows editor saved, with a UTF-8 byte order mark and CR LF line ends, is the same
+// catalog: it is read without them, every digest is over the lines as LF ends them, and lines
+// added to it end as its own do.
 // A text field holds '%', tab, CR and LF as %25, %09, %0D and %0A. A file below both roots has one
 // path, what follows the roots (its source is the source root and it, its copy the relative root
 // and it, below the destination); any other has its copy's relative path and its source's full
@@ -64,18 +67,26 @@ struct TCatalogText {
   // What was left out and why, each with its line number.
   std::vector<std::string> Warnings;
   bool EndsInLineEnd = true;  // false: the last write was cut short within a line
+  // The file's own line end, its header's: "\r\n" where an editor saved it so.
+  std::string_view LineEnd = "\n";
+  bool EndsInCarriageReturn = false;  // cut short between the CR and the LF of a line end
 };
 
 enum class TCatalogRead { kRead, kEmpty, kOtherFormat };
 
 // Reads text (the whole file) into catalog; kOtherFormat, with nothing read, for a file whose
-// first line is not this version's header. A file cut short within its header is empty.
+// first line is not this version's header. A file cut short within its header is empty. The text
+// catalog keeps has no byte order mark, and LF line ends only.
 TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog);
 
 // The record's lines, ready to be appended.
 std::string RecordText(const TMediumRecord& record);
 // The S line of a check of the medium label at when.
 std::string CheckText(const std::string& label, const std::string& when, bool whole);
+// What is written at the end of the file catalog was read from to add lines (RecordText,
+// CheckText) to it: the rest of a header or of a line end cut short first, every line end as the
+// file's own are.
+std::string TextToAppend(const TCatalogText& catalog, std::string_view lines);
 
 std::string Unescape(std::string_view text);
 void AppendUnescaped(std::string& out, std::string_view text);

@@ -87,6 +87,7 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
   RefuseUnwritableLabel(label);
   TCatalogText catalog;
   ReadCatalog(catalogPath, catalog);
+  RefuseUnwritableCatalog(catalogPath);
   const TDigest plan = PlanDigest(medium);
   const int labelled = label.empty() ? -1 : FindMediumByLabel(catalog, label);
   if (labelled >= 0 && catalog.Media[static_cast<size_t>(labelled)].Plan != plan) {

@@ -149,13 +149,13 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
   TVolumeRoom room;
   if (!platform.VolumeRoom(existing, room)) {
     Console().WriteLn(
-        "Error: the free space of \"" + existing +
+        "Error: /SFREE: the free space of \"" + existing +
         "\", which would hold the destination, cannot be read: " + platform.LastErrorText());
     StopRun(1);
   }
   // A plan for room the copy cannot use fails as the script runs: said now instead.
   if (room.ReadOnly) {
-    Console().WriteLn("Error: the volume of \"" + existing +
+    Console().WriteLn("Error: /SFREE: the volume of \"" + existing +
                       "\", which would hold the destination, is read-only.");
     StopRun(1);
   }
@@ -168,13 +168,25 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
     StopRun(1);
   }
   RunState.VolumeFreeEntries = room.FreeEntries;
-  if (RunState.ClusterBytes == 0) RunState.ClusterBytes = room.ClusterBytes;
-  if (RunState.ClusterBytes <= 0) RunState.ClusterBytes = 4096;
+  RunState.FreeSpaceOf = existing;
+  // A cluster the system may have guessed is said: a plan in clusters smaller than the volume's
+  // overfills it.
+  std::string doubt;
+  if (RunState.ClusterBytes == 0) {
+    RunState.ClusterBytes = room.ClusterBytes;
+    doubt = room.ClusterDoubt;
+    if (RunState.ClusterBytes <= 0) {
+      RunState.ClusterBytes = 4096;
+      doubt = "the system tells none";
+    }
+  }
   RunState.VolumeIsFat = room.Fat == TVolumeRoom::TFat::kFat;
   RunState.CapacityBlocks = room.FreeBytes / 2048;
   if (RunState.CapacityBlocks < RunState.ClusterBytes / 2048 + 1) {
-    Console().WriteLn("Error: the volume of \"" + existing +
-                      "\", which would hold the destination, has no free space.");
+    Console().WriteLn("Error: /SFREE: the volume of \"" + existing +
+                      "\", which would hold the destination, is full: " +
+                      Commaize(CheckedMul<int64_t>(RunState.CapacityBlocks, 2)) +
+                      "K free, no room for even one file.");
     StopRun(1);
   }
   RunState.DefaultCapacity = false;
@@ -188,6 +200,14 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
   Console().WriteLn("Collecting files for the free space of " + existing + ", " +
                     Commaize(CheckedMul<int64_t>(RunState.CapacityBlocks, 2)) + "K in " +
                     Commaize(RunState.ClusterBytes) + "-byte clusters");
+  if (!doubt.empty()) {
+    RunState.ClusterNote += "; the volume's own cluster could not be known (/C gives it)";
+    Console().WriteLn("Warning: /SFREE: the cluster of the volume of " + existing +
+                      " cannot be known for sure (" + doubt + "); the plan counts " +
+                      Commaize(RunState.ClusterBytes) +
+                      "-byte ones. Give the volume's own with /C<KiB>: /SFREE /C32 for 32 KiB "
+                      "clusters.");
+  }
 }
 
 // The usage text. A parameter read as a switch the run cannot use, or as a switch whose value is

@@ -56,6 +56,9 @@ enum class TEntryKind : uint8_t {
 struct TVolumeRoom {
   int64_t FreeBytes = 0;     // what the user may still write
   int64_t ClusterBytes = 0;  // its allocation unit
+  // Why ClusterBytes may not be the volume's own (Wine tells a cluster of its own; a file system
+  // whose cluster the system does not tell); empty where it is.
+  std::string ClusterDoubt;
   // Whether it is a FAT file system (FAT12, FAT16, FAT32), which holds no file of 4 GiB or more.
   enum class TFat : uint8_t { kUnknown, kFat, kNotFat };
   TFat Fat = TFat::kUnknown;
@@ -127,7 +130,10 @@ struct TOpenedForCheck {
   int64_t Size = 0;                    // kOpened only: its size in bytes when it was opened
   int64_t WriteTime = 0;               // kOpened only: its last write, as TSearchRec tells it
   int32_t Time = 0;                    // kOpened only: the same, packed local
-  std::string Reason;                  // kMissing and kFailed: the system's words
+  // kOpened, where the file lies on a mount that shows the files of other directories (an
+  // overlay): the file it reads there, which may be the other side of the check itself.
+  std::optional<TFileIdentity> Shown;
+  std::string Reason;  // kMissing and kFailed: the system's words
   // kMissing, where the system keeps letter case: the name found in place of the one asked for in
   // another letter case, if any (A.TXT for a.txt).
   std::string OtherCase;
@@ -226,6 +232,11 @@ class Platform {
   // it. nullptr on failure, or when it is still held, with LastErrorText saying why.
   virtual std::unique_ptr<PlatformFile> OpenForAppending(const std::string& path,
                                                          int waitSeconds) = 0;
+  // Whether path could be opened by OpenForAppending now, as far as the system's rights go: an
+  // existing file for writing, a missing one created in its directory. Nothing is held, made or
+  // changed; another program's hold is no reason against it. False, with LastErrorText saying why,
+  // where it could not.
+  virtual bool CanAppendTo(const std::string& path) = 0;
   // Opens the source file path to compare a copy with: a link is followed, as a copy follows it,
   // but only a regular file is opened, and nothing is opened in a way that can block.
   virtual TOpenedForCheck OpenSourceForCheck(const std::string& path) = 0;

@@ -28,7 +28,8 @@ namespace {
       RunState.Plan.Uncopyable == static_cast<int64_t>(RunState.FileList->size());
   const std::string line =
       nothingNew ? "Nothing new to back up: every file found is on a medium of the catalog."
-                 : NothingFitsLine(first);
+                 : NothingFitsLine(first, RunState.FreeSpaceOf, RunState.CapacityBlocks,
+                                   RunState.ClusterBytes);
   Console().WriteLn(line);
   RunState.LogFile.WriteLn(line);
   RunState.FileList.reset();

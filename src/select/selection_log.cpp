@@ -142,7 +142,20 @@ std::string OldestLine(const TMediumPlan& medium) {
   return "Oldest Date/Time included in " + what + ": " + DateTimeText(medium.Oldest);
 }
 
-std::string NothingFitsLine(const TMediumPlan& medium) {
+std::string NothingFitsLine(const TMediumPlan& medium, const std::string& freeSpaceOf,
+                            int64_t capacityBlocks, int64_t clusterBytes) {
+  // /SFREE took what the volume has: no other /S would help, the volume itself is full.
+  if (medium.Number == 1 && !freeSpaceOf.empty()) {
+    std::string line =
+        "Error - not even one file was able to fit - /SFREE: the stick is full, the volume of ";
+    line += freeSpaceOf;
+    line += " has no room for even one file (";
+    AppendCommaized(line, CheckedMul<int64_t>(capacityBlocks, 2));
+    line += "K free, in ";
+    AppendCommaized(line, clusterBytes);
+    line += "-byte clusters)";
+    return line;
+  }
   if (medium.Number == 1) return "Error - not even one file was able to fit - check /S parameter";
   return "Medium " + std::to_string(medium.Number) + ": no file was able to fit";
 }

@@ -28,7 +28,9 @@ std::string ClustersLine(const TMediumPlan& medium, const std::string& note);
 std::string OldestLine(const TMediumPlan& medium);
 
 // The line of the first medium's refusal, which ends the run, on the console and in the log; of a
-// further medium that takes nothing, in the log.
-std::string NothingFitsLine(const TMediumPlan& medium);
+// further medium that takes nothing, in the log. freeSpaceOf: with /SFREE, the directory whose
+// volume's free space (capacityBlocks, in clusters of clusterBytes) was the capacity.
+std::string NothingFitsLine(const TMediumPlan& medium, const std::string& freeSpaceOf = {},
+                            int64_t capacityBlocks = 0, int64_t clusterBytes = 0);
 
 }  // namespace veltrix

@@ -123,6 +123,7 @@ struct TRunState {
   std::string ClusterNote;           // the log's and the summary's words for the model
   int32_t DirectoriesAboveDest = 0;  // that the script makes above the destination
   int64_t VolumeFreeEntries = 0;     // the files and directories the volume has room for; 0: untold
+  std::string FreeSpaceOf;  // /SFREE: the directory whose volume's free space is the capacity
   std::vector<std::string> FormatWarnings;  // a format of the scripts not written, and why
   std::vector<TSideFile> SideFiles;         // written whole, not yet published
 

@@ -176,9 +176,18 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   TVerdict verdict;
   std::string line;
   if (IsNoFileToRead(copy, verdict, line)) return found(verdict, std::move(line));
+  // A bind mount of the source shows its files as they are; an overlay shows them under a
+  // device number of its own, reading the file of the layer that holds the name: the copy may be
+  // an overlay of the source, the source one of the copy, or both overlays of one file.
   if (copy.Identity == source.Identity) {
     result.CopyIsSource = true;
     return found(TVerdict::kDifferent, "Not a copy (the source itself): ");
+  }
+  if (copy.Shown == source.Identity || source.Shown == copy.Identity ||
+      (copy.Shown.has_value() && copy.Shown == source.Shown)) {
+    result.CopyIsSource = true;
+    return found(TVerdict::kDifferent,
+                 "Not a copy (the source itself, shown by an overlay mount): ");
   }
   if (copy.Size != source.Size) {
     return found(TVerdict::kDifferent, SizesDiffer(copy.Size, source.Size));

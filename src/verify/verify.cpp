@@ -160,7 +160,7 @@ class TCheck {
       if (comparison.CopyIsSource) {
         RefuseVerification("The copy of \"" + pair.Source + "\" below \"" + copyRoot_ +
                            "\" is that file itself, reached through the root (give the root of "
-                           "the copy: the disc, the stick) or a link of the file system.");
+                           "the copy: the disc, the stick), a link or a mount of the file system.");
       }
       OpenReport();
     }

@@ -5,10 +5,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -392,6 +395,97 @@ TEST_F(CatalogTest, ACatalogCutShortOrOfAnotherFormatIsNeverLost) {
   EXPECT_NE(both.Out.find("Found 2 files whose path holds \"notes\", in the catalog of 2 media."),
             std::string::npos)
       << both.Out;
+}
+
+TEST_F(CatalogTest, ACatalogAWindowsEditorSavedIsReadAndAddedToInItsOwnForm) {
+  ASSERT_EQ(Plan("week1").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  RunResult first = Run({"/V"});
+  ASSERT_EQ(first.ExitCode, 0) << first.Out;
+  const std::string label1 = RecordedLabel(first);
+  // Opened in Notepad and saved: a byte order mark, CR LF line ends.
+  std::string saved = "\xEF\xBB\xBF";
+  for (char c : Catalog()) {
+    if (c == '\n') saved += '\r';
+    saved += c;
+  }
+  MakeFileWithText(dir_ / "run/VeltrixCatalog.txt", saved);
+
+  Put("notes.txt", "buy milk and bread\n", "2026-12-02 18:00:00");
+  RunResult second = Plan("week2", {"/I"});
+  ASSERT_EQ(second.ExitCode, 0) << second.Out;
+  EXPECT_EQ(CopiedNames(ReadFile(dir_ / "run/VeltrixCopy.cmd")),
+            std::vector<std::string>{"notes.txt"});
+  EXPECT_NE(second.Out.find("already on \"" + label1 + "\": 3 files"), std::string::npos)
+      << second.Out;
+  ASSERT_EQ(Copy(), 0);
+  RunResult recorded = Run({"/V"});
+  ASSERT_EQ(recorded.ExitCode, 0) << recorded.Out;
+  EXPECT_EQ(recorded.Out.find("Warning"), std::string::npos) << recorded.Out;
+  const std::string label2 = RecordedLabel(recorded);
+  ASSERT_FALSE(label2.empty()) << recorded.Out;
+
+  // What was there stays as the editor saved it, and what was added ends its lines alike.
+  const std::string grown = Catalog();
+  EXPECT_EQ(grown.compare(0, saved.size(), saved), 0);
+  EXPECT_EQ(CountOf(grown, "\n"), CountOf(grown, "\r\n"));
+  RunResult notes = Run({"/Wnotes"});
+  EXPECT_EQ(notes.ExitCode, 0);
+  EXPECT_EQ(notes.Out.find("Warning"), std::string::npos) << notes.Out;
+  EXPECT_NE(notes.Out.find(label1 + "  "), std::string::npos) << notes.Out;
+  EXPECT_NE(notes.Out.find(label2 + "  "), std::string::npos) << notes.Out;
+}
+
+TEST_F(CatalogTest, ACatalogThatCannotBeWrittenIsRefusedBeforeTheCheck) {
+  ASSERT_EQ(Plan("out").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  MakeDir(dir_ / "locked");
+  const std::string locked = dir_ / "locked/VeltrixCatalog.txt";
+  struct Case {
+    const char* name;
+    std::string catalog;
+    std::vector<std::string> mount;  // made for the case, where the machine permits it
+    bool readOnlyFile;               // a catalog there without the right to write it
+    std::string why;
+  } cases[] = {
+      {"in a directory that is not there",
+       dir_ / "gone/VeltrixCatalog.txt",
+       {},
+       false,
+       "No such file or directory"},
+      {"on a volume mounted read-only",
+       locked,
+       {"--bind", "-o", "ro", dir_ / "locked", dir_ / "locked"},
+       false,
+       "Read-only file system"},
+      {"a file without the right to write", locked, {}, true, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<Mounted> mount;
+    if (!c.mount.empty()) {
+      mount = std::make_unique<Mounted>(c.mount);
+      if (!mount->Made()) continue;
+    }
+    if (c.readOnlyFile) {
+      if (geteuid() == 0) continue;  // root writes it whatever its rights
+      MakeFileWithText(locked, "");
+      chmod(locked.c_str(), 0444);
+    }
+    RunResult refused = Run({"/V", "-K" + c.catalog});
+    EXPECT_EQ(refused.ExitCode, 1);
+    EXPECT_EQ(refused.Out, "Error: The catalog \"" + WinPath(c.catalog) + "\" cannot be written (" +
+                               c.why +
+                               "): a medium found whole could not be recorded there; nothing was "
+                               "checked.\r\n");
+    // Nothing was checked: no report, and nothing made for the catalog.
+    EXPECT_FALSE(Exists(dir_ / "run/verifyfile.txt"));
+    EXPECT_FALSE(Exists(dir_ / "gone"));
+  }
+  // Where it can be written, it is.
+  RunResult recorded = Run({"/V", "-K" + dir_ / "kept.txt"});
+  EXPECT_EQ(recorded.ExitCode, 0) << recorded.Out;
+  EXPECT_FALSE(RecordedLabel(recorded).empty()) << recorded.Out;
 }
 
 TEST_F(CatalogTest, TwoRecordingsAtOnceWaitForEachOtherAndBothAreWhole) {

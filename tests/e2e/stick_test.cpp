@@ -169,6 +169,37 @@ TEST(InodeStick, AMediumItsEntriesEndSaysSoAndTheNextTakesTheRest) {
   EXPECT_EQ(copied, source);
 }
 
+// A stick too full for the plan: its errors name /SFREE and say the stick is full, since no other
+// /S would help. A tmpfs of 256 KiB stands for it.
+TEST(FullStick, SFreeSaysTheStickIsFull) {
+  TempDir dir;
+  MakeDir(dir / "stick");
+  Mounted stick({"-t", "tmpfs", "-o", "size=256k", "tmpfs", dir / "stick"});
+  if (!stick.Made()) GTEST_SKIP() << "mounting is not permitted here";
+  MakeDir(dir / "src");
+  MakeFile(dir / "src/big.bin", 1 << 20, "2020-01-01 10:00:00");
+  MakeDir(dir / "run");
+  const std::string dest = dir / "stick/backup";
+
+  RunResult small = RunProgram({dir / "src", dest, "/SFREE"}, dir / "run");
+  EXPECT_EQ(small.ExitCode, 1);
+  const std::string line =
+      "Error - not even one file was able to fit - /SFREE: the stick is full, "
+      "the volume of " +
+      WinPath(dir / "stick") + " has no room for even one file (256K free, in 4,096-byte clusters)";
+  EXPECT_NE(small.Out.find(line + "\r\n"), std::string::npos) << small.Out;
+  EXPECT_NE(ReadFile(dir / "run/logfile.txt").find(line + "\r\n"), std::string::npos);
+  EXPECT_EQ(small.Out.find("check /S parameter"), std::string::npos) << small.Out;
+
+  // Filled to its last page: refused before the scan.
+  RunExecutable({"/bin/sh", "-c", "cat /dev/zero > " + dir / "stick/fill"}, "/", {});
+  RunResult full = RunProgram({dir / "src", dest, "/SFREE"}, dir / "run");
+  EXPECT_EQ(full.ExitCode, 1);
+  EXPECT_EQ(full.Out, "Error: /SFREE: the volume of \"" + WinPath(dir / "stick") +
+                          "\", which would hold the destination, is full: 0K free, no room for "
+                          "even one file.\r\n");
+}
+
 // The free space a FAT image's root listing tells ("N bytes free").
 int64_t MtoolsFreeBytes(const std::string& image) {
   RunResult r = Shell("MTOOLS_SKIP_CHECK=1 mdir -i '" + image + "' ::/ | grep 'bytes free'", "/");

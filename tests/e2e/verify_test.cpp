@@ -164,7 +164,7 @@ TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
        {"/V"},
        "Error: The copy of \"" + S() + "\\a.txt\" below \"" + WinPath(dir_ / "out") +
            "\" is that file itself, reached through the root (give the root of the copy: the disc, "
-           "the stick) or a link of the file system."},
+           "the stick), a link or a mount of the file system."},
       {"a file there only in another letter case",
        [&] { fs::rename(copied_ + "/a.txt", copied_ + "/A.TXT"); },
        {"/V"},
@@ -277,10 +277,11 @@ TEST(VerifyRoots, ARootThatIsTheSourcesOwnRootIsRefused) {
   ASSERT_EQ(RunProgram({"/V"}, root.Path() + "/run").ExitCode, 0);
   RunResult onSource = RunProgram({"/V", "Z:\\"}, root.Path() + "/run");
   EXPECT_EQ(onSource.ExitCode, 1);
-  EXPECT_EQ(onSource.Out, "Error: The copy of \"" + WinPath(root.Path()) +
-                              "\\SRC\\a.txt\" below \"Z:\\\" is that file itself, reached through "
-                              "the root (give the root of the copy: the disc, the stick) or a link "
-                              "of the file system.\r\n");
+  EXPECT_EQ(onSource.Out,
+            "Error: The copy of \"" + WinPath(root.Path()) +
+                "\\SRC\\a.txt\" below \"Z:\\\" is that file itself, reached through "
+                "the root (give the root of the copy: the disc, the stick), a link or "
+                "a mount of the file system.\r\n");
 }
 
 TEST(VerifyWildcards, EachWildcardStandsForTheOneFileThePlanTook) {
@@ -377,6 +378,85 @@ TEST(VerifyShortReads, ReadsThatGiveLessThanAskedAreReadOn) {
   verify("Different at byte 1572871: \"" + copy + "\\large\" from \"" + source +
          "\\large\"\r\nSize differs (1048577 bytes, the source 1048576): \"" + copy +
          "\\exact\" from \"" + source + "\\exact\"\r\n");
+}
+
+TEST_F(VerifyTest, ACopyShownByAMountOfItsSourceIsNoCopy) {
+  const std::string src = dir_ / "src";
+  const std::string layers = dir_ / "layers";
+  // Mounts need the right to make them (root, or a namespace of one's own): tried once.
+  MakeDir(layers + "/tmpfs");
+  {
+    Mounted probe({"-t", "tmpfs", "tmpfs", layers + "/tmpfs"});
+    if (!probe.Made()) GTEST_SKIP() << "mounting is not permitted here";
+  }
+  auto overlay = [&](const std::string& lower, const std::string& at) {
+    fs::remove_all(layers + "/upper");
+    fs::remove_all(layers + "/work");
+    MakeDir(layers + "/upper");
+    MakeDir(layers + "/work");
+    return std::vector<std::string>{
+        "-t",
+        "overlay",
+        "overlay",
+        "-o",
+        "lowerdir=" + lower + ",upperdir=" + layers + "/upper,workdir=" + layers + "/work",
+        at};
+  };
+  const std::string sub = copied_ + "/sub";
+  const std::string cLine = "\"" + D() + "\\sub\\c.txt\" from \"" + S() + "\\sub\\c.txt\"";
+  // A real copy of the copy's sub directory, the same times, other inodes: as cp -a makes it.
+  MakeDir(layers + "/realsub");
+  fs::copy_file(sub + "/c.txt", layers + "/realsub/c.txt");
+  SetFileTime(layers + "/realsub/c.txt", "2007-03-03 10:00:00");
+  struct Case {
+    const char* name;
+    std::function<std::vector<std::string>()> mount;
+    std::string expected;  // the verifyfile.txt line or the console's refusal; empty: all equal
+    bool empty = false;    // the mount starts empty: the copy is put in it as cp -a makes it
+  } cases[] = {
+      {"the source's sub directory bound over the copy's",
+       [&] {
+         return std::vector<std::string>{"--bind", src + "/sub", sub};
+       },
+       "Not a copy (the source itself): " + cLine},
+      {"an overlay of the source's sub directory over the copy's",
+       [&] { return overlay(src + "/sub", sub); },
+       "Not a copy (the source itself, shown by an overlay mount): " + cLine},
+      {"an overlay of the whole source over the copy: the first file is its source",
+       [&] { return overlay(src, copied_); },
+       "Error: The copy of \"" + S() + "\\a.txt\" below \"" + WinPath(dir_ / "out") +
+           "\" is that file itself, reached through the root (give the root of the copy: the disc, "
+           "the stick), a link or a mount of the file system."},
+      {"the source's sub directory an overlay of the copy's",
+       [&] { return overlay(sub, src + "/sub"); },
+       "Not a copy (the source itself, shown by an overlay mount): " + cLine},
+      {"an overlay of a real copy", [&] { return overlay(layers + "/realsub", sub); }, ""},
+      {"a real copy on another file system",
+       [&] {
+         return std::vector<std::string>{"-t", "tmpfs", "tmpfs", sub};
+       },
+       "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mounted mount(c.mount());
+    ASSERT_TRUE(mount.Made());
+    if (c.empty) {
+      fs::copy_file(layers + "/realsub/c.txt", sub + "/c.txt");
+      SetFileTime(sub + "/c.txt", "2007-03-03 10:00:00");
+    }
+    RunResult r = Verify({"/V"});
+    if (c.expected.empty()) {
+      EXPECT_EQ(r.ExitCode, 0) << r.Out;
+      EXPECT_EQ(Report(), "");
+    } else if (c.expected.starts_with("Error: ")) {
+      EXPECT_EQ(r.ExitCode, 1);
+      EXPECT_EQ(r.Out, c.expected + "\r\n");
+    } else {
+      EXPECT_EQ(r.ExitCode, 1) << r.Out;
+      EXPECT_EQ(Report(), c.expected + "\r\n");
+    }
+  }
 }
 
 TEST_F(VerifyTest, AFailedReadIsReportedNotACrash) {

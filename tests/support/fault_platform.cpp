@@ -199,6 +199,10 @@ std::unique_ptr<PlatformFile> FaultPlatform::OpenForAppending(const std::string&
   return Wrap(path, target_.OpenForAppending(path, waitSeconds));
 }
 
+bool FaultPlatform::CanAppendTo(const std::string& path) {
+  return target_.CanAppendTo(path);
+}
+
 TOpenedForCheck FaultPlatform::OpenSourceForCheck(const std::string& path) {
   TOpenedForCheck opened;
   if (ShouldFail(FaultPoint::kOpenRead, path)) {

@@ -100,6 +100,7 @@ class FaultPlatform : public Platform {
   std::unique_ptr<PlatformFile> OpenForReading(const std::string& name) override;
   // Fails as creating a file does (kCreate).
   std::unique_ptr<PlatformFile> OpenForAppending(const std::string& path, int waitSeconds) override;
+  bool CanAppendTo(const std::string& path) override;
   TOpenedForCheck OpenSourceForCheck(const std::string& path) override;
   TOpenedForCheck OpenCopyForCheck(const std::string& root, const std::string& relative) override;
   PlatformFile& StandardOutput() override;

@@ -292,6 +292,15 @@ std::pair<RunResult, RunResult> RunDuring(const std::vector<std::string>& first,
   return {std::move(firstResult), std::move(during)};
 }
 
+Mounted::Mounted(std::vector<std::string> args) : at_(args.back()) {
+  args.insert(args.begin(), "/bin/mount");
+  made_ = RunExecutable(args, "/", {}).ExitCode == 0;
+}
+
+Mounted::~Mounted() {
+  if (made_) RunExecutable({"/bin/umount", at_}, "/", {});
+}
+
 void MakeWideTree(const std::string& root, int directories, int filesEach) {
   for (int d = 0; d < directories; ++d) {
     std::string dir = root + "/d" + std::to_string(d);

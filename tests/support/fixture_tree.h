@@ -103,4 +103,19 @@ void MakeWideTree(const std::string& root, int directories, int filesEach);
 // Runs the built program in cwd with the arguments, TZ=UTC and the C locale.
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& cwd);
 
+// A mount made by mount(8) with args (the last the directory mounted on), taken down when this
+// ends. Made() is false where the machine does not permit it (not root, no such file system).
+class Mounted {
+ public:
+  explicit Mounted(std::vector<std::string> args);
+  ~Mounted();
+  Mounted(const Mounted&) = delete;
+  Mounted& operator=(const Mounted&) = delete;
+  bool Made() const { return made_; }
+
+ private:
+  std::string at_;
+  bool made_ = false;
+};
+
 }  // namespace veltrix::testing

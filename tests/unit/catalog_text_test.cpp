@@ -136,9 +136,69 @@ TEST(CatalogText, ADamagedLineIsNamedAndItsMediumLeftOut) {
 
 TEST(CatalogText, AFileOfAnotherFormatIsNotRead) {
   for (const char* text : {"VeltrixCatalog 2\n", "VeltrixCatalog 1 \n", "name,size,digest\n",
-                           "\xEF\xBB\xBFVeltrixCatalog 1\n", "VeltrixCatalog 10\n"}) {
+                           "\xEF\xBB\xBFVeltrixCatalog 2\r\n", "VeltrixCatalog 10\n"}) {
     TCatalogText catalog;
     EXPECT_EQ(ParseCatalog(text, catalog), TCatalogRead::kOtherFormat) << text;
+  }
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  return crlf;
+}
+
+TEST(CatalogText, ACatalogAWindowsEditorSavedIsTheSameCatalogAndGrowsInItsOwnForm) {
+  // Two media and a check of the first, as written; then as an editor may save them.
+  const std::string lf =
+      Catalog({Medium("first"), Medium("second")}) + CheckText("first", "d", false);
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool crlf;  // lines added end as the file's do
+  } cases[] = {
+      {"as written", lf, false},
+      {"with a byte order mark", bom + lf, false},
+      {"with CR LF line ends", WithCrLf(lf), true},
+      {"with both", bom + WithCrLf(lf), true},
+      {"with both, its last line end lost", bom + WithCrLf(lf).substr(0, WithCrLf(lf).size() - 2),
+       true},
+      {"with both, cut between CR and LF", bom + WithCrLf(lf).substr(0, WithCrLf(lf).size() - 1),
+       true},
+      {"with CR LF, new: its header alone", "VeltrixCatalog 1\r\n", true},
+      {"with a byte order mark alone", bom, false},
+  };
+  const TMediumRecord third = Medium("third");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t media = c.text.size() > 100 ? 2 : 0;
+    TCatalogText catalog;
+    ASSERT_NE(ParseCatalog(c.text, catalog), TCatalogRead::kOtherFormat);
+    EXPECT_TRUE(catalog.Warnings.empty()) << catalog.Warnings[0];
+    ASSERT_EQ(catalog.Media.size(), media);
+    if (media == 2) {
+      ExpectSame(MediumRecordOf(catalog, 1), Medium("second"));
+      EXPECT_TRUE(catalog.Media[0].NotWhole);  // the check's digest holds too
+    }
+    // A record added, and a check of it: the file reads back whole, in one form of line end.
+    const std::string grown =
+        c.text + TextToAppend(catalog, RecordText(third) + CheckText("third", "d", false));
+    ASSERT_EQ(ParseCatalog(grown, catalog), TCatalogRead::kRead);
+    EXPECT_TRUE(catalog.Warnings.empty()) << catalog.Warnings[0];
+    ASSERT_EQ(catalog.Media.size(), media + 1);
+    ExpectSame(MediumRecordOf(catalog, media), third);
+    EXPECT_TRUE(catalog.Media[media].NotWhole);
+    size_t lines = 0;
+    size_t crlf = 0;
+    for (size_t at = grown.find('\n'); at != std::string::npos; at = grown.find('\n', at + 1)) {
+      ++lines;
+      crlf += at > 0 && grown[at - 1] == '\r';
+    }
+    EXPECT_EQ(crlf, c.crlf ? lines : 0u);
   }
 }
 

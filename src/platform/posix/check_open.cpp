@@ -180,7 +180,12 @@ TOpenedForCheck CopyOpener::Open(const std::string& posixRoot, const std::string
   int dirFd = Directory(dir, outcome);
   if (dirFd < 0) return outcome;
   int fd = OpenAt(dirFd, name.c_str(), kCheckFlags | O_NOFOLLOW);
-  if (fd >= 0) return Kept(fd);
+  if (fd >= 0) {
+    std::optional<TFileIdentity> shown = overlays_.LayerFileOf(fd);
+    TOpenedForCheck opened = Kept(fd);
+    opened.Shown = shown;
+    return opened;
+  }
   if (errno == ENXIO) return Outcome(TCheckOpen::kNotRegular);
   return WhyNotOpened(dirFd, name, errno, [&] { return OtherCase(dirFd, dir, name); });
 }

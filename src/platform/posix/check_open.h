@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/platform.h"
+#include "platform/posix/overlay_layer.h"
 
 namespace veltrix::posix {
 
@@ -40,6 +41,7 @@ class CopyOpener {
   int rootFd_ = -1;
   std::unordered_map<std::string, int> dirs_;  // below the root, by their relative path
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> byFold_;
+  OverlayLayers overlays_;
 };
 
 }  // namespace veltrix::posix

@@ -23,6 +23,7 @@
 #include "platform/posix/interrupt_signals.h"
 #include "platform/posix/locale_formats.h"
 #include "platform/posix/oem_text.h"
+#include "platform/posix/overlay_layer.h"
 #include "platform/posix/path_resolver.h"
 #include "platform/posix/posix_enumeration.h"
 #include "platform/posix/posix_file.h"
@@ -246,6 +247,24 @@ class PosixPlatform : public Platform {
     }
   }
 
+  bool CanAppendTo(const std::string& path) override {
+    std::string posixPath;
+    if (!resolver_.Resolve(path, posixPath)) return Failed(ENOENT);
+    // Opened for writing and closed at once, which changes nothing of it; O_NONBLOCK: a FIFO
+    // there fails at once (ENXIO) instead of waiting for a reader.
+    int fd = open(posixPath.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+      close(fd);
+      return true;
+    }
+    if (errno != ENOENT) return false;
+    // Missing: its directory must let a file be made there. access() says EROFS for a volume
+    // mounted read-only, and ENOENT for a directory that is not there.
+    const size_t slash = posixPath.rfind('/');
+    const std::string dir = slash == 0 ? "/" : posixPath.substr(0, slash);
+    return access(slash == std::string::npos ? "." : dir.c_str(), W_OK | X_OK) == 0;
+  }
+
   TOpenedForCheck OpenSourceForCheck(const std::string& path) override {
     TOpenedForCheck opened;
     opened.Outcome = TCheckOpen::kMissing;
@@ -263,6 +282,8 @@ class PosixPlatform : public Platform {
     }
     if (opened.Outcome == TCheckOpen::kOpened) {
       opened.Time = posix::PackedLocalTime(posix::WriteTimeSeconds(opened.WriteTime), utcOffset_);
+      opened.Shown =
+          sourceOverlays_.LayerFileOf(static_cast<PosixFile&>(*opened.File).Descriptor());
     }
     return opened;
   }
@@ -378,6 +399,7 @@ class PosixPlatform : public Platform {
   PathResolver resolver_;
   // The copy a check opens files of, below the root it was last asked for.
   posix::CopyOpener copyOpener_;
+  posix::OverlayLayers sourceOverlays_;
   std::string checkRoot_;
   std::string checkPosixRoot_;
   std::unique_ptr<posix::OemText> oemText_;

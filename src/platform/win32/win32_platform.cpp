@@ -167,6 +167,10 @@ class Win32Platform : public Platform {
       return false;
     }
     room.ClusterBytes = int64_t{sectorsPerCluster} * bytesPerSector;
+    // Wine answers with 4 KiB clusters of its own whatever the volume below it holds.
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+      room.ClusterDoubt = "Wine tells a cluster of its own, not the volume's";
+    }
     wchar_t type[MAX_PATH + 1] = {};
     DWORD serial = 0;
     DWORD flags = 0;
@@ -181,6 +185,14 @@ class Win32Platform : public Platform {
       room.Fat = name == L"FAT" || name == L"FAT12" || name == L"FAT16" || name == L"FAT32"
                      ? TVolumeRoom::TFat::kFat
                      : TVolumeRoom::TFat::kNotFat;
+      // The file systems whose own cluster Windows tells.
+      if (room.ClusterDoubt.empty() && room.Fat != TVolumeRoom::TFat::kFat && name != L"NTFS" &&
+          name != L"exFAT" && name != L"ReFS") {
+        room.ClusterDoubt =
+            "its file system, \"" + room.TypeName + "\", is none whose cluster Windows tells";
+      }
+    } else if (room.ClusterDoubt.empty()) {
+      room.ClusterDoubt = "its file system cannot be asked";
     }
     return true;
   }
@@ -278,6 +290,30 @@ class Win32Platform : public Platform {
       }
       Sleep(100);
     }
+  }
+
+  bool CanAppendTo(const std::string& name) override {
+    const std::wstring path = LongPath(name);
+    if (path.empty()) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    // Opened for appending, sharing everything, and closed at once: nothing of it changes.
+    HANDLE handle = CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND) {
+      // None yet: one is made, which no other program may open, and is gone when closed.
+      handle = CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+      // Another program holds it, or made it meanwhile: the recording waits for it.
+      const DWORD error = GetLastError();
+      return error == ERROR_SHARING_VIOLATION || error == ERROR_FILE_EXISTS;
+    }
+    CloseHandle(handle);
+    return true;
   }
 
   TOpenedForCheck OpenSourceForCheck(const std::string& path) override {
