@@ -71,8 +71,8 @@ struct TScriptCommand {
 };
 
 // Reads a script's lines (the program's text) into its commands, in their order. False, with the
-// 1-based number of the line, at the first line that is none of the program's, or at a block cut
-// short.
+// 1-based number of the line, at the first line that is none of the program's, at a block cut
+// short, or at a level deeper than any path the interpreter can name.
 bool ReadScript(const std::vector<std::string>& lines, std::vector<TScriptCommand>& commands,
                 size_t& badLine);
 
