@@ -64,12 +64,18 @@ struct TCatalogText {
   // What was left out and why, each with its line number.
   std::vector<std::string> Warnings;
   bool EndsInLineEnd = true;  // false: the last write was cut short within a line
+  // Where the catalog is none the program wrote, the line and what is wrong with it.
+  std::string Damage;
 };
 
-enum class TCatalogRead { kRead, kEmpty, kOtherFormat };
+enum class TCatalogRead { kRead, kEmpty, kOtherFormat, kDamaged };
 
 // Reads text (the whole file) into catalog; kOtherFormat, with nothing read, for a file whose
-// first line is not this version's header. A file cut short within its header is empty.
+// first line is not this version's header. A file cut short within its header is empty. A record
+// whose digest does not match its lines is left out, with a warning: a write cut short, or bytes
+// changed since. One whose digest matches was written whole, and holds only lines the program
+// writes: where one of its lines is none (a number out of range or below zero, a time no calendar
+// has, a NUL byte), the catalog is kDamaged, with Damage saying why, and nothing else is read.
 TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog);
 
 // The record's lines, ready to be appended.
