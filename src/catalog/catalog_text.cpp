@@ -106,6 +106,7 @@ class TParser {
     recordLine_ = number;
     badLine_ = 0;
     filesStart_ = c_.Files.size();
+    recordBytes_ = 0;
     std::string_view f[6];
     size_t found = 0;
     medium_ = TCatalogMedium();
@@ -132,6 +133,9 @@ class TParser {
         rest.find('\0') != std::string_view::npos) {
       return false;
     }
+    // A check adds the sizes of a medium's files: they add up within 64 bits, as a disc's do.
+    if (file.Bytes > INT64_MAX - recordBytes_) return false;
+    recordBytes_ += file.Bytes;
     file.Path = f[4];
     if (found == 6) file.Source = f[5];
     file.Medium = static_cast<uint32_t>(c_.Media.size());
@@ -208,6 +212,7 @@ class TParser {
   size_t recordLine_ = 0;
   size_t badLine_ = 0;
   size_t filesStart_ = 0;
+  int64_t recordBytes_ = 0;  // the sizes of the record's files so far
   TCatalogMedium medium_;
 };
 

@@ -152,6 +152,8 @@ TEST(CatalogText, AWholeRecordWithALineNoneWritesRefusesTheCatalog) {
   } cases[] = {
       {"a size below zero", "F\t5\t", "F\t-5\t", 9},
       {"a size past INT64_MAX", "F\t5\t", "F\t9223372036854775808\t", 9},
+      // With the next file's 0 and 4,294,967,296 bytes the medium holds more than 64 bits count.
+      {"sizes that add up past INT64_MAX", "F\t5\t", "F\t9223372036854775807\t", 11},
       {"a write time past INT64_MAX", "\t1797172971\t", "\t9223372036854775808\t", 9},
       {"a packed time past INT32_MAX", "\t1516993677\t", "\t2147483648\t", 9},
       {"a packed time of month 0", "\t1516993677\t", "\t1510702221\t", 9},
