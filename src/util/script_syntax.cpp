@@ -135,6 +135,15 @@ void AppendPatternBlock(std::string& out, const TPatternPath& path, TInnerComman
   out += "  popd\r\n)";
 }
 
+bool MayBeScriptLine(std::string_view line) {
+  const std::string_view text = Trimmed(line);
+  for (std::string_view start :
+       {"rem ", "MD  \"", "copy \"", "xcopy \"", "pushd \"", "for /d %%"}) {
+    if (text.starts_with(start)) return true;
+  }
+  return text == ")" || text == "popd";
+}
+
 bool ReadScript(const std::vector<std::string>& lines, std::vector<TScriptCommand>& commands,
                 size_t& badLine) {
   for (size_t i = 0; i < lines.size(); ++i) {

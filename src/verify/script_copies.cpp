@@ -73,6 +73,9 @@ bool ReadScriptLines(TTextFile& script, std::vector<std::string>& lines, std::st
       return false;
     }
     lines.push_back(text);
+    // Where a line is none of a script's, reading stops: the script is refused at it, and a
+    // device that never ends (a link to /dev/urandom) is read no further.
+    if (!MayBeScriptLine(text)) break;
   }
   return true;
 }

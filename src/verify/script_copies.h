@@ -26,7 +26,8 @@ struct TCopyPair {
 // not text of the command interpreter's code page.
 std::vector<std::string> ReadScriptLines(const std::string& name);
 // The same from script, open for reading, appended to lines: false, with why (the line and what is
-// wrong with it), at a line longer than any the program writes or not in the code page.
+// wrong with it), at a line longer than any the program writes or not in the code page. The lines
+// end at the first that no script holds (MayBeScriptLine), which ReadScript then refuses.
 bool ReadScriptLines(TTextFile& script, std::vector<std::string>& lines, std::string& why);
 
 // The destination the script names, from its first copy: the destination directory less the

@@ -492,6 +492,30 @@ TEST_F(VerifyTest, EachFileReadBackThatNoRunWroteIsRefusedInOneLine) {
     EXPECT_EQ(r.Err, "");
     EXPECT_FALSE(Exists(dir_ / "run/verifyfile.txt")) << "a refusal leaves no report";
   }
+  // A link to a device that never ends is no file the run left: the check ends all the same, where
+  // reading the script's bytes for the catalog's record of the plan once went on forever.
+  for (const char* file : {"VeltrixCopy.cmd", "sizefile.txt", "logfile.txt", "listfile.txt"}) {
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+      SCOPED_TRACE(std::string(file) + " -> " + device);
+      MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script);
+      MakeFileWithText(dir_ / "run/sizefile.txt", sizeReport);
+      MakeFileWithText(dir_ / "run/logfile.txt", log);
+      const std::string kept = ReadFile(dir_ / ("run/" + std::string(file)));
+      fs::remove(dir_ / ("run/" + std::string(file)));
+      fs::create_symlink(device, dir_ / ("run/" + std::string(file)));
+      RunResult r = Verify({"/V"});
+      fs::remove(dir_ / ("run/" + std::string(file)));
+      MakeFileWithText(dir_ / ("run/" + std::string(file)), kept);
+      // The log and the list only add to what the script and the size report tell.
+      const bool needed =
+          std::string(file) == "VeltrixCopy.cmd" || std::string(file) == "sizefile.txt";
+      EXPECT_EQ(r.ExitCode, needed ? 1 : 0) << r.Out;
+      if (needed) {
+        EXPECT_EQ(r.Out.rfind("Error: " + std::string(file), 0), 0u) << r.Out;
+        EXPECT_EQ(CountOf(r.Out, "\r\n"), 1u) << r.Out;
+      }
+    }
+  }
   // The files as the run wrote them are verified still.
   MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script);
   MakeFileWithText(dir_ / "run/sizefile.txt", sizeReport);
