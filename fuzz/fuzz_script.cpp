@@ -32,12 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (why.empty()) abort();
     return 0;
   }
+  // Reading stops at the first line no script holds, and the script is then refused at it.
+  bool stopped = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!veltrix::MayBeScriptLine(lines[i])) {
+      if (i + 1 != lines.size()) abort();
+      stopped = true;
+    }
+  }
   std::vector<veltrix::TScriptCommand> commands;
   size_t badLine = 0;
   if (!veltrix::ReadScript(lines, commands, badLine)) {
     if (badLine == 0 || badLine > lines.size()) abort();
     return 0;
   }
+  if (stopped) abort();
   size_t lastLine = 0;
   for (const veltrix::TScriptCommand& command : commands) {
     if (command.Line <= lastLine || command.Line > lines.size()) abort();
