@@ -28,11 +28,18 @@ namespace {
 // Parses text, read from path, into catalog; refuses a catalog of another format. With say, what
 // was left out is said on the console.
 void Parse(const std::string& path, std::string text, TCatalogText& catalog, bool say) {
-  if (ParseCatalog(std::move(text), catalog) == TCatalogRead::kOtherFormat) {
-    Refuse("\"" + path +
-           "\" is no catalog this version of VeltrixDate reads (its first line is not \"" +
-           std::string(kCatalogHeader.substr(0, kCatalogHeader.size() - 1)) +
-           "\"); it was left as it is.");
+  switch (ParseCatalog(std::move(text), catalog)) {
+    case TCatalogRead::kOtherFormat:
+      Refuse("\"" + path +
+             "\" is no catalog this version of VeltrixDate reads (its first line is not \"" +
+             std::string(kCatalogHeader.substr(0, kCatalogHeader.size() - 1)) +
+             "\"); it was left as it is.");
+    case TCatalogRead::kDamaged:
+      Refuse("\"" + path + "\" is no catalog VeltrixDate wrote: " + catalog.Damage +
+             "; it was left as it is.");
+    case TCatalogRead::kRead:
+    case TCatalogRead::kEmpty:
+      break;
   }
   if (!say) return;
   for (const std::string& warning : catalog.Warnings) {

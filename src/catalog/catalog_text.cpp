@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "util/datetime.h"
+
 namespace veltrix {
 
 namespace {
@@ -62,7 +64,7 @@ class TParser {
     const std::string_view text = c_.Text;
     size_t pos = kCatalogHeader.size();
     size_t lineNumber = 1;
-    while (pos < text.size()) {
+    while (pos < text.size() && c_.Damage.empty()) {
       size_t end = text.find('\n', pos);
       if (end == std::string_view::npos) {
         end = text.size();
@@ -72,7 +74,9 @@ class TParser {
       Line(text.substr(pos, end - pos), pos, lineNumber);
       pos = end + 1;
     }
-    if (open_) LeaveOut(recordLine_, "the medium recorded from this line is cut short, no end");
+    if (open_ && c_.Damage.empty()) {
+      LeaveOut(recordLine_, "the medium recorded from this line is cut short, no end");
+    }
   }
 
  private:
@@ -102,10 +106,12 @@ class TParser {
     recordLine_ = number;
     badLine_ = 0;
     filesStart_ = c_.Files.size();
+    recordBytes_ = 0;
     std::string_view f[6];
     size_t found = 0;
     medium_ = TCatalogMedium();
-    if (!SplitFields(rest, f, 6, 6, found) || !TDigest::FromHex(f[2], medium_.Plan)) {
+    if (!SplitFields(rest, f, 6, 6, found) || !TDigest::FromHex(f[2], medium_.Plan) ||
+        rest.find('\0') != std::string_view::npos) {
       badLine_ = number;
       return;
     }
@@ -122,9 +128,14 @@ class TParser {
     TCatalogFile file;
     if (!SplitFields(rest, f, 5, 6, found) || !Number(f[0], file.Bytes) ||
         !Number(f[1], file.WriteTime) || !Number(f[2], file.Time) ||
-        !TDigest::FromHex(f[3], file.Digest) || f[4].empty() || file.Bytes < 0) {
+        !TDigest::FromHex(f[3], file.Digest) || f[4].empty() || file.Bytes < 0 ||
+        !IsDosDateTime(file.Time) || (found == 6 && f[5].empty()) ||
+        rest.find('\0') != std::string_view::npos) {
       return false;
     }
+    // A check adds the sizes of a medium's files: they add up within 64 bits, as a disc's do.
+    if (file.Bytes > INT64_MAX - recordBytes_) return false;
+    recordBytes_ += file.Bytes;
     file.Path = f[4];
     if (found == 6) file.Source = f[5];
     file.Medium = static_cast<uint32_t>(c_.Media.size());
@@ -134,19 +145,29 @@ class TParser {
 
   void End(std::string_view rest, size_t at, size_t number) {
     open_ = false;
+    std::string_view f[2];
+    size_t found = 0;
+    size_t files = 0;
+    TDigest digest;
+    const bool holds =
+        SplitFields(rest, f, 2, 2, found) && Number(f[0], files) &&
+        TDigest::FromHex(f[1], digest) &&
+        DigestOf(std::string_view(c_.Text).substr(recordStart_, at - recordStart_)) == digest;
+    if (holds && badLine_ != 0) {
+      Drop();
+      // Its digest matches: no write cut short, but lines written so.
+      c_.Damage = "line " + std::to_string(badLine_) +
+                  " is none of its lines, in the medium recorded whole from line " +
+                  std::to_string(recordLine_);
+      return;
+    }
     if (badLine_ != 0) {
       Drop();
       c_.Warnings.push_back(LineText(badLine_) + "is damaged; the medium recorded from line " +
                             std::to_string(recordLine_) + " is left out");
       return;
     }
-    std::string_view f[2];
-    size_t found = 0;
-    size_t files = 0;
-    TDigest digest;
-    if (!SplitFields(rest, f, 2, 2, found) || !Number(f[0], files) ||
-        !TDigest::FromHex(f[1], digest) || files != c_.Files.size() - filesStart_ ||
-        DigestOf(std::string_view(c_.Text).substr(recordStart_, at - recordStart_)) != digest) {
+    if (!holds || files != c_.Files.size() - filesStart_) {
       Drop();
       c_.Warnings.push_back(LineText(number) +
                             "does not match the lines before it; the medium recorded from line " +
@@ -191,6 +212,7 @@ class TParser {
   size_t recordLine_ = 0;
   size_t badLine_ = 0;
   size_t filesStart_ = 0;
+  int64_t recordBytes_ = 0;  // the sizes of the record's files so far
   TCatalogMedium medium_;
 };
 
@@ -260,6 +282,12 @@ TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog) {
   }
   catalog.Text = std::move(text);
   TParser(catalog).Parse();
+  if (!catalog.Damage.empty()) {
+    catalog.Media.clear();
+    catalog.Files.clear();
+    catalog.Warnings.clear();
+    return TCatalogRead::kDamaged;
+  }
   return TCatalogRead::kRead;
 }
 

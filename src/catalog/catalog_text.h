@@ -70,13 +70,19 @@ struct TCatalogText {
   // The file's own line end, its header's: "\r\n" where an editor saved it so.
   std::string_view LineEnd = "\n";
   bool EndsInCarriageReturn = false;  // cut short between the CR and the LF of a line end
+  // Where the catalog is none the program wrote, the line and what is wrong with it.
+  std::string Damage;
 };
 
-enum class TCatalogRead { kRead, kEmpty, kOtherFormat };
+enum class TCatalogRead { kRead, kEmpty, kOtherFormat, kDamaged };
 
 // Reads text (the whole file) into catalog; kOtherFormat, with nothing read, for a file whose
 // first line is not this version's header. A file cut short within its header is empty. The text
-// catalog keeps has no byte order mark, and LF line ends only.
+// catalog keeps has no byte order mark, and LF line ends only. A record
+// whose digest does not match its lines is left out, with a warning: a write cut short, or bytes
+// changed since. One whose digest matches was written whole, and holds only lines the program
+// writes: where one of its lines is none (a number out of range or below zero, a time no calendar
+// has, a NUL byte), the catalog is kDamaged, with Damage saying why, and nothing else is read.
 TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog);
 
 // The record's lines, ready to be appended.

@@ -10,6 +10,7 @@
 #include "main/run.h"
 #include "util/find.h"
 #include "util/fullpath.h"
+#include "util/interrupt.h"
 #include "util/runstate.h"
 #include "util/text.h"
 #include "util/textfile.h"
@@ -29,16 +30,18 @@ std::string Files(size_t n) {
   return Commaize(static_cast<int64_t>(n)) + (n == 1 ? " file" : " files");
 }
 
-// Adds the bytes of the file name to digest; false where it cannot be read.
+// Adds the bytes of the file name to digest; false where it cannot be read. Only a regular file
+// is read: a script or list that is a link to a device (/dev/zero) would never end.
 bool AddBytes(TDigestStream& digest, const std::string& name) {
-  std::unique_ptr<PlatformFile> file = Platform::Current().OpenForReading(name);
-  if (file == nullptr) return false;
+  TOpenedForCheck opened = Platform::Current().OpenSourceForCheck(name);
+  if (opened.Outcome != TCheckOpen::kOpened) return false;
   std::string buffer(size_t{1} << 20, '\0');
   for (size_t got = 0;; digest.Add(buffer.data(), got)) {
-    if (!file->Read(buffer.data(), buffer.size(), got)) return false;
+    CheckInterrupt();
+    if (!opened.File->Read(buffer.data(), buffer.size(), got)) return false;
     if (got == 0) break;
   }
-  file->Close();
+  opened.File->Close();
   return true;
 }
 

@@ -160,7 +160,9 @@ void AppendLongTimeText(TPieces& out, const TDateTime& t, const TLocaleSettings&
 
 }  // namespace
 
-TDateTime UnpackDosDateTime(int32_t packed) {
+namespace {
+
+TDateTime Fields(int32_t packed) {
   uint32_t v = static_cast<uint32_t>(packed);
   TDateTime t;
   t.Year = static_cast<int>(v >> 25) + 1980;
@@ -169,12 +171,28 @@ TDateTime UnpackDosDateTime(int32_t packed) {
   t.Hour = (v >> 11) & 31;
   t.Minute = (v >> 5) & 63;
   t.Second = (v & 31) * 2;
-  if (t.Month < 1 || t.Month > 12 || t.Day < 1 || t.Day > DaysInMonth(t.Year, t.Month)) {
-    throw EConvertError("Invalid argument to date encode");
-  }
-  if (t.Hour > 23 || t.Minute > 59 || t.Second > 59) {
-    throw EConvertError("Invalid argument to time encode");
-  }
+  return t;
+}
+
+bool DateInRange(const TDateTime& t) {
+  return t.Month >= 1 && t.Month <= 12 && t.Day >= 1 && t.Day <= DaysInMonth(t.Year, t.Month);
+}
+
+bool TimeInRange(const TDateTime& t) {
+  return t.Hour <= 23 && t.Minute <= 59 && t.Second <= 59;
+}
+
+}  // namespace
+
+bool IsDosDateTime(int32_t packed) {
+  const TDateTime t = Fields(packed);
+  return DateInRange(t) && TimeInRange(t);
+}
+
+TDateTime UnpackDosDateTime(int32_t packed) {
+  const TDateTime t = Fields(packed);
+  if (!DateInRange(t)) throw EConvertError("Invalid argument to date encode");
+  if (!TimeInRange(t)) throw EConvertError("Invalid argument to time encode");
   return t;
 }
 

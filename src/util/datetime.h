@@ -9,6 +9,8 @@
 
 namespace veltrix {
 
+// Whether every field of a packed value is in range: a date of the calendar, a time of the day.
+bool IsDosDateTime(int32_t packed);
 // The calendar date-time of a packed value; EConvertError when a field is out of range.
 TDateTime UnpackDosDateTime(int32_t packed);
 

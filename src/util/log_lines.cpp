@@ -15,12 +15,19 @@ constexpr std::string_view kMedium = "Medium ";
 constexpr std::string_view kFiles = ": Files: ";
 constexpr std::string_view kTotalBlocks = "Total Blocks: ";
 
-// The decimal number at text's start, and the rest after it; false when there is none.
-bool ReadNumber(std::string_view& text, int64_t& value) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end == text.data()) return false;
-  text.remove_prefix(static_cast<size_t>(end - text.data()));
-  return true;
+enum class TNumber { kNone, kRead, kOutOfRange };
+
+// The decimal number at text's start, and the rest after it: none where no digit stands there,
+// out of range where it has a minus sign or is past INT64_MAX.
+TNumber ReadNumber(std::string_view& text, int64_t& value) {
+  const size_t sign = text.starts_with('-') ? 1 : 0;
+  const size_t digits = text.find_first_not_of("0123456789", sign);
+  const size_t end = digits == std::string_view::npos ? text.size() : digits;
+  if (end == sign) return TNumber::kNone;
+  const std::string_view number = text.substr(sign, end - sign);
+  text.remove_prefix(end);
+  auto [last, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+  return sign == 0 && error == std::errc() ? TNumber::kRead : TNumber::kOutOfRange;
 }
 
 }  // namespace
@@ -59,24 +66,34 @@ std::string MediumTotalsLine(int32_t medium, int64_t files, int64_t blocks,
          std::to_string(files) + "  " + TotalsText(blocks, availableKbytes);
 }
 
-bool ReadTotalsLine(std::string_view line, int32_t& medium, int64_t& files, int64_t& blocks) {
-  int64_t number = 0;
+TTotalsLine ReadTotalsLine(std::string_view line, int32_t& medium, int64_t& files,
+                           int64_t& blocks) {
+  bool inRange = true;
+  // Whether a number stands at line's start, read into value.
+  auto read = [&](int64_t& value) {
+    const TNumber got = ReadNumber(line, value);
+    inRange = inRange && got != TNumber::kOutOfRange;
+    return got != TNumber::kNone;
+  };
   if (line.starts_with(kAlloc)) {
     medium = 1;
     files = -1;
   } else if (line.starts_with(kMedium)) {
     line.remove_prefix(kMedium.size());
-    if (!ReadNumber(line, number) || number < 2 || !line.starts_with(kFiles)) return false;
-    medium = static_cast<int32_t>(number);
+    int64_t number = 0;
+    if (!read(number) || !line.starts_with(kFiles)) return TTotalsLine::kOther;
+    inRange = inRange && number >= 2 && number <= INT32_MAX;
+    medium = inRange ? static_cast<int32_t>(number) : 0;
     line.remove_prefix(kFiles.size());
-    if (!ReadNumber(line, files)) return false;
+    if (!read(files)) return TTotalsLine::kOther;
   } else {
-    return false;
+    return TTotalsLine::kOther;
   }
   size_t at = line.find(kTotalBlocks);
-  if (at == std::string_view::npos) return false;
+  if (at == std::string_view::npos) return TTotalsLine::kOther;
   line.remove_prefix(at + kTotalBlocks.size());
-  return ReadNumber(line, blocks) && line.starts_with("   Total Kbytes: ");
+  if (!read(blocks) || !line.starts_with("   Total Kbytes: ")) return TTotalsLine::kOther;
+  return inRange ? TTotalsLine::kRead : TTotalsLine::kOutOfRange;
 }
 
 }  // namespace veltrix

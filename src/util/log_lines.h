@@ -21,8 +21,14 @@ std::string RunTotalsLine(int32_t dirRecCount, int32_t dirRecMax, int64_t blocks
 // A further medium's line: Medium <m>: Files: <files>  <totals>
 std::string MediumTotalsLine(int32_t medium, int64_t files, int64_t blocks,
                              const std::string& availableKbytes);
+enum class TTotalsLine {
+  kOther,      // no totals line
+  kRead,       // medium, files and blocks read
+  kOutOfRange  // a totals line whose number no run writes: a medium below 2 or past INT32_MAX on
+               // a further medium's line, a count below zero or past INT64_MAX
+};
 // The medium, its files (-1 where the line does not say: the first medium's) and its blocks of a
-// totals line; false for any other line.
-bool ReadTotalsLine(std::string_view line, int32_t& medium, int64_t& files, int64_t& blocks);
+// totals line.
+TTotalsLine ReadTotalsLine(std::string_view line, int32_t& medium, int64_t& files, int64_t& blocks);
 
 }  // namespace veltrix

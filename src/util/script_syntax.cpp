@@ -5,6 +5,10 @@ namespace veltrix {
 namespace {
 
 constexpr std::string_view kArgumentGap = "\"    \"";
+// More levels than a block has whose path the command interpreter can name: a path of 259 UTF-16
+// units holds at most 129 names. A block read back is walked level by level, so this bounds how
+// deep that goes.
+constexpr size_t kMostLevels = 130;
 constexpr std::string_view kXcopySwitches = " /h /k /y";
 
 // The levels from parts[from] on, at indent; see AppendPatternBlock.
@@ -131,6 +135,15 @@ void AppendPatternBlock(std::string& out, const TPatternPath& path, TInnerComman
   out += "  popd\r\n)";
 }
 
+bool MayBeScriptLine(std::string_view line) {
+  const std::string_view text = Trimmed(line);
+  for (std::string_view start :
+       {"rem ", "MD  \"", "copy \"", "xcopy \"", "pushd \"", "for /d %%"}) {
+    if (text.starts_with(start)) return true;
+  }
+  return text == ")" || text == "popd";
+}
+
 bool ReadScript(const std::vector<std::string>& lines, std::vector<TScriptCommand>& commands,
                 size_t& badLine) {
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -160,11 +173,16 @@ bool ReadScript(const std::vector<std::string>& lines, std::vector<TScriptComman
         continue;
       } else if (inner.starts_with("pushd \"")) {
         pos = 0;
-        if (!Quoted(inner, pos, enter) || inner.substr(pos) != " && (") return false;
+        // A pushd comes before each level at most, and so opens no more than they do.
+        if (!Quoted(inner, pos, enter) || inner.substr(pos) != " && (" ||
+            open > static_cast<int>(2 * kMostLevels)) {
+          return false;
+        }
         ++open;
       } else if (inner.starts_with("for /d %%") && inner.size() > 10 && inner.ends_with(") do (")) {
         size_t in = inner.find(" in (");
         if (in != 10) return false;
+        if (command.Levels.size() == kMostLevels) return false;
         TScriptLevel level{enter, std::string(inner.substr(15, inner.size() - 6 - 15)),
                            std::string(inner.substr(7, 3))};
         command.Levels.push_back(std::move(level));

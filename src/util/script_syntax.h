@@ -70,9 +70,13 @@ struct TScriptCommand {
   size_t Line = 0;  // the 1-based number of the line that holds the command itself
 };
 
+// Whether line may be a line of a script: false for one that every script's reading refuses
+// (ReadScript fails at it), so that a reader can stop at it without reading further.
+bool MayBeScriptLine(std::string_view line);
+
 // Reads a script's lines (the program's text) into its commands, in their order. False, with the
-// 1-based number of the line, at the first line that is none of the program's, or at a block cut
-// short.
+// 1-based number of the line, at the first line that is none of the program's, at a block cut
+// short, or at a level deeper than any path the interpreter can name.
 bool ReadScript(const std::vector<std::string>& lines, std::vector<TScriptCommand>& commands,
                 size_t& badLine);
 

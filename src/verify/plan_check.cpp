@@ -17,27 +17,17 @@ namespace veltrix {
 
 namespace {
 
-// Longer than any line a size report holds: a path of 32,767 UTF-16 units takes at most three
-// times as many bytes.
-constexpr size_t kLongestLine = 128 * 1024;
-
 // Calls take(path, bytes) for each file of the size report name.
-template <typename Take>
-void ForEachPlannedPath(const std::string& name, Take take) {
+void ForEachPlannedPath(const std::string& name,
+                        const std::function<void(std::string_view, int64_t)>& take) {
   TTextFile report(name, kRunFileBufferSize, TTextForm::kBytes);
   if (!report.TryOpenRead()) {
     RefuseVerification(name + " cannot be read: " + Platform::Current().LastErrorText() + ".");
   }
-  std::string line;
-  for (size_t number = 1; !report.Eof(); ++number) {
-    CheckInterrupt();
-    std::string_view path;
-    int64_t bytes = 0;
-    if (!report.ReadLn(line, kLongestLine) || !ReadSizeReportLine(line, path, bytes)) {
-      RefuseVerification(name + " is not a size report VeltrixDate wrote: line " +
-                         std::to_string(number) + " is none of its lines.");
-    }
-    take(path, bytes);
+  size_t badLine = 0;
+  if (!ReadSizeReport(report, take, badLine)) {
+    RefuseVerification(name + " is not a size report VeltrixDate wrote: line " +
+                       std::to_string(badLine) + " is none of its lines.");
   }
   report.Close();
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "util/textfile.h"
+
 namespace veltrix {
 
 struct TRunLogFacts {
@@ -16,10 +18,16 @@ struct TRunLogFacts {
     int64_t Files = -1;  // -1 where the log does not say (the first medium)
     int64_t Blocks = 0;
   };
-  std::vector<TTotals> Media;  // by the medium's number; [0] unused
+  std::vector<TTotals> Media;  // by the medium's number, 1 to kMaxMedia; [0] unused
 };
 
-// Reads logfile.txt once, from its start; a log that is not there or not the run's tells nothing.
+// Reads logfile.txt once, from its start; a log that is not there, or empty, tells nothing. One
+// that no run wrote (its first line not the scan's, a line longer than any run writes, a medium's
+// totals with a number no run writes) refuses the verification in one line.
 TRunLogFacts ReadRunLog();
+
+// The same from log, open for reading: false, with why (the line and what is wrong with it), for
+// a log no run wrote. facts.Media always has its kMaxMedia + 1 places.
+bool ReadRunLogLines(TTextFile& log, TRunLogFacts& facts, std::string& why);
 
 }  // namespace veltrix

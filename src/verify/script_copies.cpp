@@ -55,6 +55,31 @@ std::vector<std::string> Found(const TPatternListing& listing, const std::string
 
 }  // namespace
 
+bool ReadScriptLines(TTextFile& script, std::vector<std::string>& lines, std::string& why) {
+  std::string line;
+  std::string text;
+  // Longer than any line the program writes: two paths of 259 UTF-16 units, in a code page of up
+  // to two bytes a character.
+  constexpr size_t kLongestLine = 16 * 1024;
+  while (!script.Eof()) {
+    CheckInterrupt();
+    const std::string at = "line " + std::to_string(lines.size() + 1);
+    if (!script.ReadLn(line, kLongestLine)) {
+      why = at + " is longer than any it writes";
+      return false;
+    }
+    if (!Platform::Current().FromBatchText(line, text)) {
+      why = at + " is not text of the command interpreter's code page";
+      return false;
+    }
+    lines.push_back(text);
+    // Where a line is none of a script's, reading stops: the script is refused at it, and a
+    // device that never ends (a link to /dev/urandom) is read no further.
+    if (!MayBeScriptLine(text)) break;
+  }
+  return true;
+}
+
 std::vector<std::string> ReadScriptLines(const std::string& name) {
   if (!FileExists(name)) {
     RefuseVerification(name +
@@ -66,23 +91,9 @@ std::vector<std::string> ReadScriptLines(const std::string& name) {
     RefuseVerification(name + " cannot be read: " + Platform::Current().LastErrorText() + ".");
   }
   std::vector<std::string> lines;
-  std::string line;
-  std::string text;
-  // Longer than any line the program writes: two paths of 259 UTF-16 units, in a code page of up
-  // to two bytes a character.
-  constexpr size_t kLongestLine = 16 * 1024;
-  while (!script.Eof()) {
-    CheckInterrupt();
-    if (!script.ReadLn(line, kLongestLine)) {
-      RefuseVerification(name + " is not a script VeltrixDate wrote: line " +
-                         std::to_string(lines.size() + 1) + " is longer than any it writes.");
-    }
-    if (!Platform::Current().FromBatchText(line, text)) {
-      RefuseVerification(name + " is not a script VeltrixDate wrote: line " +
-                         std::to_string(lines.size() + 1) +
-                         " is not text of the command interpreter's code page.");
-    }
-    lines.push_back(text);
+  std::string why;
+  if (!ReadScriptLines(script, lines, why)) {
+    RefuseVerification(name + " is not a script VeltrixDate wrote: " + why + ".");
   }
   script.Close();
   return lines;

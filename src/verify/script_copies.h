@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "util/script_syntax.h"
+#include "util/textfile.h"
 #include "util/wildcard.h"
 
 namespace veltrix {
@@ -24,6 +25,10 @@ struct TCopyPair {
 // The script's lines in the program's text; refuses the verification when it is not there or is
 // not text of the command interpreter's code page.
 std::vector<std::string> ReadScriptLines(const std::string& name);
+// The same from script, open for reading, appended to lines: false, with why (the line and what is
+// wrong with it), at a line longer than any the program writes or not in the code page. The lines
+// end at the first that no script holds (MayBeScriptLine), which ReadScript then refuses.
+bool ReadScriptLines(TTextFile& script, std::vector<std::string>& lines, std::string& why);
 
 // The destination the script names, from its first copy: the destination directory less the
 // source directory's part below its drive. Empty when it copies nothing.

@@ -488,6 +488,64 @@ TEST_F(CatalogTest, ACatalogThatCannotBeWrittenIsRefusedBeforeTheCheck) {
   EXPECT_FALSE(RecordedLabel(recorded).empty()) << recorded.Out;
 }
 
+TEST_F(CatalogTest, AWholeRecordWithALineNoneWritesIsRefusedByEveryCommand) {
+  ASSERT_EQ(Plan("out").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  ASSERT_EQ(Run({"/V"}).ExitCode, 0);
+  const std::string whole = Catalog();
+  // The first F line's fields (line 3): F, bytes, last write, packed local time, digest, path.
+  const size_t line = whole.find("\nF\t") + 1;
+  const size_t lineEnd = whole.find('\n', line);
+  std::vector<std::string> fields;
+  for (size_t at = line; at <= lineEnd;) {
+    const size_t tab = std::min(whole.find('\t', at), lineEnd);
+    fields.push_back(whole.substr(at, tab - at));
+    at = tab + 1;
+  }
+  ASSERT_EQ(fields.size(), 6u);
+  struct Case {
+    const char* name;
+    size_t field;
+    std::string value;
+  } cases[] = {
+      {"a size below zero", 1, "-1"},
+      {"a size past INT64_MAX", 1, "9223372036854775808"},
+      {"a last write past INT64_MAX", 2, "99999999999999999999"},
+      {"a packed time past INT32_MAX", 3, "2147483648"},
+      {"a packed time no calendar has", 3, "0"},
+      {"a NUL byte in a path", 5, fields[5] + std::string(1, '\0')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> changed = fields;
+    changed[c.field] = c.value;
+    std::string text = whole.substr(0, line);
+    for (size_t i = 0; i < changed.size(); ++i) text += (i > 0 ? "\t" : "") + changed[i];
+    text += whole.substr(lineEnd);
+    // Sealed again, as a program that writes such lines would: its E line's digest matches.
+    const size_t record = text.find("M\t");
+    const size_t end = text.find("\nE\t") + 1;
+    const size_t digestAt = text.find('\t', end + 2) + 1;
+    text.replace(digestAt, 32, DigestOf(std::string_view(text).substr(record, end - record)).Hex());
+    MakeFileWithText(dir_ / "run/VeltrixCatalog.txt", text);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"/V"},
+          {"/Wnotes"},
+          {WinPath(dir_ / "src"), WinPath(dir_ / "other"), "/I"}}) {
+      RunResult refused = Run(args);
+      EXPECT_EQ(refused.ExitCode, 1) << args[0];
+      EXPECT_NE(refused.Out.find("Error: \"VeltrixCatalog.txt\" is no catalog VeltrixDate wrote: "
+                                 "line 3 is none of its lines, in the medium recorded whole from "
+                                 "line 2; it was left as it is.\r\n"),
+                std::string::npos)
+          << args[0] << ": " << refused.Out;
+      EXPECT_EQ(refused.Err, "") << args[0];
+      EXPECT_EQ(Catalog(), text);
+    }
+    EXPECT_FALSE(Exists(dir_ / "other"));
+  }
+}
+
 TEST_F(CatalogTest, TwoRecordingsAtOnceWaitForEachOtherAndBothAreWhole) {
   const std::string shared = dir_ / "shared.txt";
   for (const char* run : {"run", "run2"}) {

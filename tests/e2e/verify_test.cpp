@@ -499,6 +499,110 @@ TEST_F(VerifyTest, WhatCannotBeVerifiedIsRefusedInOneLine) {
   EXPECT_EQ(Verify({"/V3"}).ExitCode, 1);  // a medium the run did not make
 }
 
+TEST_F(VerifyTest, EachFileReadBackThatNoRunWroteIsRefusedInOneLine) {
+  const std::string script = ReadFile(dir_ / "run/VeltrixCopy.cmd");
+  const std::string sizeReport = ReadFile(dir_ / "run/sizefile.txt");
+  const std::string log = ReadFile(dir_ / "run/logfile.txt");
+  const std::string logLines = std::to_string(CountOf(log, "\r\n") + 1);
+  const std::string reportLines = std::to_string(CountOf(sizeReport, "\r\n") + 1);
+  const std::string totals = "  Total Blocks: 5   Total Kbytes: 10K  Available Kbytes: 0K\r\n";
+  // A block nested deeper than any path the command interpreter can name: the line of its 131st
+  // level is refused before the check walks them.
+  std::string deep = "pushd \"C:\\\" && (\r\n";
+  for (int level = 0; level < 20000; ++level) deep += "for /d %%A in (x) do (\r\n";
+  deep += "copy \"%%A\\x\"    \"E:\\OUT\\%%A\\\"\r\n";
+  for (int level = 0; level < 20000; ++level) deep += ")\r\n";
+  deep += "popd\r\n)\r\n";
+  const std::string logIsNot = "Error: logfile.txt is not a log VeltrixDate wrote: line ";
+  const std::string reportIsNot =
+      "Error: sizefile.txt is not a size report VeltrixDate wrote: line ";
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string content;
+    std::string expected;
+  } cases[] = {
+      {"a log line over 256 KiB", "logfile.txt", log + std::string(256 * 1024 + 1, 'x'),
+       logIsNot + logLines + " is longer than any it writes."},
+      {"a log's medium 2147483648", "logfile.txt", log + "Medium 2147483648: Files: 1" + totals,
+       logIsNot + logLines + " gives a medium's totals with a number no run writes."},
+      {"a log's medium below zero", "logfile.txt", log + "Medium -1: Files: 1" + totals,
+       logIsNot + logLines + " gives a medium's totals with a number no run writes."},
+      {"a log's files below zero", "logfile.txt", log + "Medium 2: Files: -1" + totals,
+       logIsNot + logLines + " gives a medium's totals with a number no run writes."},
+      {"a log's blocks past INT64_MAX", "logfile.txt",
+       log + "Medium 2: Files: 1  Total Blocks: 9223372036854775808   Total Kbytes: 0K\r\n",
+       logIsNot + logLines + " gives a medium's totals with a number no run writes."},
+      {"a log's medium past the last a run makes", "logfile.txt",
+       log + "Medium 100: Files: 1" + totals,
+       logIsNot + logLines + " gives the totals of medium 100, and a run makes at most 99."},
+      {"a log of another format", "logfile.txt",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01\0\0\r\n",
+                   11),
+       logIsNot + "1 is not the scan's first."},
+      {"a size report line over 128 KiB", "sizefile.txt",
+       sizeReport + "           2,048 " + std::string(128 * 1024, 'x') + "\r\n",
+       reportIsNot + reportLines + " is none of its lines."},
+      {"a size past INT64_MAX", "sizefile.txt", sizeReport + "9,223,372,036,854,777,856 C:\\x\r\n",
+       reportIsNot + reportLines + " is none of its lines."},
+      {"a size below zero", "sizefile.txt", sizeReport + "          -2,048 C:\\x\r\n",
+       reportIsNot + reportLines + " is none of its lines."},
+      {"a size that brings the total past INT64_MAX", "sizefile.txt",
+       sizeReport + "9,223,372,036,854,773,760 C:\\x\r\n",
+       reportIsNot + reportLines + " is none of its lines."},
+      {"a size of no whole blocks", "sizefile.txt", sizeReport + "           1,000 C:\\x\r\n",
+       reportIsNot + reportLines + " is none of its lines."},
+      {"a script line over 16 KiB", "VeltrixCopy.cmd", script + std::string(16 * 1024 + 1, 'x'),
+       "Error: VeltrixCopy.cmd is not a script VeltrixDate wrote: line " +
+           std::to_string(CountOf(script, "\r\n") + 1) + " is longer than any it writes."},
+      {"a script block nested 20,000 deep", "VeltrixCopy.cmd", deep,
+       "Error: VeltrixCopy.cmd is not a script VeltrixDate wrote, or is cut short: line 132 is "
+       "none of its lines."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script);
+    MakeFileWithText(dir_ / "run/sizefile.txt", sizeReport);
+    MakeFileWithText(dir_ / "run/logfile.txt", log);
+    MakeFileWithText(dir_ / ("run/" + std::string(c.file)), c.content);
+    RunResult r = Verify({"/V"});
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(r.Out, c.expected + "\r\n");
+    EXPECT_EQ(r.Err, "");
+    EXPECT_FALSE(Exists(dir_ / "run/verifyfile.txt")) << "a refusal leaves no report";
+  }
+  // A link to a device that never ends is no file the run left: the check ends all the same, where
+  // reading the script's bytes for the catalog's record of the plan once went on forever.
+  for (const char* file : {"VeltrixCopy.cmd", "sizefile.txt", "logfile.txt", "listfile.txt"}) {
+    for (const char* device : {"/dev/zero", "/dev/urandom"}) {
+      SCOPED_TRACE(std::string(file) + " -> " + device);
+      MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script);
+      MakeFileWithText(dir_ / "run/sizefile.txt", sizeReport);
+      MakeFileWithText(dir_ / "run/logfile.txt", log);
+      const std::string kept = ReadFile(dir_ / ("run/" + std::string(file)));
+      fs::remove(dir_ / ("run/" + std::string(file)));
+      fs::create_symlink(device, dir_ / ("run/" + std::string(file)));
+      RunResult r = Verify({"/V"});
+      fs::remove(dir_ / ("run/" + std::string(file)));
+      MakeFileWithText(dir_ / ("run/" + std::string(file)), kept);
+      // The log and the list only add to what the script and the size report tell.
+      const bool needed =
+          std::string(file) == "VeltrixCopy.cmd" || std::string(file) == "sizefile.txt";
+      EXPECT_EQ(r.ExitCode, needed ? 1 : 0) << r.Out;
+      if (needed) {
+        EXPECT_EQ(r.Out.rfind("Error: " + std::string(file), 0), 0u) << r.Out;
+        EXPECT_EQ(CountOf(r.Out, "\r\n"), 1u) << r.Out;
+      }
+    }
+  }
+  // The files as the run wrote them are verified still.
+  MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script);
+  MakeFileWithText(dir_ / "run/sizefile.txt", sizeReport);
+  MakeFileWithText(dir_ / "run/logfile.txt", log);
+  EXPECT_EQ(Verify({"/V"}).ExitCode, 0);
+}
+
 TEST(VerifyByDesign, FilesTheScriptCannotCopyAreCountedFromTheLog) {
   TempDir dir;
   MakeDir(dir / "src");
@@ -511,6 +615,28 @@ TEST(VerifyByDesign, FilesTheScriptCannotCopyAreCountedFromTheLog) {
   EXPECT_EQ(r.ExitCode, 0) << r.Out;
   EXPECT_NE(r.Out.find("Verified 1 files, 2K: 1 equal, 0 missing, 0 different, 0 unreadable; 1 "
                        "left out by design (\"Script cannot copy file\" in logfile.txt)\r\n"),
+            std::string::npos)
+      << r.Out;
+}
+
+TEST(VerifyByDesign, ANameThatBreaksALogLineGivesNoTotals) {
+  // On Linux a name holds a line feed: its trace and its "Script cannot copy file" line then read
+  // back as two, the second a medium's totals with a number no run writes, or with totals no
+  // medium has. Only the log's closing lines are its totals.
+  TempDir dir;
+  MakeDir(dir / "src");
+  MakeDir(dir / "run");
+  MakeFileWithText(dir / "src/kept.txt", "kept");
+  const std::string totals = "  Total Blocks: 5   Total Kbytes: 10K  Available Kbytes: 0K";
+  MakeFileWithText(dir / ("src/x\nMedium 2147483648: Files: 1" + totals), "?");
+  MakeFileWithText(dir / ("src/y\nAlloc:0   max: 0" + totals + "\nMedium 2: Files: 7" + totals),
+                   "?");
+  ASSERT_EQ(RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run").ExitCode, 0);
+  ASSERT_NE(ReadFile(dir / "run/logfile.txt").find("\nMedium 2147483648: "), std::string::npos);
+  ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {}).ExitCode, 0);
+  RunResult r = RunProgram({"/V"}, dir / "run");
+  EXPECT_EQ(r.ExitCode, 0) << r.Out;
+  EXPECT_NE(r.Out.find("Verified 1 files, 2K: 1 equal, 0 missing, 0 different, 0 unreadable; "),
             std::string::npos)
       << r.Out;
 }

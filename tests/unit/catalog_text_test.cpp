@@ -134,6 +134,54 @@ TEST(CatalogText, ADamagedLineIsNamedAndItsMediumLeftOut) {
             std::vector<std::string>{"line 20: is no line of a recorded medium; left out"});
 }
 
+// text with the record from its M line at from sealed again: its E line's digest made to match.
+std::string Resealed(std::string text, size_t from) {
+  const size_t end = text.find("\nE\t", from) + 1;
+  const size_t digestAt = text.find('\t', end + 2) + 1;
+  text.replace(digestAt, 32, DigestOf(std::string_view(text).substr(from, end - from)).Hex());
+  return text;
+}
+
+TEST(CatalogText, AWholeRecordWithALineNoneWritesRefusesTheCatalog) {
+  const std::string whole = Catalog({Medium("first"), Medium("second")});
+  // The second medium's M line is line 8, its first F line 9: 5 bytes, time 1797172971.
+  struct Case {
+    const char* name;
+    std::string from, to;
+    size_t line;
+  } cases[] = {
+      {"a size below zero", "F\t5\t", "F\t-5\t", 9},
+      {"a size past INT64_MAX", "F\t5\t", "F\t9223372036854775808\t", 9},
+      // With the next file's 0 and 4,294,967,296 bytes the medium holds more than 64 bits count.
+      {"sizes that add up past INT64_MAX", "F\t5\t", "F\t9223372036854775807\t", 11},
+      {"a write time past INT64_MAX", "\t1797172971\t", "\t9223372036854775808\t", 9},
+      {"a packed time past INT32_MAX", "\t1516993677\t", "\t2147483648\t", 9},
+      {"a packed time of month 0", "\t1516993677\t", "\t1510702221\t", 9},
+      {"a NUL byte in a name", "a%09tab", std::string("a\0tab", 5), 9},
+      {"a line of no kind", "F\t5\t", "X\t5\t", 9},
+      {"a label with a NUL byte", "M\tsecond", std::string("M\tsec\0nd", 9), 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t record = whole.find("M\tsecond");
+    std::string text = whole;
+    const size_t at = text.find(c.from, record);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, c.from.size(), c.to);
+    TCatalogText catalog;
+    // Changed but not sealed, it is a record damaged since: left out.
+    ASSERT_EQ(ParseCatalog(text, catalog), TCatalogRead::kRead);
+    EXPECT_EQ(catalog.Media.size(), 1u);
+    EXPECT_EQ(catalog.Warnings.size(), 1u);
+    EXPECT_EQ(ParseCatalog(Resealed(text, record), catalog), TCatalogRead::kDamaged);
+    EXPECT_EQ(catalog.Damage, "line " + std::to_string(c.line) +
+                                  " is none of its lines, in the medium recorded whole from "
+                                  "line 8");
+    EXPECT_TRUE(catalog.Media.empty());
+    EXPECT_TRUE(catalog.Files.empty());
+  }
+}
+
 TEST(CatalogText, AFileOfAnotherFormatIsNotRead) {
   for (const char* text : {"VeltrixCatalog 2\n", "VeltrixCatalog 1 \n", "name,size,digest\n",
                            "\xEF\xBB\xBFVeltrixCatalog 2\r\n", "VeltrixCatalog 10\n"}) {
