@@ -115,7 +115,7 @@ void RefuseUnwritableCatalog(const std::string& path) {
   Platform& platform = Platform::Current();
   if (platform.CanAppendTo(path)) return;
   Refuse("The catalog \"" + path + "\" cannot be written (" + platform.LastErrorText() +
-         "): a medium found whole could not be recorded there; nothing was checked.");
+         "): a medium could not be recorded there once found whole, so nothing was checked.");
 }
 
 int FindMediumByLabel(const TCatalogText& catalog, std::string_view label) {

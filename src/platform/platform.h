@@ -62,8 +62,8 @@ struct TVolumeRoom {
   // Whether it is a FAT file system (FAT12, FAT16, FAT32), which holds no file of 4 GiB or more.
   enum class TFat : uint8_t { kUnknown, kFat, kNotFat };
   TFat Fat = TFat::kUnknown;
-  std::string TypeName;     // as the system names it: vfat, exfat, fuseblk, FAT32, NTFS
-  int64_t FreeEntries = 0;  // files and directories it may still hold (inodes); 0 where untold
+  std::string TypeName;      // as the system names it: vfat, exfat, fuseblk, FAT32, NTFS
+  int64_t FreeEntries = -1;  // files and directories it may still hold (inodes); -1 where untold
   bool ReadOnly = false;
   std::string Volume;  // what tells it from other volumes: two directories on it give the same
 };

@@ -116,7 +116,7 @@ TCannotCopy TClusterRoom::WhyNever(size_t entry) {
 }
 
 TCannotCopy TClusterRoom::WhyNot(size_t entry) {
-  if (model_.FreeEntries <= 0) return TCannotCopy::kNone;
+  if (model_.FreeEntries < 0) return TCannotCopy::kNone;
   int64_t made = 0;
   Grow(entry, TGrow::kAsk, &made);
   return entries_ + 1 + made > model_.FreeEntries ? TCannotCopy::kNoEntryLeft : TCannotCopy::kNone;

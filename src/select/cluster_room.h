@@ -26,8 +26,9 @@ struct TClusterModel {
   bool Fat = false;
   // Directories above the destination that the script makes too.
   int32_t DirectoriesAbove = 0;
-  // The files and directories the volume has entries (inodes) left for; 0 where it tells none.
-  int64_t FreeEntries = 0;
+  // The files and directories the volume has entries (inodes) left for, none at 0; -1 where it
+  // tells none.
+  int64_t FreeEntries = -1;
 };
 
 class TClusterRoom : public TRecordRoom {

@@ -146,6 +146,12 @@ std::string NothingFitsLine(const TMediumPlan& medium, const std::string& freeSp
                             int64_t capacityBlocks, int64_t clusterBytes) {
   // /SFREE took what the volume has: no other /S would help, the volume itself is full.
   if (medium.Number == 1 && !freeSpaceOf.empty()) {
+    // Its entries (inodes) may run out before its room does.
+    for (const TPlanStep& step : medium.Steps) {
+      if (step.Reason != TCannotCopy::kNoEntryLeft) continue;
+      return "Error - not even one file was able to fit - /SFREE: the volume of " + freeSpaceOf +
+             " has no entry (inode) left for even one file";
+    }
     std::string line =
         "Error - not even one file was able to fit - /SFREE: the stick is full, the volume of ";
     line += freeSpaceOf;

@@ -122,7 +122,7 @@ struct TRunState {
   bool VolumeIsFat = false;          // /SFREE on FAT12, 16 or 32: no file of 4 GiB or more
   std::string ClusterNote;           // the log's and the summary's words for the model
   int32_t DirectoriesAboveDest = 0;  // that the script makes above the destination
-  int64_t VolumeFreeEntries = 0;     // the files and directories the volume has room for; 0: untold
+  int64_t VolumeFreeEntries = -1;  // the files and directories the volume has room for; -1: untold
   std::string FreeSpaceOf;  // /SFREE: the directory whose volume's free space is the capacity
   std::vector<std::string> FormatWarnings;  // a format of the scripts not written, and why
   std::vector<TSideFile> SideFiles;         // written whole, not yet published

@@ -476,8 +476,8 @@ TEST_F(CatalogTest, ACatalogThatCannotBeWrittenIsRefusedBeforeTheCheck) {
     EXPECT_EQ(refused.ExitCode, 1);
     EXPECT_EQ(refused.Out, "Error: The catalog \"" + WinPath(c.catalog) + "\" cannot be written (" +
                                c.why +
-                               "): a medium found whole could not be recorded there; nothing was "
-                               "checked.\r\n");
+                               "): a medium could not be recorded there once found whole, so "
+                               "nothing was checked.\r\n");
     // Nothing was checked: no report, and nothing made for the catalog.
     EXPECT_FALSE(Exists(dir_ / "run/verifyfile.txt"));
     EXPECT_FALSE(Exists(dir_ / "gone"));

@@ -169,6 +169,32 @@ TEST(InodeStick, AMediumItsEntriesEndSaysSoAndTheNextTakesTheRest) {
   EXPECT_EQ(copied, source);
 }
 
+// A volume whose entries (inodes) are all used, with room left: nothing can be planned onto it,
+// and the refusal says why; a count of none left is no count untold.
+TEST(InodeStick, AVolumeWithNoEntryLeftTakesNoFile) {
+  TempDir dir;
+  MakeDir(dir / "stick");
+  Mounted stick({"-t", "tmpfs", "-o", "size=8m,nr_inodes=16", "tmpfs", dir / "stick"});
+  if (!stick.Made()) GTEST_SKIP() << "mounting is not permitted here";
+  MakeDir(dir / "stick/backup-parent");
+  // Fill every entry left: the last touch fails, and leaves the volume with none.
+  RunExecutable(
+      {"/bin/sh", "-c",
+       "i=0; while touch " + dir / "stick/backup-parent/e$i" + " 2>/dev/null; do i=$((i+1)); done"},
+      "/", {});
+  MakeDir(dir / "src");
+  MakeFile(dir / "src/a.txt", 100, "2020-01-01 10:00:00");
+  MakeDir(dir / "run");
+  RunResult run = RunProgram({dir / "src", dir / "stick/backup-parent/new", "/SFREE"}, dir / "run");
+  EXPECT_EQ(run.ExitCode, 1) << run.Out;
+  EXPECT_NE(run.Out.find("Error - not even one file was able to fit - /SFREE: the volume of " +
+                         WinPath(dir / "stick/backup-parent") +
+                         " has no entry (inode) left for even one file\r\n"),
+            std::string::npos)
+      << run.Out;
+  EXPECT_FALSE(Exists(dir / "run/VeltrixCopy.sh"));
+}
+
 // A stick too full for the plan: its errors name /SFREE and say the stick is full, since no other
 // /S would help. A tmpfs of 256 KiB stands for it.
 TEST(FullStick, SFreeSaysTheStickIsFull) {

@@ -132,8 +132,10 @@ class PosixPlatform : public Platform {
                     : type == kExfat ? "exfat"
                     : type == kFuse  ? "fuseblk"
                                      : "";
-    // A FUSE file system's inode count may be anything (exfat-fuse gives its free clusters).
-    room.FreeEntries = vfs.f_files > 0 && type != kFuse ? static_cast<int64_t>(vfs.f_favail) : 0;
+    // A FUSE file system's inode count may be anything (exfat-fuse gives its free clusters); one
+    // that counts no inodes at all (f_files 0) has no such limit. One that counts them and has none
+    // left holds no further file.
+    room.FreeEntries = vfs.f_files > 0 && type != kFuse ? static_cast<int64_t>(vfs.f_favail) : -1;
     room.ReadOnly = (vfs.f_flag & ST_RDONLY) != 0;
     struct stat st;
     if (stat(posixDir.c_str(), &st) != 0) return Failed(errno);
