@@ -1,6 +1,7 @@
 // Checking a medium: /V reads the medium's script, finds every file it copies at its destination,
 // and compares the bytes with the source's.
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -389,18 +390,20 @@ TEST_F(VerifyTest, ACopyShownByAMountOfItsSourceIsNoCopy) {
     Mounted probe({"-t", "tmpfs", "tmpfs", layers + "/tmpfs"});
     if (!probe.Made()) GTEST_SKIP() << "mounting is not permitted here";
   }
-  auto overlay = [&](const std::string& lower, const std::string& at) {
-    fs::remove_all(layers + "/upper");
-    fs::remove_all(layers + "/work");
-    MakeDir(layers + "/upper");
-    MakeDir(layers + "/work");
-    return std::vector<std::string>{
-        "-t",
-        "overlay",
-        "overlay",
-        "-o",
-        "lowerdir=" + lower + ",upperdir=" + layers + "/upper,workdir=" + layers + "/work",
-        at};
+  // own: the upper and work directories' suffix, so that two overlays may stand at once.
+  auto overlay = [&](const std::string& lower, const std::string& at, const std::string& own = "") {
+    const std::string upper = layers + "/upper" + own;
+    const std::string work = layers + "/work" + own;
+    fs::remove_all(upper);
+    fs::remove_all(work);
+    MakeDir(upper);
+    MakeDir(work);
+    return std::vector<std::string>{"-t",
+                                    "overlay",
+                                    "overlay",
+                                    "-o",
+                                    "lowerdir=" + lower + ",upperdir=" + upper + ",workdir=" + work,
+                                    at};
   };
   const std::string sub = copied_ + "/sub";
   const std::string cLine = "\"" + D() + "\\sub\\c.txt\" from \"" + S() + "\\sub\\c.txt\"";
@@ -413,6 +416,8 @@ TEST_F(VerifyTest, ACopyShownByAMountOfItsSourceIsNoCopy) {
     std::function<std::vector<std::string>()> mount;
     std::string expected;  // the verifyfile.txt line or the console's refusal; empty: all equal
     bool empty = false;    // the mount starts empty: the copy is put in it as cp -a makes it
+    // A mount made first, which the one above is made of.
+    std::function<std::vector<std::string>()> under = nullptr;
   } cases[] = {
       {"the source's sub directory bound over the copy's",
        [&] {
@@ -430,6 +435,13 @@ TEST_F(VerifyTest, ACopyShownByAMountOfItsSourceIsNoCopy) {
       {"the source's sub directory an overlay of the copy's",
        [&] { return overlay(sub, src + "/sub"); },
        "Not a copy (the source itself, shown by an overlay mount): " + cLine},
+      {"an overlay of an overlay of the source's sub directory over the copy's",
+       [&] { return overlay(layers + "/inner", sub); },
+       "Not a copy (the source itself, shown by an overlay mount): " + cLine, false,
+       [&] {
+         MakeDir(layers + "/inner");
+         return overlay(src + "/sub", layers + "/inner", "-inner");
+       }},
       {"an overlay of a real copy", [&] { return overlay(layers + "/realsub", sub); }, ""},
       {"a real copy on another file system",
        [&] {
@@ -439,6 +451,11 @@ TEST_F(VerifyTest, ACopyShownByAMountOfItsSourceIsNoCopy) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::optional<Mounted> under;
+    if (c.under) {
+      under.emplace(c.under());
+      ASSERT_TRUE(under->Made());
+    }
     Mounted mount(c.mount());
     ASSERT_TRUE(mount.Made());
     if (c.empty) {

@@ -102,7 +102,7 @@ const OverlayLayers::TMount* OverlayLayers::MountOf(int fd) {
   return nullptr;
 }
 
-std::optional<TFileIdentity> OverlayLayers::LayerFileOf(int fd) {
+std::optional<TFileIdentity> OverlayLayers::LayerFileOf(int fd, int depth) {
   struct statfs fsInfo;
   if (fstatfs(fd, &fsInfo) != 0 || static_cast<long>(fsInfo.f_type) != kOverlayMagic) return {};
   const TMount* mount = MountOf(fd);
@@ -124,7 +124,18 @@ std::optional<TFileIdentity> OverlayLayers::LayerFileOf(int fd) {
   if (mount->Root != "/") below = mount->Root + below;
   for (const std::string& layer : mount->Layers) {
     struct stat st;
-    if (fstatat(AT_FDCWD, (layer + below).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const std::string layerFile = layer + below;
+    if (fstatat(AT_FDCWD, layerFile.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      // The kernel stacks overlays two deep at most; a few more levels cost nothing.
+      constexpr int kDeepest = 8;
+      if (S_ISREG(st.st_mode) && depth < kDeepest) {
+        const int inner = open(layerFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (inner >= 0) {
+          std::optional<TFileIdentity> deeper = LayerFileOf(inner, depth + 1);
+          close(inner);
+          if (deeper) return deeper;
+        }
+      }
       return TFileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
     }
     if (errno != ENOENT) return {};

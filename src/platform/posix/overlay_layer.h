@@ -18,9 +18,11 @@ class OverlayLayers {
   // file it shows (the upper layer's where that holds the name, else the first lower layer's that
   // does); nothing elsewhere, or where the layers cannot be reached from this process (a mount
   // made in another mount namespace).
-  std::optional<TFileIdentity> LayerFileOf(int fd);
+  // A layer's file that lies on an overlay itself is followed down to the file it shows in turn.
+  std::optional<TFileIdentity> LayerFileOf(int fd) { return LayerFileOf(fd, 0); }
 
  private:
+  std::optional<TFileIdentity> LayerFileOf(int fd, int depth);
   struct TMount {
     std::string Root;   // the directory of the overlay that is mounted, "/" for its whole
     std::string Point;  // where it is mounted
