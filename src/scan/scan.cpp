@@ -194,14 +194,24 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
   static std::vector<uint64_t> nameHashes;
   nameHashes.clear();
   bool needsListing = false;
-  // The run's own files, being written, are no part of any plan.
+  // The run's own files, being written, are no part of any plan; nor is the catalog a check of
+  // its media adds to, wherever it lies: a medium's copy of it would differ from it once another
+  // medium is recorded.
   const bool runDirectory =
       !RunState.RunDirectory.empty() && SameIgnoringCase(dir, RunState.RunDirectory);
+  const std::string_view catalog = RunState.CatalogFile;
+  const size_t catalogName = catalog.rfind('\\') + 1;  // 0 when it holds no directory
+  const bool catalogDirectory =
+      catalogName > 0 && SameIgnoringCase(dir, catalog.substr(0, catalogName));
   for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
        found = FindNext(find, rec)) {
     CheckInterrupt();
     if (rec.Name == "." || rec.Name == "..") continue;
-    if (runDirectory && (rec.Attr & faDirectory) == 0 && IsRunFileName(rec.Name)) continue;
+    if ((rec.Attr & faDirectory) == 0 &&
+        ((runDirectory && IsRunFileName(rec.Name)) ||
+         (catalogDirectory && SameIgnoringCase(rec.Name, catalog.substr(catalogName))))) {
+      continue;
+    }
     nameHashes.push_back(CaseFoldedHash(rec.Name));
     if (!needsListing && !IsAscii(rec.Name)) needsListing = !CanScriptWrite(rec.Name);
     if ((rec.Attr & faDirectory) != 0) {

@@ -101,6 +101,10 @@ struct TRunState {
   // The current directory, full, as the scan's paths spell it: the run's own files there are
   // never planned. Empty when it is not known.
   std::string RunDirectory;
+  // The catalog a check of this run's media adds to (/K, or the one of the run's directory), full:
+  // never planned either, wherever it lies, as its copy would differ once a medium is recorded.
+  // Empty when it is not known.
+  std::string CatalogFile;
 
   TWildcardListings WildcardListings;
 
@@ -157,7 +161,7 @@ std::string MediumFileName(std::string_view name, int32_t number);
 
 // Whether name is that of a file a run writes in its directory: logfile.txt, listfile.txt, each
 // medium's scripts (also while they are partial), copy commands and size report, and what /V
-// writes; letter case ignored.
+// writes there (its report, the catalog); letter case ignored.
 bool IsRunFileName(std::string_view name);
 
 // Gives every field its starting value again, closing nothing (a finished run's files are closed).
