@@ -85,6 +85,10 @@ struct TRunState {
   std::vector<std::string> SwitchWarnings;  // a switch value not used, and what was used instead
   bool DefaultCapacity = false;             // no /S: the capacity in use is said all the same
   int64_t UnlistableDirectories = 0;        // not listed, or listed only in part
+  // Links the scan did not follow, whose targets are on no medium: to directories (junctions too),
+  // and to nothing.
+  int64_t LinksToDirectories = 0;
+  int64_t DanglingLinks = 0;
   std::unordered_set<std::string> ExcludeEntriesMatched;  // while the scan runs
   std::vector<std::string> ExcludeEntriesUnmatched;       // once it has run
   // The destination is below the source, where it does not exist yet; and no exclude entry leaves

@@ -47,6 +47,26 @@ void WarnOfFilesNoScriptCopies() {
                     "copy file\" in logfile.txt");
 }
 
+// Links the scan did not follow: what they lead to is on no medium.
+void WarnOfLinksNotFollowed() {
+  const int64_t toDirectories = RunState.LinksToDirectories;
+  const int64_t dangling = RunState.DanglingLinks;
+  const int64_t n = CheckedAdd(toDirectories, dangling);
+  if (n == 0) return;
+  std::string kinds;
+  if (toDirectories > 0) {
+    kinds = std::to_string(toDirectories) +
+            (toDirectories == 1 ? " to a directory" : " to directories");
+  }
+  if (dangling > 0) {
+    if (!kinds.empty()) kinds += ", ";
+    kinds += std::to_string(dangling) + " leading nowhere";
+  }
+  Console().WriteLn("Warning: " + Counted(n, "link was", "links were") + " not followed (" + kinds +
+                    "), and what " + (n == 1 ? "it leads" : "they lead") +
+                    " to is on no medium; see \"Link not followed\" in logfile.txt");
+}
+
 // What no medium took for lack of room.
 void WarnOfFilesNotTaken() {
   const int64_t files = RunState.Plan.NotTakenFiles;
@@ -95,6 +115,7 @@ void WriteRunWarnings() {
                     " could not be listed, and the files not listed are on no medium; see "
                     "\"Cannot list directory\" in logfile.txt");
   }
+  WarnOfLinksNotFollowed();
   if (const auto& unmatched = RunState.ExcludeEntriesUnmatched; !unmatched.empty()) {
     std::string line =
         "Warning: " +
