@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "platform/dos_datetime.h"
@@ -20,6 +21,18 @@ constexpr DWORD kNameSurrogateBit = 0x20000000;
 bool IsLink(const WIN32_FIND_DATAW& data) {
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   return data.dwReserved0 == 0 || (data.dwReserved0 & kNameSurrogateBit) != 0;
+}
+
+// A name as the program's paths can hold it. No Windows name holds a separator, but Wine passes a
+// Linux name's backslash on as it is (back\slash beside the directory back): that name would
+// stand for another file in every path built from it. It reads as '?', a character no Windows
+// name has either, so that it is the name of no other file and is reported as one the script
+// cannot copy, as the Linux build reads it.
+std::string ListedName(std::wstring_view wide) {
+  std::string name = FromWide(wide);
+  std::replace(name.begin(), name.end(), '\\', '?');
+  std::replace(name.begin(), name.end(), '/', '?');
+  return name;
 }
 
 class EmptyEnumeration : public DirEnumeration {
@@ -76,7 +89,7 @@ class Win32Enumeration : public DirEnumeration {
         size = (uint64_t{target.Info.nFileSizeHigh} << 32) | target.Info.nFileSizeLow;
       }
     }
-    rec.Name = FromWide(data_.cFileName);
+    rec.Name = ListedName(data_.cFileName);
     rec.Attr = attr;
     rec.Time = rec.Link == TLinkNotFollowed::kNone ? PackedLocalTime(written) : 0;
     rec.WriteTime = rec.Link == TLinkNotFollowed::kNone ? WriteTimeOf(written) : 0;
@@ -140,7 +153,7 @@ bool ListEveryEntry(const std::string& dir, std::vector<TNameEntry>& entries) {
     TEntryKind kind = directory ? TEntryKind::kDirectory : TEntryKind::kFile;
     if (IsLink(data)) kind = directory ? TEntryKind::kLinkToDirectory : TEntryKind::kLinkToFile;
     const bool hidden = (attr & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-    entries.push_back({FromWide(name), kind, hidden, FromWide(data.cAlternateFileName)});
+    entries.push_back({ListedName(name), kind, hidden, FromWide(data.cAlternateFileName)});
   }
   const DWORD failure = GetLastError();
   FindClose(handle);
