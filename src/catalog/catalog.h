@@ -14,7 +14,6 @@
 
 namespace veltrix {
 
-inline constexpr const char* kCatalogName = "VeltrixCatalog.txt";
 // How long a recording waits for another program that is adding to the same catalog.
 inline constexpr int kCatalogWaitSeconds = 60;
 

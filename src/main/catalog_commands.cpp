@@ -20,12 +20,6 @@ namespace veltrix {
 
 namespace {
 
-// The catalog /K names, as a full path; VeltrixCatalog.txt in the current directory without it.
-std::string CatalogPath() {
-  const std::string given = GetSwitchValueText('K');
-  return given.empty() ? std::string(kCatalogName) : FullPathName(given);
-}
-
 std::string Files(size_t n) {
   return Commaize(static_cast<int64_t>(n)) + (n == 1 ? " file" : " files");
 }
@@ -83,6 +77,11 @@ void NoteCheck(const std::string& catalogPath, const TCatalogMedium& medium, boo
 }
 
 }  // namespace
+
+std::string CatalogPath() {
+  const std::string given = GetSwitchValueText('K');
+  return given.empty() ? std::string(kCatalogName) : FullPathName(given);
+}
 
 int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
   const std::string catalogPath = CatalogPath();

@@ -16,6 +16,9 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root);
 // /W<text>: the catalog's files whose path holds text; returns the exit code.
 int32_t LookUpFromCommandLine();
 
+// The catalog /K names, as a full path; VeltrixCatalog.txt in the current directory without it.
+std::string CatalogPath();
+
 // /I: the catalog's files, which the scan leaves out (RunState.Catalogued).
 void ReadCatalogForIncrementalRun();
 

@@ -38,6 +38,7 @@ void HoldRunDirectory() {
 
 void CreateRunFiles() {
   RunState.RunDirectory = AddBackslash(FullPathName("."));
+  RunState.CatalogFile = FullPathName(CatalogPath());
   RemoveEarlierScript();
   RunState.LogFile.Create();
   RunState.ListFile.Create();

@@ -26,6 +26,13 @@ inline constexpr uint32_t faDirectory = 16;
 inline constexpr uint32_t faArchive = 32;
 inline constexpr uint32_t faAnyFile = 63;
 
+// A link that a walk of the tree does not follow, as a listing asked for them shows it.
+enum class TLinkNotFollowed : uint8_t {
+  kNone,  // no such link: a file, a directory, or a link to a file, which stands for its target
+  kToDirectory,  // a symbolic link to a directory, or a junction: entered, a cycle would never end
+  kDangling,     // a symbolic link to nothing the system can reach
+};
+
 // One directory entry, as an enumeration returns it.
 struct TSearchRec {
   std::string Name;  // long name, without a path
@@ -37,6 +44,13 @@ struct TSearchRec {
   int64_t WriteTime = 0;
   uint32_t SizeHigh = 0;
   uint32_t SizeLow = 0;
+  // A link a walk does not follow, only from a listing asked for them
+  // (DirEnumeration::ShowLinksNotFollowed); its attributes, time and size are 0 then. Where it
+  // points: the full path of the directory it leads to, in the program's form; for a dangling
+  // link its own text (empty where the system does not tell it), and why it leads nowhere.
+  TLinkNotFollowed Link = TLinkNotFollowed::kNone;
+  std::string LinkTarget;
+  std::string LinkFailure;
 };
 
 // What an entry of a directory is, as the directory itself shows it: a link is not followed, but
@@ -98,6 +112,9 @@ class DirEnumeration {
   // Once Next has returned false: why the listing ended before its end, in words; empty when it
   // reached its end.
   virtual std::string FailureText() { return {}; }
+  // From now on Next returns the links a walk does not follow (TSearchRec::Link) as well, which it
+  // passes over otherwise: a walk that leaves out what they lead to can say so.
+  virtual void ShowLinksNotFollowed() {}
 };
 
 // An open file: a text file of the run, or one of the standard streams.

@@ -155,6 +155,27 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
   if (static_cast<uint32_t>(rec.Time) > RunState.FutureFrom) NoteFutureFile(dir, rec);
 }
 
+// A link the scan does not follow: what it leads to is on no medium, so the log names it with
+// where it points, and the console counts it. One to a directory the exclude list names is left
+// out as asked, as that directory would be.
+void NoteLinkNotFollowed(const std::string& dir, const TSearchRec& rec) {
+  const std::string path = dir + rec.Name;
+  if (rec.Link == TLinkNotFollowed::kToDirectory && IsExcluded(path)) {
+    RunState.LogFile.WriteLn("##### Exclude File Match: Skipping files in path: \"" + path + "\"");
+    return;
+  }
+  std::string line = "Link not followed \"" + path + "\" -> \"" + rec.LinkTarget + "\": ";
+  if (rec.Link == TLinkNotFollowed::kToDirectory) {
+    RunState.LinksToDirectories = CheckedAdd(RunState.LinksToDirectories, int64_t{1});
+    line += "it leads to a directory";
+  } else {
+    RunState.DanglingLinks = CheckedAdd(RunState.DanglingLinks, int64_t{1});
+    line += "it leads nowhere";
+    if (!rec.LinkFailure.empty()) line += " (" + rec.LinkFailure + ")";
+  }
+  RunState.LogFile.WriteLn(line);
+}
+
 // Whether the script can write name as it is, in the command interpreter's code page.
 bool CanScriptWrite(const std::string& name) {
   std::string text;
@@ -194,14 +215,29 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
   static std::vector<uint64_t> nameHashes;
   nameHashes.clear();
   bool needsListing = false;
-  // The run's own files, being written, are no part of any plan.
+  // The run's own files, being written, are no part of any plan; nor is the catalog a check of
+  // its media adds to, wherever it lies: a medium's copy of it would differ from it once another
+  // medium is recorded.
   const bool runDirectory =
       !RunState.RunDirectory.empty() && SameIgnoringCase(dir, RunState.RunDirectory);
+  const std::string_view catalog = RunState.CatalogFile;
+  const size_t catalogName = catalog.rfind('\\') + 1;  // 0 when it holds no directory
+  const bool catalogDirectory =
+      catalogName > 0 && SameIgnoringCase(dir, catalog.substr(0, catalogName));
+  find.ShowLinksNotFollowed = true;
   for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
        found = FindNext(find, rec)) {
     CheckInterrupt();
     if (rec.Name == "." || rec.Name == "..") continue;
-    if (runDirectory && (rec.Attr & faDirectory) == 0 && IsRunFileName(rec.Name)) continue;
+    if (rec.Link != TLinkNotFollowed::kNone) {
+      NoteLinkNotFollowed(dir, rec);
+      continue;
+    }
+    if ((rec.Attr & faDirectory) == 0 &&
+        ((runDirectory && IsRunFileName(rec.Name)) ||
+         (catalogDirectory && SameIgnoringCase(rec.Name, catalog.substr(catalogName))))) {
+      continue;
+    }
     nameHashes.push_back(CaseFoldedHash(rec.Name));
     if (!needsListing && !IsAscii(rec.Name)) needsListing = !CanScriptWrite(rec.Name);
     if ((rec.Attr & faDirectory) != 0) {

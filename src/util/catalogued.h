@@ -13,6 +13,9 @@
 
 namespace veltrix {
 
+// The catalog of a run's directory, where /K names no other: a file of the program's own.
+inline constexpr const char* kCatalogName = "VeltrixCatalog.txt";
+
 class TCataloguedFiles {
  public:
   // The labels of the media, by the number Add is given.

@@ -16,6 +16,7 @@ bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFind
     if (handle.Failure.empty()) handle.Failure = "it cannot be opened";
     return false;
   }
+  if (handle.ShowLinksNotFollowed) handle.Enumeration->ShowLinksNotFollowed();
   return FindNext(handle, rec);
 }
 

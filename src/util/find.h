@@ -16,6 +16,9 @@ struct TFindHandle {
   // Once FindFirst or FindNext has returned false: why the directory could not be listed, or its
   // listing ended early, in the system's words; empty when it was listed to its end.
   std::string Failure;
+  // Set before FindFirst: the links a walk does not follow are returned too (TSearchRec::Link),
+  // with no attributes, which every mask passes.
+  bool ShowLinksNotFollowed = false;
 };
 
 // The first entry matching pattern whose hidden, system, volume-label and directory attributes are

@@ -19,7 +19,8 @@ std::string MediumFileName(std::string_view name, int32_t number) {
 bool IsRunFileName(std::string_view name) {
   static const std::unordered_set<std::string> names = [] {
     std::unordered_set<std::string> all{UpperCase(RunState.LogFile.Name()),
-                                        UpperCase(RunState.ListFile.Name()), "VERIFYFILE.TXT"};
+                                        UpperCase(RunState.ListFile.Name()), "VERIFYFILE.TXT",
+                                        UpperCase(kCatalogName)};
     for (int32_t m = 1; m <= kMaxMedia; ++m) {
       for (const char* file : {kCopyCommandsName, kSizeReportName}) {
         all.insert(UpperCase(MediumFileName(file, m)));

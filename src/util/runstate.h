@@ -87,6 +87,10 @@ struct TRunState {
   std::vector<std::string> SwitchWarnings;  // a switch value not used, and what was used instead
   bool DefaultCapacity = false;             // no /S: the capacity in use is said all the same
   int64_t UnlistableDirectories = 0;        // not listed, or listed only in part
+  // Links the scan did not follow, whose targets are on no medium: to directories (junctions too),
+  // and to nothing.
+  int64_t LinksToDirectories = 0;
+  int64_t DanglingLinks = 0;
   std::unordered_set<std::string> ExcludeEntriesMatched;  // while the scan runs
   std::vector<std::string> ExcludeEntriesUnmatched;       // once it has run
   // The destination is below the source, where it does not exist yet; and no exclude entry leaves
@@ -103,6 +107,10 @@ struct TRunState {
   // The current directory, full, as the scan's paths spell it: the run's own files there are
   // never planned. Empty when it is not known.
   std::string RunDirectory;
+  // The catalog a check of this run's media adds to (/K, or the one of the run's directory), full:
+  // never planned either, wherever it lies, as its copy would differ once a medium is recorded.
+  // Empty when it is not known.
+  std::string CatalogFile;
 
   TWildcardListings WildcardListings;
 
@@ -160,7 +168,7 @@ std::string MediumFileName(std::string_view name, int32_t number);
 
 // Whether name is that of a file a run writes in its directory: logfile.txt, listfile.txt, each
 // medium's scripts (also while they are partial), copy commands and size report, and what /V
-// writes; letter case ignored.
+// writes there (its report, the catalog); letter case ignored.
 bool IsRunFileName(std::string_view name);
 
 // Gives every field its starting value again, closing nothing (a finished run's files are closed).

@@ -43,6 +43,26 @@ void WarnOfFilesNoScriptCopies() {
                     "copy file\" in logfile.txt");
 }
 
+// Links the scan did not follow: what they lead to is on no medium.
+void WarnOfLinksNotFollowed() {
+  const int64_t toDirectories = RunState.LinksToDirectories;
+  const int64_t dangling = RunState.DanglingLinks;
+  const int64_t n = CheckedAdd(toDirectories, dangling);
+  if (n == 0) return;
+  std::string kinds;
+  if (toDirectories > 0) {
+    kinds = std::to_string(toDirectories) +
+            (toDirectories == 1 ? " to a directory" : " to directories");
+  }
+  if (dangling > 0) {
+    if (!kinds.empty()) kinds += ", ";
+    kinds += std::to_string(dangling) + " leading nowhere";
+  }
+  Console().WriteLn("Warning: " + Counted(n, "link was", "links were") + " not followed (" + kinds +
+                    "), and what " + (n == 1 ? "it leads" : "they lead") +
+                    " to is on no medium; see \"Link not followed\" in logfile.txt");
+}
+
 // What the last medium had too little of for the files it did not take: its room, or what its
 // records hold beside what it took.
 std::string_view LackOf(TCannotCopy reason) {
@@ -116,6 +136,7 @@ void WriteRunWarnings() {
                     " could not be listed, and the files not listed are on no medium; see "
                     "\"Cannot list directory\" in logfile.txt");
   }
+  WarnOfLinksNotFollowed();
   if (const auto& unmatched = RunState.ExcludeEntriesUnmatched; !unmatched.empty()) {
     std::string line =
         "Warning: " +

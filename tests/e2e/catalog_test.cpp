@@ -546,6 +546,59 @@ TEST_F(CatalogTest, AWholeRecordWithALineNoneWritesIsRefusedByEveryCommand) {
   }
 }
 
+TEST_F(CatalogTest, ARunInsideTheSourceLeavesItsCatalogOutSoMediaAreRecordedInAnyOrder) {
+  // A run from one's home: its directory, with last week's catalog, lies in the tree it backs up;
+  // or the catalog /K names does, elsewhere in it.
+  struct Case {
+    const char* what;
+    std::vector<std::string> catalog;  // the switch that names it, if any
+    std::string file;                  // below the source
+  } cases[] = {
+      {"the run's own", {}, "run/VeltrixCatalog.txt"},
+      {"named by /K", {"-K" + dir_ / "src/docs/media.txt"}, "docs/media.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir_ / "src/run");
+    std::filesystem::remove(dir_ / "src/docs/media.txt");
+    MakeDir(dir_ / "src/run");
+    auto check = [&](const std::vector<std::string>& args) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), c.catalog.begin(), c.catalog.end());
+      return Run(all, "src/run");
+    };
+    ASSERT_EQ(Plan("week1-" + c.file.substr(0, 3), c.catalog, "src/run").ExitCode, 0);
+    ASSERT_EQ(Copy("src/run"), 0);
+    ASSERT_EQ(check({"/V"}).ExitCode, 0);
+    ASSERT_TRUE(Exists(dir_ / ("src/" + c.file)));
+
+    // A week later, on two media of 1 MB: a new video takes most of the first.
+    Put("photos/video.mp4", Binary(900000, 4), "2026-12-06 10:00:00");
+    std::vector<std::string> twoMedia{"/S1", "/N2"};
+    twoMedia.insert(twoMedia.end(), c.catalog.begin(), c.catalog.end());
+    const std::string dest = "week2-" + c.file.substr(0, 3);
+    RunResult plan = Plan(dest, twoMedia, "src/run");
+    ASSERT_EQ(plan.ExitCode, 0) << plan.Out;
+    EXPECT_EQ(ReadFile(dir_ / "src/run/listfile.txt").find(c.file.substr(c.file.find('/') + 1)),
+              std::string::npos);
+    EXPECT_EQ(CopiedNames(ReadFile(dir_ / "src/run/VeltrixCopy.cmd")),
+              (std::vector<std::string>{"video.mp4", "notes.txt", "report.txt"}));
+
+    // Each medium copied and checked, the second first: both are recorded.
+    ASSERT_EQ(Copy("src/run"), 0);
+    std::filesystem::rename(dir_ / dest, dir_ / (dest + "-disc1"));
+    ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy2.sh"}, dir_ / "src/run", {}).ExitCode, 0);
+    RunResult second = check({"/V2"});
+    EXPECT_EQ(second.ExitCode, 0) << second.Out;
+    EXPECT_NE(RecordedLabel(second), "") << second.Out;
+    RunResult first = check({"/V1", WinPath(dir_ / (dest + "-disc1"))});
+    EXPECT_EQ(first.ExitCode, 0) << first.Out;
+    EXPECT_NE(RecordedLabel(first), "") << first.Out;
+    EXPECT_EQ(CountOf(ReadFile(dir_ / ("src/" + c.file)), "\nM\t"), 3u);
+    std::filesystem::remove(dir_ / "src/photos/video.mp4");
+  }
+}
+
 TEST_F(CatalogTest, TwoRecordingsAtOnceWaitForEachOtherAndBothAreWhole) {
   const std::string shared = dir_ / "shared.txt";
   for (const char* run : {"run", "run2"}) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
+
 #include "support/fixture_tree.h"
 
 namespace veltrix::testing {
@@ -240,6 +243,79 @@ TEST_F(ScanTest, LinksAreFollowedToFilesButNeverIntoDirectories) {
   EXPECT_NE(list[0].find("10 bytes"), std::string::npos);
   EXPECT_EQ(list[0].substr(list[0].size() - 5), "\\link");
   EXPECT_EQ(list[1].substr(list[1].size() - 6), "\\sub\\f");
+}
+
+TEST_F(ScanTest, LinksNotFollowedAreNamedInTheLogWithWhereTheyPointAndCounted) {
+  // A link to a directory outside the tree, one back up the tree, a dangling link, two links that
+  // name each other, and a link to a file, which is copied as the file.
+  MakeDir(dir_ / "src/sub");
+  MakeDir(dir_ / "elsewhere/docs");
+  MakeFileWithText(dir_ / "elsewhere/docs/manual.txt", "not in the tree");
+  MakeFileWithText(dir_ / "src/sub/f.txt", "the target's bytes");
+  SetFileTime(dir_ / "src/sub/f.txt", "2007-03-02 10:30:00");
+  ASSERT_EQ(symlink((dir_ / "elsewhere/docs").c_str(), (dir_ / "src/docs").c_str()), 0);
+  ASSERT_EQ(symlink("..", (dir_ / "src/sub/up").c_str()), 0);
+  ASSERT_EQ(symlink("gone.txt", (dir_ / "src/old.txt").c_str()), 0);
+  ASSERT_EQ(symlink("loop-b", (dir_ / "src/loop-a").c_str()), 0);
+  ASSERT_EQ(symlink("loop-a", (dir_ / "src/loop-b").c_str()), 0);
+  ASSERT_EQ(symlink("sub/f.txt", (dir_ / "src/f-link.txt").c_str()), 0);
+  const std::string S = Source("src");
+  const std::string real = WinPath(dir_.Path());  // the links' targets as the system spells them
+  const std::string links[] = {
+      "Link not followed \"" + S + "\\docs\" -> \"" + real +
+          "\\elsewhere\\docs\": it leads to a directory",
+      "Link not followed \"" + S +
+          "\\loop-a\" -> \"loop-b\": it leads nowhere (Too many levels "
+          "of symbolic links)",
+      "Link not followed \"" + S +
+          "\\loop-b\" -> \"loop-a\": it leads nowhere (Too many levels "
+          "of symbolic links)",
+      "Link not followed \"" + S +
+          "\\old.txt\" -> \"gone.txt\": it leads nowhere (No such file "
+          "or directory)",
+      "Link not followed \"" + S + "\\sub\\up\" -> \"" + real + "\\src\": it leads to a directory",
+  };
+  const std::string final =
+      "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it to perform the "
+      "copy operation\r\n";
+
+  RunResult r = Run({S, Dest(), "/S700"});
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::vector<std::string> log = Log();
+  for (const std::string& link : links) {
+    EXPECT_EQ(std::count(log.begin(), log.end(), link), 1) << link;
+  }
+  EXPECT_EQ(CountOf(ReadFile(dir_ / "run/logfile.txt"), "Link not followed"), 5u);
+  EXPECT_NE(r.Out.find("Warning: 5 links were not followed (2 to directories, 3 leading nowhere), "
+                       "and what they lead to is on no medium; see \"Link not followed\" in "
+                       "logfile.txt\r\n" +
+                       final),
+            std::string::npos)
+      << r.Out;
+  // The linked file is copied as the file it names, and nothing the other links lead to.
+  ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir_ / "run", {}).ExitCode, 0);
+  const std::map<std::string, std::string> copied =
+      FilesACopyReads(dir_ / ("out/" + Upper(dir_.Path().substr(1)) + "/SRC"));
+  EXPECT_EQ(copied, (std::map<std::string, std::string>{{"f-link.txt", "the target's bytes"},
+                                                        {"sub/f.txt", "the target's bytes"}}));
+
+  // A link the exclude list names is left out as asked, as its directory would be; the line of
+  // an entry that matched nothing follows the links' own.
+  unlink((dir_ / "run/logfile.txt").c_str());
+  MakeFileWithText(dir_ / "run/excl.txt", "docs\nnowhere\n");
+  RunResult excluded = Run({S, WinPath(dir_ / "out2"), "excl.txt", "/S700"});
+  ASSERT_EQ(excluded.ExitCode, 0) << excluded.Out << excluded.Err;
+  const std::vector<std::string> excludedLog = Log();
+  EXPECT_EQ(std::count(excludedLog.begin(), excludedLog.end(), links[0]), 0);
+  EXPECT_EQ(std::count(excludedLog.begin(), excludedLog.end(),
+                       "##### Exclude File Match: Skipping files in path: \"" + S + "\\docs\""),
+            1);
+  EXPECT_NE(excluded.Out.find("Warning: 4 links were not followed (1 to a directory, 3 leading "
+                              "nowhere), and what they lead to is on no medium; see \"Link not "
+                              "followed\" in logfile.txt\r\nWarning: 1 exclude entry matched no "
+                              "directory: \"NOWHERE\"\r\n"),
+            std::string::npos)
+      << excluded.Out;
 }
 
 TEST_F(ScanTest, ProgressLineIsCutAt78Characters) {

@@ -70,6 +70,7 @@ class FaultEnumeration : public DirEnumeration {
   std::string FailureText() override {
     return left_ == 0 ? "injected failure" : inner_->FailureText();
   }
+  void ShowLinksNotFollowed() override { inner_->ShowLinksNotFollowed(); }
 
  private:
   std::unique_ptr<DirEnumeration> inner_;

@@ -210,6 +210,24 @@ TEST(PosixEnumeration, OnlyWhatACopyCanReproduceIsListed) {
             "cycle:dir-link dangling:dangling dir-link:dir-link fifo:other file-link:file-link "
             "socket:other sub:dir target:file ");
   EXPECT_FALSE(Platform::Current().ListEntries(WinPath(dir.Path()) + "\\none", names));
+
+  // Asked for them, the listing shows the links a walk does not follow, with where they point,
+  // in one record reused as a walk reuses it; a link to a FIFO is no such link, and is left out.
+  ASSERT_EQ(symlink("fifo", (dir / "fifo-link").c_str()), 0);
+  std::unique_ptr<DirEnumeration> e =
+      Platform::Current().OpenEnumeration(WinPath(dir.Path()) + "\\*.*");
+  ASSERT_NE(e, nullptr);
+  e->ShowLinksNotFollowed();
+  const char* linkNames[] = {"-", "dir", "dangling"};
+  std::string shown;
+  for (TSearchRec rec; e->Next(rec);) {
+    shown += rec.Name + ":" + linkNames[int(rec.Link)] + ":" + rec.LinkTarget + ":" +
+             rec.LinkFailure + ":" + std::to_string(rec.Attr) + " ";
+  }
+  const std::string real = WinPath(std::filesystem::canonical(dir.Path()).string());
+  EXPECT_EQ(shown, "cycle:dir:" + real +
+                       "::0 dangling:dangling:missing:No such file or directory:0 dir-link:dir:" +
+                       real + "\\sub::0 file-link:-:::32 sub:-:::16 target:-:::32 ");
 }
 
 TEST(PosixEnumeration, TimesOutsideThePackedRangeAreClamped) {

@@ -218,6 +218,63 @@ TEST(WindowsNames, EveryFileIsCopiedOrReportedInEnglishAndJapanese) {
   }
 }
 
+TEST(WindowsNames, ABackslashInALinuxNameNamesNoOtherFileAndLinksNotFollowedAreSaid) {
+  // back\slash beside the directory back holding slash: one path in the program's form, were the
+  // backslash kept. Beside them a link up the tree, a link to the file, and a dangling link.
+  if (!WineBuildPresent()) GTEST_SKIP() << "MinGW-w64 or Wine is not on this machine";
+  TempDir dir;
+  MakeDir(dir / "src/back");
+  MakeFileWithText(dir / "src/back/slash", "in the directory");
+  MakeFileWithText(dir / "src/back\\slash", "a name with a backslash");
+  fs::create_directory_symlink("..", dir / "src/back/up");
+  fs::create_symlink("back/slash", dir / "src/f-link");
+  fs::create_symlink("gone", dir / "src/old");
+  const Setting setting = EnglishUnitedStates();
+  const std::string S = Upper(WinPath(dir / "src"));
+  const std::string up = "Link not followed \"" + S + "\\back\\up\" -> \"" +
+                         WinPath(fs::canonical(dir / "src").string()) +
+                         "\": it leads to a directory\r\n";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> builds = {
+      {"exe", {VELTRIX_WINE, VELTRIX_WIN_EXE}}, {"posix", {VELTRIX_EXE}}};
+  for (const auto& [buildName, build] : builds) {
+    SCOPED_TRACE(buildName);
+    RoundTrip trip = RunBoth(build, setting, dir, buildName);
+    ASSERT_EQ(trip.Run.ExitCode, 0) << trip.Run.Out << trip.Run.Err;
+    EXPECT_EQ(trip.Script.ExitCode, 0) << trip.Script.Out << trip.Script.Err;
+    // The name with the backslash is reported, and the file in the directory planned once.
+    EXPECT_NE(trip.Log.find("Script cannot copy file \"" + S + "\\back?slash\": "),
+              std::string::npos)
+        << trip.Log;
+    EXPECT_EQ(CountOf(trip.Log, "Script cannot copy file"), 1u) << trip.Log;
+    EXPECT_EQ(CountOf(trip.Log, "\\back\\slash\"    "), 1u) << trip.Log;
+    EXPECT_NE(trip.Run.Out.find("see \"Script cannot copy file\" in logfile.txt"),
+              std::string::npos)
+        << trip.Run.Out;
+    EXPECT_EQ(trip.Copied, (std::map<std::string, std::string>{{"back/slash", "in the directory"},
+                                                               {"f-link", "in the directory"}}));
+    // The link up the tree is named with where it leads; the dangling one too, where Wine shows
+    // it (it does not).
+    EXPECT_NE(trip.Log.find(up), std::string::npos) << trip.Log;
+    const bool wine = buildName == "exe";
+    EXPECT_EQ(CountOf(trip.Log, "Link not followed"), wine ? 1u : 2u) << trip.Log;
+    EXPECT_NE(trip.Run.Out.find(wine ? "Warning: 1 link was not followed (1 to a directory), and "
+                                       "what it leads to is on no medium"
+                                     : "Warning: 2 links were not followed (1 to a directory, 1 "
+                                       "leading nowhere), and what they lead to is on no medium"),
+              std::string::npos)
+        << trip.Run.Out;
+
+    // Checked and recorded, the catalog holds the file of the directory, by its own bytes.
+    std::vector<std::string> verify = build;
+    verify.push_back("/V");
+    RunResult checked = RunExecutable(verify, dir / buildName, setting.Environment);
+    EXPECT_EQ(checked.ExitCode, 0) << checked.Out;
+    const std::string catalog = ReadFile(dir / (buildName + "/VeltrixCatalog.txt"));
+    EXPECT_EQ(CountOf(catalog, "\tback\\slash\n"), 1u) << catalog;
+    EXPECT_EQ(CountOf(catalog, "back?slash"), 0u) << catalog;
+  }
+}
+
 TEST(WindowsNames, TheShellScriptPutsEveryFileWhereTheCmdDoes) {
   // The POSIX build's two scripts of one plan, each run on its own: the same names, letter case
   // included, with the same bytes, wherever the .cmd needed wildcards to reach them.

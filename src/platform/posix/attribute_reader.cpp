@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
@@ -42,13 +43,20 @@ int64_t WriteTimeSeconds(int64_t writeTime) {
 }
 
 // Only what a copy can reproduce is listed: regular files (a link to one stands for its target)
-// and real directories. A link to a directory is not entered, so no link cycle can be followed.
+// and real directories. A link to a directory is not entered, so no link cycle can be followed;
+// it is told apart, as a dangling link is, for the walk to say what it left out.
 EntryAttributes ReadAttributes(int dirFd, const std::string& name, long utcOffset) {
   EntryAttributes entry;
   struct stat st;
   if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return entry;
   if (S_ISLNK(st.st_mode)) {
-    if (fstatat(dirFd, name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return entry;
+    if (fstatat(dirFd, name.c_str(), &st, 0) != 0) {
+      entry.Link = TLinkNotFollowed::kDangling;
+      entry.LinkError = errno;
+      return entry;
+    }
+    if (S_ISDIR(st.st_mode)) entry.Link = TLinkNotFollowed::kToDirectory;
+    if (!S_ISREG(st.st_mode)) return entry;
   } else if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     return entry;
   }

@@ -9,11 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace veltrix::posix {
 
-// What the listing shows of one entry; Listed is false for an entry it leaves out.
+// What the listing shows of one entry; Listed is false for an entry it leaves out, and Link tells
+// which of those is a link a walk does not follow, with LinkError why a dangling one leads nowhere.
 struct EntryAttributes {
   bool Listed = false;
+  TLinkNotFollowed Link = TLinkNotFollowed::kNone;
+  int LinkError = 0;
   uint32_t Attr = 0;
   uint64_t Size = 0;
   int32_t Time = 0;       // packed local date-time

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -60,10 +62,18 @@ int ReadEntries(DIR* d, Take take) {
   return readError;
 }
 
+// A POSIX path in the program's form: on Z:, with backslashes.
+std::string ProgramPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
 class PosixEnumeration : public DirEnumeration {
  public:
-  PosixEnumeration(std::shared_ptr<AttributeReader> entries, int readError)
-      : entries_(std::move(entries)), readError_(readError) {}
+  PosixEnumeration(std::shared_ptr<AttributeReader> entries, int readError, std::string posixDir)
+      : entries_(std::move(entries)), readError_(readError), posixDir_(std::move(posixDir)) {
+    if (posixDir_.empty() || posixDir_.back() != '/') posixDir_ += '/';
+  }
   // The helper may hold the entries and the directory a moment longer.
   ~PosixEnumeration() override { entries_->Close(); }
 
@@ -71,7 +81,7 @@ class PosixEnumeration : public DirEnumeration {
     while (next_ < entries_->size()) {
       size_t i = next_++;
       const EntryAttributes& entry = entries_->Get(i);
-      if (!entry.Listed) continue;
+      if (!entry.Listed && (!showLinks_ || entry.Link == TLinkNotFollowed::kNone)) continue;
       rec.Name = entries_->Name(i);
       // A backslash separates components in every path the program builds: a name holding one
       // would name another file. It reads as '?', a character no Windows name has, as under Wine.
@@ -81,19 +91,45 @@ class PosixEnumeration : public DirEnumeration {
       rec.SizeLow = static_cast<uint32_t>(entry.Size);
       rec.Time = entry.Time;
       rec.WriteTime = entry.WriteTime;
+      rec.Link = entry.Link;
+      rec.LinkTarget.clear();
+      rec.LinkFailure.clear();
+      if (!entry.Listed) ReadLink(entries_->Name(i), entry, rec);
       return true;
     }
     return false;
   }
+
+  void ShowLinksNotFollowed() override { showLinks_ = true; }
 
   std::string FailureText() override {
     return next_ < entries_->size() || readError_ == 0 ? std::string() : std::strerror(readError_);
   }
 
  private:
+  // Where the link name, one a walk does not follow, points: the directory it leads to, every
+  // link on the way followed; or, leading nowhere, its own text and why.
+  void ReadLink(const std::string& name, const EntryAttributes& entry, TSearchRec& rec) {
+    const std::string path = posixDir_ + name;
+    if (entry.Link == TLinkNotFollowed::kToDirectory) {
+      if (char* resolved = realpath(path.c_str(), nullptr)) {
+        rec.LinkTarget = ProgramPath(resolved);
+        free(resolved);
+        return;
+      }
+    }
+    std::string text(PATH_MAX, '\0');
+    const ssize_t length = readlink(path.c_str(), text.data(), text.size());
+    text.resize(length > 0 ? static_cast<size_t>(length) : 0);
+    rec.LinkTarget = text;
+    if (entry.Link == TLinkNotFollowed::kDangling) rec.LinkFailure = std::strerror(entry.LinkError);
+  }
+
   std::shared_ptr<AttributeReader> entries_;
   size_t next_ = 0;
-  int readError_;  // what ended reading the directory's names early; 0 when none did
+  int readError_;           // what ended reading the directory's names early; 0 when none did
+  std::string posixDir_;    // the listed directory, with its separator
+  bool showLinks_ = false;  // ShowLinksNotFollowed
 };
 
 }  // namespace
@@ -127,7 +163,7 @@ std::unique_ptr<DirEnumeration> OpenDirectory(const std::string& posixDir,
   std::sort(names.begin(), names.end(), ListingOrder);
   auto entries = std::make_shared<AttributeReader>(fd, std::move(names), utcOffset);
   entries->StartHelper();
-  return std::make_unique<PosixEnumeration>(std::move(entries), readError);
+  return std::make_unique<PosixEnumeration>(std::move(entries), readError, posixDir);
 }
 
 TEntryKind KindOf(int dirFd, const char* name) {

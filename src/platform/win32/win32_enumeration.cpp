@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/dos_datetime.h"
+#include "platform/win32/link_target.h"
 #include "platform/win32/long_path.h"
 #include "platform/win32/system_text.h"
 
@@ -17,6 +21,18 @@ constexpr DWORD kNameSurrogateBit = 0x20000000;
 bool IsLink(const WIN32_FIND_DATAW& data) {
   if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
   return data.dwReserved0 == 0 || (data.dwReserved0 & kNameSurrogateBit) != 0;
+}
+
+// A name as the program's paths can hold it. No Windows name holds a separator, but Wine passes a
+// Linux name's backslash on as it is (back\slash beside the directory back): that name would
+// stand for another file in every path built from it. It reads as '?', a character no Windows
+// name has either, so that it is the name of no other file and is reported as one the script
+// cannot copy, as the Linux build reads it.
+std::string ListedName(std::wstring_view wide) {
+  std::string name = FromWide(wide);
+  std::replace(name.begin(), name.end(), '\\', '?');
+  std::replace(name.begin(), name.end(), '/', '?');
+  return name;
 }
 
 class EmptyEnumeration : public DirEnumeration {
@@ -44,42 +60,42 @@ class Win32Enumeration : public DirEnumeration {
 
   std::string FailureText() override { return ErrorText(failure_); }
 
+  void ShowLinksNotFollowed() override { showLinks_ = true; }
+
  private:
   // Fills rec from the entry in hand; false when the entry is not listed.
   bool Take(TSearchRec& rec) {
     DWORD attr = data_.dwFileAttributes;
     FILETIME written = data_.ftLastWriteTime;
     uint64_t size = (uint64_t{data_.nFileSizeHigh} << 32) | data_.nFileSizeLow;
+    rec.Link = TLinkNotFollowed::kNone;
     if (IsLink(data_)) {
-      if ((attr & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+      // A link to a directory is never entered: no need to reach it unless it is to be named.
+      if ((attr & FILE_ATTRIBUTE_DIRECTORY) != 0 && !showLinks_) return false;
       // What a copy reads is the target: its size and time. A link whose target is gone, or is
       // a directory, copies nothing.
-      BY_HANDLE_FILE_INFORMATION target;
-      if (!ReadTarget(target) || (target.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return false;
+      TLinkTarget target = ReadLinkTarget(dir_ + data_.cFileName, showLinks_);
+      if (!target.Reached || target.Directory || (attr & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        if (!showLinks_) return false;
+        rec.Link = target.Reached ? TLinkNotFollowed::kToDirectory : TLinkNotFollowed::kDangling;
+        rec.LinkTarget = std::move(target.Text);
+        rec.LinkFailure = target.Reached ? std::string() : ErrorText(target.Error);
+        attr = 0;
+        written = {};
+        size = 0;
+      } else {
+        attr &= ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT};
+        written = target.Info.ftLastWriteTime;
+        size = (uint64_t{target.Info.nFileSizeHigh} << 32) | target.Info.nFileSizeLow;
       }
-      attr &= ~DWORD{FILE_ATTRIBUTE_REPARSE_POINT};
-      written = target.ftLastWriteTime;
-      size = (uint64_t{target.nFileSizeHigh} << 32) | target.nFileSizeLow;
     }
-    rec.Name = FromWide(data_.cFileName);
+    rec.Name = ListedName(data_.cFileName);
     rec.Attr = attr;
-    rec.Time = PackedLocalTime(written);
-    rec.WriteTime = WriteTimeOf(written);
+    rec.Time = rec.Link == TLinkNotFollowed::kNone ? PackedLocalTime(written) : 0;
+    rec.WriteTime = rec.Link == TLinkNotFollowed::kNone ? WriteTimeOf(written) : 0;
     rec.SizeHigh = static_cast<uint32_t>(size >> 32);
     rec.SizeLow = static_cast<uint32_t>(size);
     return true;
-  }
-
-  bool ReadTarget(BY_HANDLE_FILE_INFORMATION& info) {
-    std::wstring path = dir_ + data_.cFileName;
-    HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    bool read = GetFileInformationByHandle(file, &info) != 0;
-    CloseHandle(file);
-    return read;
   }
 
   HANDLE handle_;
@@ -87,6 +103,7 @@ class Win32Enumeration : public DirEnumeration {
   DWORD failure_ = 0;  // what ended the listing early
   std::wstring dir_;   // the listed directory, with its separator
   bool pending_;
+  bool showLinks_ = false;  // ShowLinksNotFollowed
 };
 
 }  // namespace
@@ -136,7 +153,7 @@ bool ListEveryEntry(const std::string& dir, std::vector<TNameEntry>& entries) {
     TEntryKind kind = directory ? TEntryKind::kDirectory : TEntryKind::kFile;
     if (IsLink(data)) kind = directory ? TEntryKind::kLinkToDirectory : TEntryKind::kLinkToFile;
     const bool hidden = (attr & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-    entries.push_back({FromWide(name), kind, hidden, FromWide(data.cAlternateFileName)});
+    entries.push_back({ListedName(name), kind, hidden, FromWide(data.cAlternateFileName)});
   }
   const DWORD failure = GetLastError();
   FindClose(handle);

@@ -13,8 +13,9 @@ namespace veltrix::win32 {
 
 // Lists the entries matching pattern (the program's text). Links are taken as a copy takes them:
 // a link to a file stands for its target, and a link to a directory (a symbolic link or junction)
-// is not listed, so that no cycle can be followed and no subtree is listed twice. nullptr when
-// the directory cannot be listed.
+// is not listed, so that no cycle can be followed and no subtree is listed twice, unless links
+// not followed are asked for (DirEnumeration::ShowLinksNotFollowed). nullptr when the directory
+// cannot be listed.
 std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern);
 
 // Every entry of dir (the program's text), whatever its kind; false when dir cannot be listed to
