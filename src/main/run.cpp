@@ -8,6 +8,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
 #include "main/catalog_commands.h"
+#include "platform/case_fold.h"
 #include "scan/exclude.h"
 #include "scan/scan.h"
 #include "select/script.h"
@@ -36,9 +37,27 @@ void HoldRunDirectory() {
   }
 }
 
+// path (a full path; a file's need not exist yet, its directory must) as the scan spells it: where
+// it lies in the source tree reached another way (the source typed through a link, the run
+// directory reached through one), the source's own spelling of it, so that the scan knows the
+// run's files when it meets them. path unchanged elsewhere, or where the system cannot tell.
+std::string AsTheScanSpellsIt(const std::string& path) {
+  Platform& platform = Platform::Current();
+  const std::string source = AddBackslash(platform.CanonicalPath(RunState.SourcePath));
+  const size_t name = path.rfind('\\') + 1;
+  std::string canonical = AddBackslash(platform.CanonicalPath(path.substr(0, name)));
+  if (source.empty() || canonical.empty()) return path;
+  canonical += path.substr(name);
+  if (canonical.size() < source.size() ||
+      !SameIgnoringCase(std::string_view(canonical).substr(0, source.size()), source)) {
+    return path;
+  }
+  return AddBackslash(RunState.SourcePath) + canonical.substr(source.size());
+}
+
 void CreateRunFiles() {
-  RunState.RunDirectory = AddBackslash(FullPathName("."));
-  RunState.CatalogFile = FullPathName(CatalogPath());
+  RunState.RunDirectory = AsTheScanSpellsIt(AddBackslash(FullPathName(".")));
+  RunState.CatalogFile = AsTheScanSpellsIt(FullPathName(CatalogPath()));
   RemoveEarlierScript();
   RunState.LogFile.Create();
   RunState.ListFile.Create();

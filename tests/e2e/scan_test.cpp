@@ -331,5 +331,33 @@ TEST_F(ScanTest, ProgressLineIsCutAt78Characters) {
       << r.Out;
 }
 
+// A run from inside the tree it backs up, the source or the run directory reached through a link:
+// the scan meets the run's own files under another spelling than the run's, and still leaves them
+// (and the catalog beside them) out, so that no medium holds a log being written.
+TEST(RunInsideTheSource, ItsOwnFilesAreLeftOutHoweverEitherIsReached) {
+  struct Case {
+    const char* what;
+    const char* source;  // below the fixture
+    const char* run;
+  } cases[] = {
+      {"the source through a link", "link", "home/run"},
+      {"the run directory through a link", "home", "link/run"},
+      {"both through a link", "link", "link/run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    MakeDir(dir / "home/run");
+    MakeFile(dir / "home/a.txt", 100, "2020-01-01 10:00:00");
+    MakeFileWithText(dir / "home/run/VeltrixCatalog.txt", "VeltrixCatalog 1\n");
+    MakeFileWithText(dir / "home/run/copyfiles.cmd", "");
+    ASSERT_EQ(symlink("home", (dir / "link").c_str()), 0);
+    RunResult r = RunProgram({dir / c.source, dir / "out", "/S1"}, dir / c.run);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out;
+    EXPECT_EQ(CopiedNames(ReadFile(dir / "home/run/VeltrixCopy.cmd")),
+              std::vector<std::string>{"a.txt"});
+  }
+}
+
 }  // namespace
 }  // namespace veltrix::testing
