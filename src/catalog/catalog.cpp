@@ -102,8 +102,18 @@ bool ReadCatalog(const std::string& path, TCatalogText& catalog) {
                                                       : opened.Reason) +
            "); it was left as it is.");
   }
-  std::string text;
-  if (!ReadToEnd(*opened.File, text, static_cast<size_t>(opened.Size))) {
+  // Its first bytes first: a large file of another format (an image, a disk's dump) under the
+  // catalog's name is refused without being read whole.
+  constexpr size_t kHead = 64;
+  std::string text(kHead, '\0');
+  size_t head = 0;
+  for (size_t got = 1; head < kHead && got > 0; head += got) {
+    if (!opened.File->Read(text.data() + head, kHead - head, got)) RefuseUnreadable(path, "read");
+  }
+  text.resize(head);
+  const auto size = static_cast<size_t>(opened.Size);
+  if (head == kHead && MayBeCatalog(text) &&
+      !ReadToEnd(*opened.File, text, size > head ? size - head : 0)) {
     RefuseUnreadable(path, "read");
   }
   opened.File->Close();

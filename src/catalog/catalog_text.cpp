@@ -291,6 +291,11 @@ TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog) {
   return TCatalogRead::kRead;
 }
 
+bool MayBeCatalog(std::string_view head) {
+  TCatalogText probe;
+  return ParseCatalog(std::string(head), probe) != TCatalogRead::kOtherFormat;
+}
+
 namespace {
 
 // The part of file's paths below the roots, where both are below them.

@@ -84,6 +84,9 @@ enum class TCatalogRead { kRead, kEmpty, kOtherFormat, kDamaged };
 // writes: where one of its lines is none (a number out of range or below zero, a time no calendar
 // has, a NUL byte), the catalog is kDamaged, with Damage saying why, and nothing else is read.
 TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog);
+// Whether a file that begins with head (its first bytes) may be a catalog: false where
+// ParseCatalog would find it another format whatever follows.
+bool MayBeCatalog(std::string_view head);
 
 // The record's lines, ready to be appended.
 std::string RecordText(const TMediumRecord& record);

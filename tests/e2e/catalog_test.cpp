@@ -372,6 +372,26 @@ TEST_F(CatalogTest, ACatalogCutShortOrOfAnotherFormatIsNeverLost) {
     EXPECT_EQ(Catalog(), foreign);
   }
   EXPECT_FALSE(Exists(dir_ / "other"));
+  {
+    // A disk's dump of 4 GiB under the catalog's name is refused by its first bytes, never read
+    // whole: within a gigabyte of memory (which the sanitizers' own reservations exceed).
+    const std::string dump = dir_ / "run/VeltrixCatalog.txt";
+    std::filesystem::resize_file(dump, 0);
+    std::filesystem::resize_file(dump, int64_t{4} << 30);
+#ifdef VELTRIX_SANITIZED
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v 1048576; ";
+#endif
+    RunResult refused = RunExecutable({"/bin/sh", "-c", limit + "exec '" VELTRIX_EXE "' /Wreport"},
+                                      dir_ / "run", {});
+    EXPECT_EQ(refused.ExitCode, 1) << refused.Err;
+    EXPECT_NE(refused.Out.find("Error: \"VeltrixCatalog.txt\" is no catalog this version of "),
+              std::string::npos)
+        << refused.Out << refused.Err;
+    std::filesystem::remove(dump);
+    MakeFileWithText(dump, foreign);
+  }
 
   // A recording cut short within a line, after a whole one: the whole one stays found, the cut one
   // is named, and the next recording is whole after it.
