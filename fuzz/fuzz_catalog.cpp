@@ -1,28 +1,21 @@
 // The catalog as /V, /I and /W read it, on arbitrary bytes: read, empty, of another format or
 // refused with a reason; each medium read is one a record writes again and reads back the same,
 // and what /I and /W make of the catalog is made without a failure.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_text.h"
 #include "catalog/lookup.h"
-#include "platform/platform.h"
+#include "fuzz_setup.h"
 #include "util/datetime.h"
 #include "util/textfile.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::unique_ptr<veltrix::Platform> platform = veltrix::CreateOsPlatform(*argc, *argv);
-  veltrix::Platform::Install(platform.get());
-  // /W lists what it finds on the console: keep it off the fuzzer's output.
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  veltrix::AttachConsole();
+  veltrix::fuzz::InstallPlatform(argc, argv);
+  veltrix::fuzz::SilenceConsole();
   veltrix::LoadFormatSettings();
   return 0;
 }
@@ -67,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   if (files != catalog.Files.size()) abort();
-  veltrix::CataloguedFilesOf(catalog);
+  // Each root taken as it is: the fuzzer asks the file system nothing.
+  veltrix::CataloguedFilesOf(catalog, [](const std::string& root) { return root; });
   veltrix::LookUpFiles(catalog, "a", false);
   veltrix::LookUpFiles(catalog, "A", true);
   veltrix::Console().Flush();

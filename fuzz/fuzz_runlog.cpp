@@ -1,22 +1,18 @@
 // The run's log as /V reads it back, on arbitrary bytes: read to its end or refused with a reason,
 // and every medium's totals it gives within the media a run makes.
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "fuzz_setup.h"
 #include "util/log_lines.h"
 #include "util/runstate.h"
 #include "util/textfile.h"
 #include "verify/run_log.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::unique_ptr<veltrix::Platform> platform = veltrix::CreateOsPlatform(*argc, *argv);
-  veltrix::Platform::Install(platform.get());
+  veltrix::fuzz::InstallPlatform(argc, argv);
   return 0;
 }
 

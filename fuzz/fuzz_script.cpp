@@ -3,19 +3,17 @@
 // a directory.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "fuzz_setup.h"
 #include "util/runstate.h"
 #include "util/script_syntax.h"
 #include "util/textfile.h"
 #include "verify/script_copies.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::unique_ptr<veltrix::Platform> platform = veltrix::CreateOsPlatform(*argc, *argv);
-  veltrix::Platform::Install(platform.get());
+  veltrix::fuzz::InstallPlatform(argc, argv);
   return 0;
 }
 

@@ -2,17 +2,15 @@
 // report's writer makes again, byte for byte, and the sizes it gives add up within 64 bits.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "fuzz_setup.h"
 #include "util/runstate.h"
 #include "util/size_report.h"
 #include "util/textfile.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::unique_ptr<veltrix::Platform> platform = veltrix::CreateOsPlatform(*argc, *argv);
-  veltrix::Platform::Install(platform.get());
+  veltrix::fuzz::InstallPlatform(argc, argv);
   return 0;
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/platform.h"
+#include "fuzz_setup.h"
 #include "scan/exclude.h"
 #include "util/runstate.h"
 #include "util/textfile.h"
@@ -26,12 +26,8 @@ std::string& FilePath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  static std::unique_ptr<veltrix::Platform> platform = veltrix::CreateOsPlatform(*argc, *argv);
-  veltrix::Platform::Install(platform.get());
-  // The exclude list echoes every line on the console: keep it off the fuzzer's output.
-  int null = open("/dev/null", O_WRONLY);
-  dup2(null, 1);
-  veltrix::AttachConsole();
+  veltrix::fuzz::InstallPlatform(argc, argv);
+  veltrix::fuzz::SilenceConsole();
   return 0;
 }
 
