@@ -42,9 +42,16 @@ TLineForms::TDirTexts& TLineForms::DirTexts(const TListItem& item) {
     }
     if (texts->Unnameable == TCannotCopy::kNone &&
         (!AppendBatchText(texts->Source, dir) || !AppendBatchText(texts->Dest, dest))) {
-      auto patterns = std::make_unique<TPatternPath>();
-      texts->Unnameable = CannotCopyOf(MakePatternPath(dir, place_, *patterns));
-      if (texts->Unnameable == TCannotCopy::kNone) texts->Patterns = std::move(patterns);
+      // Wildcards stand only for what the interpreter's code page lacks: a name no Windows path
+      // holds (a line feed, a control character, a '|') would reach the script's lines as it is,
+      // and end a line or begin a command there.
+      if (!IsWindowsPath(dir)) {
+        texts->Unnameable = TCannotCopy::kCannotReadBack;
+      } else {
+        auto patterns = std::make_unique<TPatternPath>();
+        texts->Unnameable = CannotCopyOf(MakePatternPath(dir, place_, *patterns));
+        if (texts->Unnameable == TCannotCopy::kNone) texts->Patterns = std::move(patterns);
+      }
     }
     texts->SourceLength = Utf16Length(dir);
     texts->DestLength = Utf16Length(dest);

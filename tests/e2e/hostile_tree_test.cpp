@@ -77,6 +77,36 @@ TEST(HostileTree, EveryPrintableCharacterAndLongNames) {
   EXPECT_NE(script.find("copy \"" + longest + "\""), std::string::npos);
 }
 
+// A directory whose name holds a control character, beside a file the script reaches through
+// wildcards: no wildcard stands for such a character, so the files below it are reported, and no
+// line of the script holds it (a line feed there would end the line and begin a command).
+TEST(HostileTree, ControlCharactersInDirectoryNamesNeverReachTheScript) {
+  TempDir dir;
+  MakeDir(dir / "run");
+  MakeDir(dir / "src");
+  // An en dash: the script reaches this one through a wildcard.
+  MakeFile(dir / "src/a \xe2\x80\x93 b.txt", 10, "2020-01-01 10:00:00");
+  const std::vector<std::string> dirs = {"x\nmd PWNED", "x\nexit",  "c\rr",
+                                         "z\x1az",      "e\x1b[0m", "t\tab \xe2\x80\x93"};
+  for (const std::string& d : dirs) {
+    MakeDir(dir / ("src/" + d));
+    MakeFile(dir / ("src/" + d + "/f.txt"), 10, "2020-01-01 09:00:00");
+  }
+  RunResult r = RunProgram({WinPath(dir / "src"), "Z:\\o"}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::string script = ReadFile(dir / "run/VeltrixCopy.cmd");
+  for (size_t i = 0; i < script.size(); ++i) {
+    const auto c = static_cast<unsigned char>(script[i]);
+    const bool lineEnd = (c == '\r' && i + 1 < script.size() && script[i + 1] == '\n') ||
+                         (c == '\n' && i > 0 && script[i - 1] == '\r');
+    ASSERT_TRUE(c >= 0x20 || lineEnd) << "byte " << int(c) << " at " << i;
+  }
+  EXPECT_EQ(CopiedNames(script).size(), 1u);
+  EXPECT_EQ(CountOf(ReadFile(dir / "run/logfile.txt"), "Script cannot copy file"), dirs.size());
+  EXPECT_NE(r.Out.find("Warning: " + std::to_string(dirs.size()) + " files "), std::string::npos)
+      << r.Out;
+}
+
 TEST(HostileTree, PathsLongerThanThePlatformTakesCountAsEmptyDirectories) {
   TempDir dir;
   MakeDir(dir / "run");
