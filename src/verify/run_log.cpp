@@ -81,6 +81,7 @@ TRunLogFacts ReadRunLog() {
     RefuseVerification(name + " is not a log VeltrixDate wrote: " + why + ".");
   }
   log.Close();
+  facts.Read = true;
   return facts;
 }
 

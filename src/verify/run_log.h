@@ -11,6 +11,7 @@
 namespace veltrix {
 
 struct TRunLogFacts {
+  bool Read = false;       // the log was there, and read
   std::string Source;      // empty when the log does not name it
   int64_t CannotCopy = 0;  // "Script cannot copy file" lines
   struct TTotals {
@@ -21,7 +22,7 @@ struct TRunLogFacts {
   std::vector<TTotals> Media;  // by the medium's number, 1 to kMaxMedia; [0] unused
 };
 
-// Reads logfile.txt once, from its start; a log that is not there, or empty, tells nothing. One
+// Reads logfile.txt once, from its start; a log that is not there tells nothing (Read false). One
 // that no run wrote (its first line not the scan's, a line longer than any run writes, a medium's
 // totals with a number no run writes) refuses the verification in one line.
 TRunLogFacts ReadRunLog();

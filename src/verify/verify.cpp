@@ -84,7 +84,15 @@ void RefuseAmbiguousSource(const std::string& source) {
 // the medium took: a size report that lost a line cannot stand for the medium.
 void RefuseRecordTheLogDisowns(const TPlanRecord& plan, const TRunLogFacts& facts, int32_t medium) {
   const TRunLogFacts::TTotals& totals = facts.Media[static_cast<size_t>(medium)];
-  if (!totals.Known) return;
+  if (!totals.Known) {
+    // The summary writes every medium's totals last: a log without them is of a run that did not
+    // end whole (a failure, a stop), whose scripts and size reports need not be what it planned.
+    if (!facts.Read) return;
+    RefuseVerification("logfile.txt does not end with the totals of medium " +
+                       std::to_string(medium) +
+                       ": the run that planned it did not end whole, so its plan is not known; "
+                       "plan again.");
+  }
   const bool files = totals.Files >= 0;
   if (totals.Blocks == plan.Blocks() &&
       (!files || totals.Files == static_cast<int64_t>(plan.Files()))) {

@@ -553,6 +553,10 @@ TEST_F(VerifyTest, EachFileReadBackThatNoRunWroteIsRefusedInOneLine) {
       {"a log's medium past the last a run makes", "logfile.txt",
        log + "Medium 100: Files: 1" + totals,
        logIsNot + logLines + " gives the totals of medium 100, and a run makes at most 99."},
+      {"a log its run left before the totals (a failure, a stop)", "logfile.txt",
+       log.substr(0, log.find("\r\n", log.rfind("adding:")) + 2),
+       "Error: logfile.txt does not end with the totals of medium 1: the run that planned it did "
+       "not end whole, so its plan is not known; plan again."},
       {"a log of another format", "logfile.txt",
        std::string("\x7f"
                    "ELF\x02\x01\x01\0\0\r\n",
