@@ -177,10 +177,9 @@ int32_t LookUpFromCommandLine() {
     StopRun(1);
   }
   // Text with '/' on Linux (include/stdio.h, /usr/include) is looked for as the catalog spells it.
-  Platform& platform = Platform::Current();
   std::string text = GetSwitchValueText('W');
-  if (!platform.NativePath(platform.CurrentDirectory()).empty()) text = InProgramForm(text);
-  return LookUpFiles(catalog, text, !platform.NamesKeepLetterCase());
+  if (SystemForms()) text = InProgramForm(text);
+  return LookUpFiles(catalog, text, !Platform::Current().NamesKeepLetterCase());
 }
 
 void ReadCatalogForIncrementalRun() {

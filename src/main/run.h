@@ -16,6 +16,8 @@ void RefuseSwitchRead(const std::string& param, std::string_view user);
 // the root holds no Kdata) that it was read as that switch, and how to type it as a path. True
 // when it named any.
 bool NameLinuxValuesReadAsSwitches();
+// Whether the command line's paths and values may be typed in the system's own form (Linux).
+bool SystemForms();
 // The closing line of logfile.txt, the final console message, the files closed.
 void WriteSummary();
 // The whole run on the installed platform; returns the exit code of a complete run. Every other

@@ -24,15 +24,10 @@ void RefuseSwitchRead(const std::string& param, std::string_view user) {
                     Platform::Current().PathSpelling(param) + "\".");
 }
 
-namespace {
-
-// Whether the command line's paths may be typed in the system's own form (Linux).
 bool SystemForms() {
   Platform& platform = Platform::Current();
   return !platform.NativePath(platform.CurrentDirectory()).empty();
 }
-
-}  // namespace
 
 bool NameLinuxValuesReadAsSwitches() {
   if (!SystemForms()) return false;
@@ -275,10 +270,9 @@ void StartUp() {
 
   // The ISO path list is the Linux build's: Windows has no image maker to hand it to, and the
   // Windows build ignores /G.
-  Platform& platform = Platform::Current();
-  RunState.WantGraftList =
-      IsSwitchSet('G') && !platform.NativePath(platform.CurrentDirectory()).empty();
+  RunState.WantGraftList = IsSwitchSet('G') && SystemForms();
 
+  Platform& platform = Platform::Current();
   int32_t megabytes = IsSwitchSet('S') ? GetSwitchValue('S') : 0;
   const TNamedCapacity* named =
       IsSwitchSet('S') ? FindNamedCapacity(GetSwitchValueText('S')) : nullptr;
