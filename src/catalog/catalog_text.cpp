@@ -3,54 +3,11 @@
 #include <charconv>
 
 #include "util/datetime.h"
+#include "util/tab_fields.h"
 
 namespace veltrix {
 
 namespace {
-
-void AppendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '%':
-        out += "%25";
-        break;
-      case '\t':
-        out += "%09";
-        break;
-      case '\r':
-        out += "%0D";
-        break;
-      case '\n':
-        out += "%0A";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
-// The fields of a line, split at its tabs; false when it has not exactly count of them, or more
-// than most when most is given.
-bool SplitFields(std::string_view line, std::string_view* fields, size_t count, size_t most,
-                 size_t& found) {
-  found = 0;
-  size_t start = 0;
-  for (;;) {
-    const size_t tab = line.find('\t', start);
-    if (found == most) return false;
-    fields[found++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
-    if (tab == std::string_view::npos) break;
-    start = tab + 1;
-  }
-  return found >= count;
-}
-
-template <typename T>
-bool Number(std::string_view text, T& value) {
-  if (text.empty()) return false;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
-}
 
 std::string LineText(size_t line) {
   return "line " + std::to_string(line) + ": ";
@@ -126,8 +83,8 @@ class TParser {
     std::string_view f[6];
     size_t found = 0;
     TCatalogFile file;
-    if (!SplitFields(rest, f, 5, 6, found) || !Number(f[0], file.Bytes) ||
-        !Number(f[1], file.WriteTime) || !Number(f[2], file.Time) ||
+    if (!SplitFields(rest, f, 5, 6, found) || !ParseNumber(f[0], file.Bytes) ||
+        !ParseNumber(f[1], file.WriteTime) || !ParseNumber(f[2], file.Time) ||
         !TDigest::FromHex(f[3], file.Digest) || f[4].empty() || file.Bytes < 0 ||
         !IsDosDateTime(file.Time) || (found == 6 && f[5].empty()) ||
         rest.find('\0') != std::string_view::npos) {
@@ -150,7 +107,7 @@ class TParser {
     size_t files = 0;
     TDigest digest;
     const bool holds =
-        SplitFields(rest, f, 2, 2, found) && Number(f[0], files) &&
+        SplitFields(rest, f, 2, 2, found) && ParseNumber(f[0], files) &&
         TDigest::FromHex(f[1], digest) &&
         DigestOf(std::string_view(c_.Text).substr(recordStart_, at - recordStart_)) == digest;
     if (holds && badLine_ != 0) {
@@ -217,30 +174,6 @@ class TParser {
 };
 
 }  // namespace
-
-void AppendUnescaped(std::string& out, std::string_view text) {
-  for (size_t at = 0;;) {
-    const size_t percent = text.find('%', at);
-    out.append(text.substr(at, percent - at));
-    if (percent == std::string_view::npos) return;
-    unsigned value = 0;
-    const char* digits = text.data() + percent + 1;
-    if (percent + 2 < text.size() &&
-        std::from_chars(digits, digits + 2, value, 16).ptr == digits + 2) {
-      out += static_cast<char>(value);
-      at = percent + 3;
-    } else {
-      out += '%';
-      at = percent + 1;
-    }
-  }
-}
-
-std::string Unescape(std::string_view text) {
-  std::string out;
-  AppendUnescaped(out, text);
-  return out;
-}
 
 namespace {
 
@@ -423,8 +356,12 @@ std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file) {
 
 TMediumRecord MediumRecordOf(const TCatalogText& catalog, size_t m, bool sources) {
   const TCatalogMedium& medium = catalog.Media[m];
-  TMediumRecord record{medium.Label,      medium.Recorded,    medium.Plan,
-                       medium.SourceRoot, medium.Destination, {}};
+  TMediumRecord record;
+  record.Label = medium.Label;
+  record.Recorded = medium.Recorded;
+  record.Plan = medium.Plan;
+  record.SourceRoot = medium.SourceRoot;
+  record.Destination = medium.Destination;
   record.Files.reserve(medium.End - medium.First);
   for (size_t i = medium.First; i < medium.End; ++i) {
     const TCatalogFile& file = catalog.Files[i];

@@ -30,6 +30,7 @@
 
 #include "util/digest.h"
 #include "util/medium_record.h"
+#include "util/tab_fields.h"
 
 namespace veltrix {
 
@@ -96,9 +97,6 @@ std::string CheckText(const std::string& label, const std::string& when, bool wh
 // CheckText) to it: the rest of a header or of a line end cut short first, every line end as the
 // file's own are.
 std::string TextToAppend(const TCatalogText& catalog, std::string_view lines);
-
-std::string Unescape(std::string_view text);
-void AppendUnescaped(std::string& out, std::string_view text);
 
 // A file's source path, and its copy's path below the destination.
 std::string SourceOf(const TCatalogText& catalog, const TCatalogFile& file);

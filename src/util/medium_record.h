@@ -1,6 +1,7 @@
-// A medium as the catalog keeps it once a check has found every file of it equal: what each file
-// was when it was checked, with the digest of its content. A check makes one; the catalog stores
-// it and hands it back to a later check, which needs no source to compare with.
+// A medium's record: what the plan put on it, each file with its source, size and last write, and,
+// once a check found every file equal, the digest of its content. The plan writes one beside the
+// medium's scripts and onto the medium; the catalog keeps the checked ones and hands them back to
+// a later check, which needs no source to compare with.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct TFileRecord {
   int64_t WriteTime = 0;  // the source's last write, as TSearchRec::WriteTime
   int32_t Time = 0;       // the same, packed local, as the run's files write times
   TDigest Digest;
+  bool Digested = true;  // false: Digest is not known (the plan's record, before any check)
 };
 
 struct TMediumRecord {
@@ -29,6 +31,13 @@ struct TMediumRecord {
   std::string SourceRoot;  // the source the run scanned, with its separator; may be empty
   std::string Destination;
   std::vector<TFileRecord> Files;
+  // Who the medium is, given by its plan: an id no other medium of any run or machine has, its
+  // number among the run's media and how many it made, and when it was planned (YYYY-MM-DD HH:MM
+  // local). Empty Id and 0 where the record is older than media ids.
+  std::string Id;
+  int32_t Number = 0;
+  int32_t Media = 0;
+  std::string Planned;
 };
 
 }  // namespace veltrix

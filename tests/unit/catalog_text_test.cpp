@@ -25,7 +25,11 @@ TMediumRecord Medium(const std::string& label) {
           {File("DATA\\a\ttab.txt", "Z:\\DATA\\a\ttab.txt", 5, 1797172971, 7),
            File("DATA\\会议\\100%\r\nsure.txt", "Z:\\DATA\\会议\\100%\r\nsure.txt", 0, -5, 8),
            File("DATA\\Docs\\x.txt", "Z:\\DATA\\docs\\x.txt", 4294967296LL, 1, 9),
-           File("elsewhere\\y", "Y:\\other\\y", 1, 2, 10)}};
+           File("elsewhere\\y", "Y:\\other\\y", 1, 2, 10)},
+          {},
+          0,
+          0,
+          {}};
 }
 
 std::string Catalog(const std::vector<TMediumRecord>& media) {

@@ -1,0 +1,64 @@
+#include "util/tab_fields.h"
+
+namespace veltrix {
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (char c : text) {
+    switch (c) {
+      case '%':
+        out += "%25";
+        break;
+      case '\t':
+        out += "%09";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+void AppendUnescaped(std::string& out, std::string_view text) {
+  for (size_t at = 0;;) {
+    const size_t percent = text.find('%', at);
+    out.append(text.substr(at, percent - at));
+    if (percent == std::string_view::npos) return;
+    unsigned value = 0;
+    const char* digits = text.data() + percent + 1;
+    if (percent + 2 < text.size() &&
+        std::from_chars(digits, digits + 2, value, 16).ptr == digits + 2) {
+      out += static_cast<char>(value);
+      at = percent + 3;
+    } else {
+      out += '%';
+      at = percent + 1;
+    }
+  }
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  AppendUnescaped(out, text);
+  return out;
+}
+
+bool SplitFields(std::string_view line, std::string_view* fields, size_t count, size_t most,
+                 size_t& found) {
+  found = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    if (found == most) return false;
+    fields[found++] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  return found >= count;
+}
+
+}  // namespace veltrix
