@@ -168,7 +168,8 @@ TMediumRecordRead ParseMediumRecord(std::string_view text, TMediumRecord& record
     // A copy an editor or a transfer saved with CR LF is the same record.
     lf.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
+      // A CR at the very end is a line end cut short: the record is cut there.
+      if (text[i] != '\r' || (i + 1 < text.size() && text[i + 1] != '\n')) lf += text[i];
     }
     text = lf;
   }
@@ -201,9 +202,8 @@ TMediumRecordRead ParseMediumRecord(std::string_view text, TMediumRecord& record
 
 bool MayBeMediumRecord(std::string_view head) {
   std::string lf;
-  for (char c : head) {
-    if (lf.size() == kMediumRecordHeader.size()) break;
-    if (c != '\r') lf += c;
+  for (size_t i = 0; i < head.size() && lf.size() < kMediumRecordHeader.size(); ++i) {
+    if (head[i] != '\r' || (i + 1 < head.size() && head[i + 1] != '\n')) lf += head[i];
   }
   return kMediumRecordHeader.starts_with(lf);
 }
