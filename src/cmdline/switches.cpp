@@ -57,6 +57,8 @@ constexpr TSwitch kSwitches[] = {
      "count each file and directory in clusters of that many KiB", ""},
     {'I', true, false, false, Empty, "/I", "plan only the files no medium of the catalog holds",
      ""},
+    {'B', true, false, false, Text, "/B<device>",
+     "with /G, the drive the printed burn commands write to (/dev/sr0 without it)", ""},
     {'L', true, true, false, Text, "/L<label>",
      "the label /V records the medium under (with /G, the images' label)", ""},
     {'K', true, true, true, Text, "/K<path>", "the catalog; VeltrixCatalog.txt here without it",

@@ -271,6 +271,12 @@ void StartUp() {
   // The ISO path list is the Linux build's: Windows has no image maker to hand it to, and the
   // Windows build ignores /G.
   RunState.WantGraftList = IsSwitchSet('G') && SystemForms();
+  // The drive is that of the burn commands printed beside the images' commands.
+  if (IsSwitchSet('B') && !RunState.WantGraftList) {
+    RunState.SwitchWarnings.push_back("Warning: " + GetSwitchText('B') +
+                                      " names the drive of the burn commands, which only /G "
+                                      "prints (on Linux); it was not used");
+  }
 
   Platform& platform = Platform::Current();
   int32_t megabytes = IsSwitchSet('S') ? GetSwitchValue('S') : 0;

@@ -68,6 +68,9 @@ void WriteSummary() {
           "The image of medium " + std::to_string(side.Medium) + ": " +
           GraftImageCommand(side.Medium, ImageVolumeLabel(RunState.SourcePath, side.Medium,
                                                           GetSwitchValueText('L'))));
+      const std::string device = GetSwitchValueText('B');
+      imageLines.push_back("Burn it to a disc: " +
+                           BurnCommand(side.Medium, device.empty() ? kDefaultBurnDevice : device));
     }
   }
   RunState.LogFile.Close();

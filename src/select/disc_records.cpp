@@ -19,6 +19,15 @@ constexpr int64_t kLeadSectors = 20;
 constexpr int64_t kPadSectors = 150;
 // The graft image's data never starts below sector 33.
 constexpr int64_t kLeastGraftRecords = 33 - kLeadSectors;
+// The graft image records an MD5 of each file and of the whole session (--md5): each file's Rock
+// Ridge entries hold the index of its checksum (an AL entry), the root's continuation area the
+// checksums' place, and the tree is followed by its checksum tag and the superblock's; after the
+// data come the checksums, 16 bytes each (one more for the session), and the session's tag.
+constexpr int64_t kChecksumIndexBytes = 16;
+constexpr int64_t kChecksumRootBytes = 43;
+constexpr int64_t kChecksumTreeTags = 2;
+constexpr int64_t kChecksumBytes = 16;
+constexpr int64_t kSessionTags = 1;
 // The UDF bridge's own descriptors, whatever the tree.
 constexpr int64_t kUdfFixedSectors = 242;
 // libisofs 1.5.4 writes a directory's Rock Ridge continuation area wrongly once it passes about
@@ -85,6 +94,7 @@ struct TTotals {
   int64_t IsoPathTable = 10;  // the root's entry
   int64_t JolietPathTable = 10;
   int64_t UdfFiles = 0;
+  int64_t GraftFiles = 0;  // the graft image's files, each with its checksum
 };
 
 // A directory's '.' and '..'.
@@ -92,7 +102,7 @@ void AddOwnRecords(TDiscLayout layout, TDir& dir) {
   if (layout == TDiscLayout::kGraftImage) {
     dir.Iso.Add(dir.Root ? 132 : 96);  // with Rock Ridge's entries, the root's the most
     dir.Iso.Add(96);
-    if (dir.Root) dir.Continued.Add(237);  // the root's extension reference
+    if (dir.Root) dir.Continued.Add(237 + kChecksumRootBytes);  // the root's extension reference
   } else {
     dir.Iso.Add(34, 2);
     dir.UdfIdentifiers += 40;
@@ -108,13 +118,15 @@ void AddEntry(TDiscLayout layout, TDir& dir, TTotals& totals, std::string_view n
     // The ISO 9660 name at its longest (33 characters for a file, 31 for a directory), then
     // Rock Ridge's entries and the name itself.
     const int64_t iso = Even(33 + (directory ? 31 : 33));
-    const int64_t record = iso + Even(67 + size.Bytes);
+    const int64_t index = directory ? 0 : kChecksumIndexBytes;
+    const int64_t record = iso + Even(67 + size.Bytes) + index;
     if (record <= 254) {
       dir.Iso.Add(record, extents);
     } else {
       dir.Iso.Add(254, extents);
-      dir.Continued.Add(size.Bytes + iso - 154, extents);
+      dir.Continued.Add(size.Bytes + iso - 154 + index, extents);
     }
+    if (!directory) ++totals.GraftFiles;
     dir.Joliet.Add(34 + 2 * size.Units, extents);
     if (directory) {
       totals.IsoPathTable += 8 + 31 + 1;
@@ -146,9 +158,10 @@ int64_t SectorsOf(TDiscLayout layout, const TDir& dir) {
 // byte order.
 int64_t BlocksOf(TDiscLayout layout, const TTotals& totals) {
   if (layout == TDiscLayout::kGraftImage) {
-    return std::max(kLeastGraftRecords, totals.DirSectors +
-                                            2 * CeilDiv(totals.IsoPathTable, kSector) +
-                                            2 * CeilDiv(totals.JolietPathTable, kSector));
+    const int64_t trees = totals.DirSectors + 2 * CeilDiv(totals.IsoPathTable, kSector) +
+                          2 * CeilDiv(totals.JolietPathTable, kSector) + kChecksumTreeTags;
+    return std::max(kLeastGraftRecords, trees) +
+           CeilDiv(kChecksumBytes * (totals.GraftFiles + 1), kSector) + kSessionTags;
   }
   return totals.DirSectors + 2 * (CeilDiv(totals.IsoPathTable, kSector) + 1) +
          2 * (CeilDiv(totals.JolietPathTable, kSector) + 1) + totals.UdfFiles;

@@ -57,8 +57,24 @@ std::unique_ptr<TFormatWriter> GraftListWriter(const TMediumFiles& medium,
 
 std::string GraftImageCommand(int32_t medium, const std::string& label) {
   return "xorriso -as mkisofs -o medium" + std::to_string(medium) +
-         ".iso -R -J -joliet-long -iso-level 3 -f -input-charset UTF-8 -V " + label +
+         ".iso --md5 -R -J -joliet-long -iso-level 3 -f -input-charset UTF-8 -V " + label +
          " -graft-points -path-list " + MediumFileName(kGraftListName, medium);
+}
+
+std::string BurnCommand(int32_t medium, const std::string& device) {
+  // The device as the shell reads one word: quoted where it holds anything but a path's plain
+  // characters.
+  std::string word = device;
+  for (char c : device) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '/' || c == '.' || c == '_' || c == '-' || c == ':' || c == ',';
+    if (plain) continue;
+    word = "'";
+    for (char q : device) word += q == '\'' ? std::string("'\\''") : std::string(1, q);
+    word += "'";
+    break;
+  }
+  return "xorriso -as cdrecord -v dev=" + word + " medium" + std::to_string(medium) + ".iso";
 }
 
 }  // namespace veltrix

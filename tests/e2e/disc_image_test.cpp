@@ -48,11 +48,29 @@ std::map<std::string, std::string> ImageTree(const std::string& image, const std
   return FilesACopyReads(into);
 }
 
-// The sectors the image of command would take, as its maker counts them.
-int64_t PrintSize(const std::string& command, const std::string& cwd) {
-  RunResult r = Shell(command + " -print-size 2>/dev/null", cwd);
+// The sectors the image of command takes, made whole and counted as it is written: the image
+// maker's -print-size leaves out the checksums --md5 adds after the data.
+int64_t ImageSectors(const std::string& command, const std::string& cwd) {
+  static const std::regex output("-o medium[0-9]+\\.iso");
+  const std::string toPipe = std::regex_replace(command, output, "-o -");
+  EXPECT_NE(toPipe, command);
+  RunResult r = Shell(toPipe + " 2>/dev/null | wc -c", cwd);
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
-  return std::atoll(r.Out.c_str());
+  const int64_t bytes = std::atoll(r.Out.c_str());
+  EXPECT_EQ(bytes % 2048, 0);
+  return bytes / 2048;
+}
+
+// The burn commands the console prints beside the images' commands, by medium.
+std::map<int, std::string> BurnCommands(const std::string& console) {
+  std::map<int, std::string> commands;
+  static const std::regex line(
+      "The image of medium ([0-9]+): [^\r\n]*\r?\nBurn it to a disc: ([^\r\n]*)\r?\n");
+  for (auto it = std::sregex_iterator(console.begin(), console.end(), line);
+       it != std::sregex_iterator(); ++it) {
+    commands[std::stoi((*it)[1])] = (*it)[2];
+  }
+  return commands;
 }
 
 // The record blocks and file blocks the log's "File systems:" line counts.
@@ -177,6 +195,71 @@ TEST(DiscImageTest, EachMediumHasItsCommand) {
   }
 }
 
+// An image checks itself: it records an MD5 of each file and of itself, which the image maker
+// finds matching on the fresh image and not once a byte of a file's data is changed; and the
+// burn command, aimed at a file in place of a drive, writes the image as it is.
+TEST(DiscImageTest, TheImageChecksItselfAndItsBurnCommandWritesIt) {
+  if (!HaveImageTools()) GTEST_SKIP() << "xorriso is not on this machine";
+  TempDir dir;
+  const std::string src = dir / "src";
+  MakeDir(src);
+  MakeFileWithText(src + "/letter.txt", std::string(5000, 'a'));
+  MakeFileWithText(src + "/notes \xE2\x80\x99 2024.txt", std::string(3000, 'b'));
+  MakeDir(dir / "run");
+  RunResult r = RunProgram({src, dir / "out", "/S1", "/G", "/B/dev/sr1"}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::map<int, std::string> images = ImageCommands(r.Out);
+  const std::map<int, std::string> burns = BurnCommands(r.Out);
+  ASSERT_EQ(images.size(), 1u) << r.Out;
+  ASSERT_EQ(burns.size(), 1u) << r.Out;
+  ASSERT_EQ(Shell(images.at(1), dir / "run").ExitCode, 0);
+  const std::string check = "xorriso -md5 on -indev medium1.iso -check_md5_r FAILURE / -- 2>&1";
+  RunResult fresh = Shell(check, dir / "run");
+  EXPECT_EQ(fresh.ExitCode, 0) << fresh.Out;
+  EXPECT_NE(fresh.Out.find("MD5 checksums match"), std::string::npos) << fresh.Out;
+
+  const std::string burn = burns.at(1);
+  ASSERT_NE(burn.find(" dev=/dev/sr1 "), std::string::npos) << burn;
+  const std::string toFile =
+      std::regex_replace(burn, std::regex("dev=/dev/sr1"), "dev=stdio:" + (dir / "disc.img"));
+  RunResult burned = Shell(toFile + " 2>&1", dir / "run");
+  ASSERT_EQ(burned.ExitCode, 0) << burned.Out;
+  const std::string image = ReadFile(dir / "run/medium1.iso");
+  const std::string disc = ReadFile(dir / "disc.img");
+  ASSERT_GE(disc.size(), image.size());
+  EXPECT_TRUE(disc.compare(0, image.size(), image) == 0) << "the disc differs from the image";
+  EXPECT_EQ(Shell("xorriso -md5 on -indev '" + (dir / "disc.img") +
+                      "' -check_md5_r FAILURE / -- >/dev/null 2>&1",
+                  dir / "run")
+                .ExitCode,
+            0);
+
+  // A byte of letter.txt's data changed on the image.
+  std::string damaged = image;
+  const size_t at = damaged.find(std::string(5000, 'a'));
+  ASSERT_NE(at, std::string::npos);
+  damaged[at + 100] = 'z';
+  MakeFileWithText(dir / "run/medium1.iso", damaged);
+  RunResult changed = Shell(check, dir / "run");
+  EXPECT_NE(changed.ExitCode, 0) << changed.Out;
+}
+
+// /B names a drive only the burn commands use: without /G it is said not to be used.
+TEST(DiscImageTest, ADriveWithoutImagesIsSaidNotUsed) {
+  TempDir dir;
+  const std::string src = dir / "src";
+  MakeDir(src);
+  MakeFileWithText(src + "/a.txt", "a");
+  MakeDir(dir / "run");
+  RunResult r = RunProgram({src, dir / "out", "/S1", "/B/dev/sr1"}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  EXPECT_NE(r.Out.find("Warning: /B/dev/sr1 names the drive of the burn commands, which only /G "
+                       "prints (on Linux); it was not used"),
+            std::string::npos)
+      << r.Out;
+  EXPECT_EQ(r.Out.find("Burn it"), std::string::npos) << r.Out;
+}
+
 // Each image's volume is labelled by the source folder's name and its medium's number, as a file
 // manager shows the disc, in what ISO 9660 holds.
 TEST(DiscImageTest, EachImageIsLabelledByTheSourceAndItsMedium) {
@@ -206,7 +289,7 @@ TEST(DiscImageTest, EachImageIsLabelledByTheSourceAndItsMedium) {
 
 // A directory of the image holds so many long names; the one after goes to the next medium, as a
 // file that does not fit does, and where no medium is left it is said so, not as a name no disc
-// holds. Forty names of 100 letters of two bytes each: medium 1 holds 33 of them.
+// holds. Forty names of 100 letters of two bytes each: medium 1 holds 29 of them.
 TEST(DiscImageTest, AFileWhoseDirectoryOnTheImageIsFullGoesToTheNextMedium) {
   TempDir dir;
   const std::string src = dir / "src";
@@ -233,18 +316,18 @@ TEST(DiscImageTest, AFileWhoseDirectoryOnTheImageIsFullGoesToTheNextMedium) {
     size_t whyLines;                 // the log's lines that say why the directory held no more
     const char* warning;             // what it says of those on no medium; "" for nothing
   } cases[] = {
-      {{"/N3"}, {": 33 files, 66K", ": 8 files, 16K"}, 1, ""},
+      {{"/N3"}, {": 29 files, 58K", ": 12 files, 24K"}, 1, ""},
       {{},
-       {": 33 files, 66K"},
+       {": 29 files, 58K"},
        1,
-       "Warning: 8 files, 16K, were not taken for lack of directory entries on the disc image; "
+       "Warning: 12 files, 24K, were not taken for lack of directory entries on the disc image; "
        "the first that did not fit: "},
       {{"/F"},
-       {": 34 files, 68K"},
-       7,
-       "Warning: 7 files, 14K, were not taken for lack of directory entries on the disc image; "
+       {": 30 files, 60K"},
+       11,
+       "Warning: 11 files, 22K, were not taken for lack of directory entries on the disc image; "
        "the first that did not fit: "},
-      {{"/F", "/N3"}, {": 34 files, 68K", ": 7 files, 14K"}, 7, ""},
+      {{"/F", "/N3"}, {": 30 files, 60K", ": 11 files, 22K"}, 11, ""},
   };
   std::map<int, std::string> commands;  // of the first case's images
   int index = 0;
@@ -274,7 +357,7 @@ TEST(DiscImageTest, AFileWhoseDirectoryOnTheImageIsFullGoesToTheNextMedium) {
     }
     const size_t warning = r.Out.find(c.warning);
     ASSERT_NE(warning, std::string::npos) << r.Out;
-    // The first that did not fit is named (the 34th newest, in d), with the remedy only where
+    // The first that did not fit is named (the 30th newest, in d), with the remedy only where
     // filling takes more: the file in the other directory.
     const std::string line = r.Out.substr(warning, r.Out.find("\r\n", warning) - warning);
     EXPECT_NE(line.find("\\d\\"), std::string::npos) << line;
@@ -292,7 +375,7 @@ TEST(DiscImageTest, AFileWhoseDirectoryOnTheImageIsFullGoesToTheNextMedium) {
     for (bool joliet : {false, true}) {
       const std::string into = dir / ("tree" + std::to_string(medium) + (joliet ? "j" : "r"));
       const auto tree = ImageTree(image, into, joliet);
-      EXPECT_EQ(tree.size(), medium == 1 ? 33u : 8u);
+      EXPECT_EQ(tree.size(), medium == 1 ? 29u : 12u);
       if (!joliet) onImages.insert(tree.begin(), tree.end());
     }
   }
@@ -402,7 +485,7 @@ TEST_P(FullMediumTest, TheImageFitsTheMediumItFills) {
   if (m.graft) {
     const std::map<int, std::string> commands = ImageCommands(r.Out);
     ASSERT_EQ(commands.size(), 1u) << r.Out;
-    sectors = PrintSize(commands.at(1), dir / "run");
+    sectors = ImageSectors(commands.at(1), dir / "run");
   } else {
     ASSERT_EQ(Shell("sh VeltrixCopy.sh >/dev/null", dir / "run").ExitCode, 0);
     RunResult size = Shell("genisoimage -quiet -J -udf -allow-limited-size -print-size '" +
@@ -472,7 +555,7 @@ TEST_P(RecordCostTest, CountedAtLeastAsTheImageMakerCountsAndCloseToIt) {
   if (c.graft) {
     const std::map<int, std::string> commands = ImageCommands(r.Out);
     ASSERT_EQ(commands.size(), 1u) << r.Out;
-    image = PrintSize(commands.at(1), dir / "run");
+    image = ImageSectors(commands.at(1), dir / "run");
     fixed = 170;
   } else {
     ASSERT_EQ(Shell("sh VeltrixCopy.sh >/dev/null", dir / "run").ExitCode, 0);

@@ -28,6 +28,7 @@ const std::string kHelp =
     "/G    -  also write each medium's ISO path list (Linux)\r\n"
     "/C<KiB> -  count each file and directory in clusters of that many KiB\r\n"
     "/I    -  plan only the files no medium of the catalog holds\r\n"
+    "/B<device> -  with /G, the drive the printed burn commands write to (/dev/sr0 without it)\r\n"
     "/L<label> -  the label /V records the medium under (with /G, the images' label)\r\n"
     "/K<path> or -K/path -  the catalog; VeltrixCatalog.txt here without it\r\n"
     "/V[m] [root] -  check medium m (1 without m) against its source; record it in the catalog\r\n"
