@@ -156,6 +156,21 @@ struct TOpenedForCheck {
   std::string OtherCase;
 };
 
+// Why Platform::OpenDiscTree opened nothing, where nothing is at the path.
+inline constexpr std::string_view kDiscNotThere = "it is not there";
+
+// A disc's tree, read from its image file or its drive without mounting it.
+class DiscTree {
+ public:
+  virtual ~DiscTree() = default;
+  // Opens the file at relative (below the disc's root, names separated by '\') as
+  // Platform::OpenCopyForCheck opens one below a directory. Its Identity is no file's of a
+  // mounted file system.
+  virtual TOpenedForCheck OpenForCheck(const std::string& relative) = 0;
+  // Every entry below the root that is no directory, names separated by '\', appended.
+  virtual void ListFiles(std::vector<std::string>& files) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -261,6 +276,16 @@ class Platform {
   // as it is, links included: nothing below root is followed, and only a regular file is opened,
   // never in a way that can block. Where the system keeps letter case, every name must match
   // exactly.
+  // The tree of the disc whose image, or drive, path is (an ISO 9660 file, a block device), read
+  // as its Rock Ridge names (or Joliet's where it has none); null, with why in words, where path
+  // holds none this build reads.
+  virtual std::unique_ptr<DiscTree> OpenDiscTree(const std::string& path, std::string& why) {
+    (void)path;
+    why =
+        "this build reads no disc image: mount it (Windows opens an image with a double click) "
+        "and give the drive or directory it is mounted on";
+    return nullptr;
+  }
   virtual TOpenedForCheck OpenCopyForCheck(const std::string& root,
                                            const std::string& relative) = 0;
   virtual PlatformFile& StandardOutput() = 0;

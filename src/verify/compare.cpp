@@ -72,12 +72,18 @@ bool IsNoFileToRead(const TOpenedForCheck& copy, TVerdict& verdict, std::string&
 }
 
 // The copy of pair below root against recorded, its digest and size, into result.
+// The copy of relative, below root or on disc.
+TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative, DiscTree* disc) {
+  return disc != nullptr ? disc->OpenForCheck(relative)
+                         : Platform::Current().OpenCopyForCheck(root, relative);
+}
+
 void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFileRecord& recorded,
-                       TCompareBuffers& buffers, TComparison& result) {
+                       TCompareBuffers& buffers, TComparison& result, DiscTree* disc) {
   Platform& platform = Platform::Current();
   result.AgainstRecord = true;
   result.SourceBytes = recorded.Bytes;
-  TOpenedForCheck copy = platform.OpenCopyForCheck(root, pair.Relative);
+  TOpenedForCheck copy = OpenCopy(root, pair.Relative, disc);
   auto found = [&](TVerdict verdict, const std::string& line) {
     result.Verdict = verdict;
     result.Line = line;
@@ -130,11 +136,11 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
 TCompareBuffers::TCompareBuffers() : Source(kReadSize, '\0'), Copy(kReadSize, '\0') {}
 
 TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers,
-                        const TFileRecord* recorded) {
+                        const TFileRecord* recorded, DiscTree* disc) {
   Platform& platform = Platform::Current();
   TComparison result;
   if (recorded != nullptr && !pair.SourceFound) {
-    CompareWithRecord(pair, root, *recorded, buffers, result);
+    CompareWithRecord(pair, root, *recorded, buffers, result, disc);
     return result;
   }
   // Made only for a line: most pairs are equal.
@@ -158,7 +164,7 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   if (recorded != nullptr &&
       (source.Outcome != TCheckOpen::kOpened || source.Size != recorded->Bytes ||
        source.WriteTime != recorded->WriteTime)) {
-    CompareWithRecord(pair, root, *recorded, buffers, result);
+    CompareWithRecord(pair, root, *recorded, buffers, result, disc);
     return result;
   }
   if (source.Outcome != TCheckOpen::kOpened) {
@@ -168,7 +174,7 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   }
   // The summary's size is that of every file named, whether its copy is there or not.
   result.SourceBytes = source.Size;
-  TOpenedForCheck copy = platform.OpenCopyForCheck(root, pair.Relative);
+  TOpenedForCheck copy = OpenCopy(root, pair.Relative, disc);
   if (copy.Outcome == TCheckOpen::kMissing) {
     if (copy.OtherCase.empty()) return found(TVerdict::kMissing, "Missing: ");
     return found(TVerdict::kMissing, "Missing, found only as \"" + copy.OtherCase + "\": ");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/platform.h"
 #include "util/digest.h"
 #include "util/medium_record.h"
 #include "verify/script_copies.h"
@@ -39,7 +40,9 @@ struct TCompareBuffers {
 // takes the digest of its bytes as they are read. With recorded, the file as a catalog keeps it:
 // where the source is gone or cannot be read, or is no longer the size and last write recorded,
 // the copy is compared with the record's digest instead.
+// With disc, the copies are read from that disc's tree (its image, its drive) in place of below
+// root, which then names the disc in the lines.
 TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers,
-                        const TFileRecord* recorded = nullptr);
+                        const TFileRecord* recorded = nullptr, DiscTree* disc = nullptr);
 
 }  // namespace veltrix

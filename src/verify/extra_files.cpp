@@ -63,6 +63,25 @@ bool TNamedCopies::Contains(const std::string& dir, const std::string& name) {
   return std::binary_search(names.begin(), names.end(), name);
 }
 
+int64_t ReportExtraFilesOnDisc(const std::string& root, DiscTree& disc, TNamedCopies& named,
+                               TTextFile& report) {
+  std::vector<std::string> files;
+  disc.ListFiles(files);
+  std::sort(files.begin(), files.end());
+  int64_t extra = 0;
+  const std::string shown = AddBackslash(root);
+  for (const std::string& file : files) {
+    CheckInterrupt();
+    const std::string_view dir = DirectoryPart(file);
+    if (named.Contains(named.Key(dir), named.Key(std::string_view(file).substr(dir.size())))) {
+      continue;
+    }
+    ++extra;
+    report.WriteLn("Extra: \"" + shown + file + "\"");
+  }
+  return extra;
+}
+
 int64_t ReportExtraFiles(const std::string& root, TNamedCopies& named, TTextFile& report) {
   int64_t extra = 0;
   ReportBelow(AddBackslash(root), "", named, report, extra);

@@ -131,9 +131,10 @@ void WriteSummary(const TTally& tally, int64_t byDesign) {
 // as the medium's record.
 class TCheck {
  public:
-  TCheck(std::string copyRoot, TVerifyRecords& records)
+  TCheck(std::string copyRoot, TVerifyRecords& records, DiscTree* disc)
       : copyRoot_(std::move(copyRoot)),
         records_(records),
+        disc_(disc),
         named_(Platform::Current().NamesKeepLetterCase()) {}
 
   // The record of the copy relative: the record keeps its files in the order a check of the
@@ -162,7 +163,7 @@ class TCheck {
                         " matches it too): \"" + pair.Source + "\"";
     } else {
       named_.Add(pair.Relative);
-      comparison = CompareCopy(pair, copyRoot_, buffers_, Recorded(pair.Relative));
+      comparison = CompareCopy(pair, copyRoot_, buffers_, Recorded(pair.Relative), disc_);
     }
     if (!report_) {
       if (comparison.CopyIsSource) {
@@ -190,7 +191,9 @@ class TCheck {
   // The extra files, the report closed and the summary; the exit code.
   int32_t Finish(int64_t byDesign) {
     if (!report_) OpenReport();
-    if (Platform::Current().DirectoryExists(copyRoot_)) {
+    if (disc_ != nullptr) {
+      tally_.Extra = ReportExtraFilesOnDisc(copyRoot_, *disc_, named_, *report_);
+    } else if (Platform::Current().DirectoryExists(copyRoot_)) {
       tally_.Extra = ReportExtraFiles(copyRoot_, named_, *report_);
     }
     report_->Close();
@@ -207,6 +210,7 @@ class TCheck {
 
   std::string copyRoot_;
   TVerifyRecords& records_;
+  DiscTree* disc_;  // the disc read for the root, where it is an image or a drive
   std::unordered_map<std::string, const TFileRecord*> held_;  // made at the first out of order
   size_t next_ = 0;
   // Made once the first file is seen not to be its own copy: a refusal leaves no report.
@@ -217,15 +221,23 @@ class TCheck {
   std::string shownDir_;
 };
 
-// The root that stands for the destination: root when given, which must be a directory.
-std::string CopyRoot(const std::string& destPath, const std::string& root) {
+// The root that stands for the destination: root when given, a directory, or a disc's image or
+// drive, whose tree disc then holds.
+std::string CopyRoot(const std::string& destPath, const std::string& root,
+                     std::unique_ptr<DiscTree>& disc) {
   if (root.empty()) return destPath;
   std::string copyRoot = FullPathName(root);
-  if (!Platform::Current().DirectoryExists(copyRoot)) {
-    RefuseVerification("The root \"" + root + "\" is no directory" +
-                       (FileExists(copyRoot) ? ": it is a file." : " that exists."));
+  if (Platform::Current().DirectoryExists(copyRoot)) return copyRoot;
+  std::string why;
+  disc = Platform::Current().OpenDiscTree(copyRoot, why);
+  if (disc != nullptr) return copyRoot;
+  if (!FileExists(copyRoot) && why == kDiscNotThere) {
+    RefuseVerification("The root \"" + root + "\" is no directory that exists.");
   }
-  return copyRoot;
+  RefuseVerification("The root \"" + root +
+                     "\" is no directory, nor a disc image or drive VeltrixDate reads: " + why +
+                     ".");
+  return {};
 }
 
 }  // namespace
@@ -249,7 +261,8 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   if (destPath.empty()) {
     RefuseVerification(scriptName + " copies no file: there is nothing to verify.");
   }
-  const std::string copyRoot = CopyRoot(destPath, root);
+  std::unique_ptr<DiscTree> disc;
+  const std::string copyRoot = CopyRoot(destPath, root, disc);
   TPlanRecord plan;
   plan.Read(MediumFileName(kSizeReportName, medium));
   const TRunLogFacts facts = ReadRunLog();
@@ -265,7 +278,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
     records.Found->Destination = destPath;
     if (!facts.Source.empty()) records.Found->SourceRoot = AddBackslash(facts.Source);
   }
-  TCheck check(copyRoot, records);
+  TCheck check(copyRoot, records, disc.get());
   // Each command's files are found and compared before the next command's: no list of them all.
   std::vector<TCopyPair> pairs;
   for (const TScriptCommand& command : commands) {
@@ -280,7 +293,9 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
 
 int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root) {
   TVerifyRecords records{&held, nullptr};
-  TCheck check(CopyRoot(held.Destination, root), records);
+  std::unique_ptr<DiscTree> disc;
+  const std::string copyRoot = CopyRoot(held.Destination, root, disc);
+  TCheck check(copyRoot, records, disc.get());
   for (const TFileRecord& file : held.Files) check.Check({file.Source, file.Relative}, nullptr);
   return check.Finish(0);
 }

@@ -11,6 +11,8 @@
 #include <map>
 #include <regex>
 
+#include <unistd.h>
+
 #include "support/fixture_tree.h"
 
 namespace veltrix::testing {
@@ -242,6 +244,105 @@ TEST(DiscImageTest, TheImageChecksItselfAndItsBurnCommandWritesIt) {
   MakeFileWithText(dir / "run/medium1.iso", damaged);
   RunResult changed = Shell(check, dir / "run");
   EXPECT_NE(changed.ExitCode, 0) << changed.Out;
+}
+
+// A loop device attached to file, read-only, for as long as it lives; empty where this machine
+// cannot attach one (not root, no losetup, no loop devices in a container).
+class LoopDevice {
+ public:
+  explicit LoopDevice(const std::string& file) {
+    if (geteuid() != 0) return;
+    RunResult r = Shell("losetup -r -f --show '" + file + "' 2>/dev/null", "/");
+    if (r.ExitCode == 0) device_ = r.Out.substr(0, r.Out.find('\n'));
+  }
+  ~LoopDevice() {
+    if (!device_.empty()) std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
+  }
+  const std::string& Device() const { return device_; }
+
+ private:
+  std::string device_;
+};
+
+// /V reads an image, or the drive that holds it, without mounting it: the same verdicts as for a
+// directory, whole and with a byte of a file changed, and a file the image holds beyond the plan
+// reported as extra.
+TEST(DiscImageTest, AnImageOrADriveIsCheckedWithoutMountingIt) {
+  if (!HaveImageTools()) GTEST_SKIP() << "xorriso is not on this machine";
+  TempDir dir;
+  const std::string src = dir / "src";
+  MakeDir(src);
+  MakeDir(src + "/Fotos 2024");
+  MakeFileWithText(src + "/Fotos 2024/\xE4\xBC\x9A\xE8\xAE\xAE \xE2\x80\x94 beach.jpg",
+                   std::string(7000, 'p'));
+  MakeFileWithText(src + "/letter.txt", std::string(5000, 'a'));
+  MakeFileWithText(src + "/empty.txt", "");
+  MakeDir(dir / "run");
+  RunResult r = RunProgram({src, dir / "out", "/S1", "/G"}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::map<int, std::string> images = ImageCommands(r.Out);
+  ASSERT_EQ(images.size(), 1u) << r.Out;
+  ASSERT_EQ(Shell(images.at(1), dir / "run").ExitCode, 0);
+  const std::string image = dir / "run/medium1.iso";
+  const std::string whole = ReadFile(image);
+
+  RunResult checked = RunProgram({"/V", image}, dir / "run");
+  EXPECT_EQ(checked.ExitCode, 0) << checked.Out;
+  EXPECT_NE(checked.Out.find("Verified 3 files, 14K: 3 equal, 0 missing, 0 different"),
+            std::string::npos)
+      << checked.Out;
+  {
+    LoopDevice loop(image);
+    if (!loop.Device().empty()) {
+      RunResult drive = RunProgram({"/V", loop.Device()}, dir / "run");
+      EXPECT_EQ(drive.ExitCode, 0) << drive.Out;
+      EXPECT_NE(drive.Out.find("3 equal, 0 missing, 0 different"), std::string::npos) << drive.Out;
+    }
+  }
+
+  // A byte of letter.txt changed on the image.
+  std::string damaged = whole;
+  const size_t at = damaged.find(std::string(5000, 'a'));
+  ASSERT_NE(at, std::string::npos);
+  damaged[at + 4999] = 'z';
+  MakeFileWithText(image, damaged);
+  RunResult different = RunProgram({"/V", image}, dir / "run");
+  EXPECT_EQ(different.ExitCode, 1) << different.Out;
+  EXPECT_NE(different.Out.find("2 equal, 0 missing, 1 different"), std::string::npos)
+      << different.Out;
+  const std::string report = ReadFile(dir / "run/verifyfile.txt");
+  EXPECT_NE(report.find("Different at byte 4999: "), std::string::npos) << report;
+  EXPECT_NE(report.find("letter.txt"), std::string::npos) << report;
+  {
+    LoopDevice loop(image);
+    if (!loop.Device().empty()) {
+      RunResult drive = RunProgram({"/V", loop.Device()}, dir / "run");
+      EXPECT_EQ(drive.ExitCode, 1) << drive.Out;
+      EXPECT_NE(drive.Out.find("1 different"), std::string::npos) << drive.Out;
+    }
+  }
+
+  // An image of the tree with one file more than the plan put on the medium.
+  MakeFileWithText(src + "/later.txt", "later");
+  const std::string graft = ReadFile(dir / "run/VeltrixCopy.graft");
+  ASSERT_EQ(Shell("xorriso -as mkisofs -o extra.iso -R -J -graft-points -path-list "
+                  "VeltrixCopy.graft 'x/later.txt=" +
+                      src + "/later.txt' 2>/dev/null",
+                  dir / "run")
+                .ExitCode,
+            0);
+  RunResult extra = RunProgram({"/V", dir / "run/extra.iso"}, dir / "run");
+  EXPECT_EQ(extra.ExitCode, 0) << extra.Out;
+  EXPECT_NE(extra.Out.find("; 1 extra"), std::string::npos) << extra.Out;
+  EXPECT_NE(ReadFile(dir / "run/verifyfile.txt").find("x\\later.txt\""), std::string::npos);
+
+  // A file that holds no disc, and a path that names nothing.
+  RunResult noDisc = RunProgram({"/V", src + "/letter.txt"}, dir / "run");
+  EXPECT_EQ(noDisc.ExitCode, 1);
+  EXPECT_NE(noDisc.Out.find("is no directory, nor a disc image or drive VeltrixDate reads: it is "
+                            "a file that holds no ISO 9660 file system."),
+            std::string::npos)
+      << noDisc.Out;
 }
 
 // /B names a drive only the burn commands use: without /G it is said not to be used.

@@ -209,7 +209,9 @@ TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
       {"a root that is a file",
        [&] {},
        {"/V", WinPath(dir_ / "src/a.txt")},
-       "Error: The root \"" + WinPath(dir_ / "src/a.txt") + "\" is no directory: it is a file."},
+       "Error: The root \"" + WinPath(dir_ / "src/a.txt") +
+           "\" is no directory, nor a disc image or drive VeltrixDate reads: it is a file that "
+           "holds no ISO 9660 file system."},
       {"a script whose copy line was changed",
        [&] {
          std::string changed = script;

@@ -103,6 +103,9 @@ class FaultPlatform : public Platform {
   bool CanAppendTo(const std::string& path) override;
   TOpenedForCheck OpenSourceForCheck(const std::string& path) override;
   TOpenedForCheck OpenCopyForCheck(const std::string& root, const std::string& relative) override;
+  std::unique_ptr<DiscTree> OpenDiscTree(const std::string& path, std::string& why) override {
+    return target_.OpenDiscTree(path, why);
+  }
   PlatformFile& StandardOutput() override;
   PlatformFile& StandardError() override { return target_.StandardError(); }
   bool StandardOutputIsConsole() override {

@@ -21,6 +21,7 @@
 #include "platform/posix/check_open.h"
 #include "platform/posix/command_params.h"
 #include "platform/posix/interrupt_signals.h"
+#include "platform/posix/iso_disc_tree.h"
 #include "platform/posix/locale_formats.h"
 #include "platform/posix/oem_text.h"
 #include "platform/posix/overlay_layer.h"
@@ -288,6 +289,15 @@ class PosixPlatform : public Platform {
           sourceOverlays_.LayerFileOf(static_cast<PosixFile&>(*opened.File).Descriptor());
     }
     return opened;
+  }
+
+  std::unique_ptr<DiscTree> OpenDiscTree(const std::string& path, std::string& why) override {
+    std::string posixPath;
+    if (!resolver_.Resolve(path, posixPath)) {
+      why = kDiscNotThere;
+      return nullptr;
+    }
+    return posix::OpenIsoDiscTree(posixPath, why);
   }
 
   TOpenedForCheck OpenCopyForCheck(const std::string& root, const std::string& relative) override {
