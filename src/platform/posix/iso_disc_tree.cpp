@@ -1,11 +1,19 @@
 #include "platform/posix/iso_disc_tree.h"
 
+#include <fcntl.h>
 #include <libisofs/libisofs.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace veltrix::posix {
 
@@ -58,21 +66,72 @@ class IsoFileReader : public PlatformFile {
   IsoStream* stream_;
 };
 
+constexpr int64_t kBlock = 2048;
+
+// A file's data read straight from the disc's extents, a large read at a time: libisofs's own
+// stream reads a block of 2 KiB per system call.
+class ExtentReader : public PlatformFile {
+ public:
+  ExtentReader(int fd, std::vector<iso_file_section> sections)
+      : fd_(fd), sections_(std::move(sections)) {}
+
+  bool Write(std::string_view) override { return false; }
+  bool Read(char* buf, size_t size, size_t& got) override {
+    got = 0;
+    while (got < size && next_ < sections_.size()) {
+      const iso_file_section& section = sections_[next_];
+      const uint64_t left = section.size - within_;
+      if (left == 0) {
+        ++next_;
+        within_ = 0;
+        continue;
+      }
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(left, size - got));
+      const off_t at = static_cast<off_t>(section.block) * kBlock + static_cast<off_t>(within_);
+      const ssize_t n = pread(fd_, buf + got, want, at);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return false;
+      }
+      if (n == 0) break;  // the image ends before the file: the copy reads short
+      got += static_cast<size_t>(n);
+      within_ += static_cast<uint64_t>(n);
+    }
+    return true;
+  }
+  bool Close() override { return true; }
+
+ private:
+  int fd_;
+  std::vector<iso_file_section> sections_;
+  size_t next_ = 0;
+  uint64_t within_ = 0;  // bytes of sections_[next_] read
+};
+
 class IsoDiscTree : public DiscTree {
  public:
-  explicit IsoDiscTree(IsoImage* image) : image_(image) {}
-  ~IsoDiscTree() override { iso_image_unref(image_); }
+  IsoDiscTree(IsoImage* image, int fd) : image_(image), fd_(fd) {
+    posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+  ~IsoDiscTree() override {
+    iso_image_unref(image_);
+    close(fd_);
+  }
 
   TOpenedForCheck OpenForCheck(const std::string& relative) override {
     TOpenedForCheck opened;
-    std::string path = "/" + relative;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    IsoNode* node = nullptr;
-    if (iso_tree_path_to_node(image_, path.c_str(), &node) != 1 || node == nullptr) {
+    // Every path looked up once: libisofs finds a name by walking its directory's list.
+    if (!mapped_) {
+      Map(iso_image_get_root(image_), "");
+      mapped_ = true;
+    }
+    auto found = byPath_.find(relative);
+    if (found == byPath_.end()) {
       opened.Outcome = TCheckOpen::kMissing;
       opened.Reason = "No such file on the disc";
       return opened;
     }
+    IsoNode* node = found->second;
     switch (iso_node_get_type(node)) {
       case LIBISO_FILE:
         break;
@@ -83,42 +142,63 @@ class IsoDiscTree : public DiscTree {
         opened.Outcome = TCheckOpen::kNotRegular;
         return opened;
     }
-    IsoStream* stream = iso_file_get_stream(reinterpret_cast<IsoFile*>(node));
-    const int open = stream != nullptr ? iso_stream_open(stream) : ISO_NULL_POINTER;
-    if (open < 0) {
-      opened.Outcome = TCheckOpen::kFailed;
-      opened.Reason = IsoError(open);
-      return opened;
+    IsoFile* file = reinterpret_cast<IsoFile*>(node);
+    IsoStream* stream = iso_file_get_stream(file);
+    int count = 0;
+    iso_file_section* sections = nullptr;
+    if (iso_file_get_old_image_sections(file, &count, &sections, 0) == 1 && count > 0) {
+      std::vector<iso_file_section> extents(sections, sections + count);
+      free(sections);
+      int64_t size = 0;
+      for (const iso_file_section& extent : extents) size += extent.size;
+      opened.File = std::make_unique<ExtentReader>(fd_, std::move(extents));
+      opened.Size = size;
+    } else {
+      const int open = stream != nullptr ? iso_stream_open(stream) : ISO_NULL_POINTER;
+      if (open < 0) {
+        opened.Outcome = TCheckOpen::kFailed;
+        opened.Reason = IsoError(open);
+        return opened;
+      }
+      opened.File = std::make_unique<IsoFileReader>(stream);
+      opened.Size = static_cast<int64_t>(iso_stream_get_size(stream));
     }
     opened.Outcome = TCheckOpen::kOpened;
-    opened.File = std::make_unique<IsoFileReader>(stream);
-    opened.Size = static_cast<int64_t>(iso_stream_get_size(stream));
     opened.Identity = {kDiscVolume, reinterpret_cast<uintptr_t>(node)};
     opened.WriteTime = static_cast<int64_t>(iso_node_get_mtime(node)) * 10'000'000;
     return opened;
   }
 
   void ListFiles(std::vector<std::string>& files) override {
-    ListBelow(iso_image_get_root(image_), "", files);
+    if (!mapped_) {
+      Map(iso_image_get_root(image_), "");
+      mapped_ = true;
+    }
+    for (const auto& [path, node] : byPath_) {
+      if (iso_node_get_type(node) != LIBISO_DIR) files.push_back(path);
+    }
   }
 
  private:
-  void ListBelow(IsoDir* dir, const std::string& relative, std::vector<std::string>& files) {
+  // Every node below dir by its path, names separated by '\'.
+  void Map(IsoDir* dir, const std::string& relative) {
     IsoDirIter* iter = nullptr;
     if (iso_dir_get_children(dir, &iter) < 0) return;
     IsoNode* node = nullptr;
     while (iso_dir_iter_next(iter, &node) == 1) {
-      const std::string name = relative + iso_node_get_name(node);
+      std::string name = relative + iso_node_get_name(node);
       if (iso_node_get_type(node) == LIBISO_DIR) {
-        ListBelow(reinterpret_cast<IsoDir*>(node), name + "\\", files);
-      } else {
-        files.push_back(name);
+        Map(reinterpret_cast<IsoDir*>(node), name + "\\");
       }
+      byPath_.emplace(std::move(name), node);
     }
     iso_dir_iter_free(iter);
   }
 
   IsoImage* image_;
+  int fd_;  // the image or the drive, for the files' data
+  bool mapped_ = false;
+  std::unordered_map<std::string, IsoNode*> byPath_;
 };
 
 }  // namespace
@@ -150,7 +230,13 @@ std::unique_ptr<DiscTree> OpenIsoDiscTree(const std::string& path, std::string& 
                               : "the drive holds no ISO 9660 file system (is a disc in it?)";
     return nullptr;
   }
-  return std::make_unique<IsoDiscTree>(image);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    iso_image_unref(image);
+    why = "it cannot be read (" + std::string(strerror(errno)) + ")";
+    return nullptr;
+  }
+  return std::make_unique<IsoDiscTree>(image, fd);
 }
 
 }  // namespace veltrix::posix
