@@ -32,7 +32,9 @@ void Parse(const std::string& path, std::string text, TCatalogText& catalog, boo
     case TCatalogRead::kOtherFormat:
       Refuse("\"" + path +
              "\" is no catalog this version of VeltrixDate reads (its first line is not \"" +
-             std::string(kCatalogHeader.substr(0, kCatalogHeader.size() - 1)) +
+             std::string(kCatalogHeader.substr(0, kCatalogHeader.size() - 1)) + "\" or \"" +
+             std::string(
+                 kCatalogHeaderOfIdlessMedia.substr(0, kCatalogHeaderOfIdlessMedia.size() - 1)) +
              "\"); it was left as it is.");
     case TCatalogRead::kDamaged:
       Refuse("\"" + path + "\" is no catalog VeltrixDate wrote: " + catalog.Damage +
@@ -142,6 +144,21 @@ int FindMediumByPlan(const TCatalogText& catalog, const TDigest& plan) {
   return -1;
 }
 
+int FindMediumById(const TCatalogText& catalog, std::string_view id) {
+  if (id.empty()) return -1;
+  for (size_t m = 0; m < catalog.Media.size(); ++m) {
+    if (catalog.Media[m].Id == id) return static_cast<int>(m);
+  }
+  return -1;
+}
+
+int FindMedium(const TCatalogText& catalog, const TMediumKey& key) {
+  for (size_t m = 0; m < catalog.Media.size(); ++m) {
+    if (IsMedium(catalog.Media[m], key)) return static_cast<int>(m);
+  }
+  return -1;
+}
+
 std::string DefaultLabel(size_t number) {
   return DateText(LocalNow()) + " #" + std::to_string(number);
 }
@@ -155,7 +172,9 @@ TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
   TRecording done = TRecording::kRecorded;
   AppendHeld(path, [&](const TCatalogText& catalog) {
     // Read again while it is held: another program may have added a medium since.
-    if (int held = FindMediumByPlan(catalog, record.Plan); held >= 0) {
+    int held = FindMediumById(catalog, record.Id);
+    if (held < 0) held = FindMediumByPlan(catalog, record.Plan);
+    if (held >= 0) {
       record.Label = catalog.Media[static_cast<size_t>(held)].Label;
       done = TRecording::kAlreadyHeld;
       return std::string();
@@ -175,8 +194,75 @@ TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
   return done;
 }
 
-void RecordCheck(const std::string& path, const std::string& label, bool whole) {
-  AppendHeld(path, [&](const TCatalogText&) { return CheckText(label, RecordedNow(), whole); });
+TCopyPlace CopyPlaceOf(const std::string& root) {
+  return {root, Platform::Current().VolumeId(root)};
+}
+
+namespace {
+
+std::string CopyText(const TCopyPlace& place) {
+  if (place.Root.empty()) return "a copy";
+  return "the copy at " + place.Root +
+         (place.Volume.empty() ? std::string() : " (volume " + place.Volume + ")");
+}
+
+}  // namespace
+
+std::string DamageText(const TCatalogMedium& medium) {
+  std::string text;
+  for (const TDamagedCopy& copy : medium.Damaged) {
+    if (!text.empty()) text += "; ";
+    text += CopyText(copy.Place) + " was found damaged on " + copy.Checked;
+  }
+  return text;
+}
+
+void RecordCheck(const std::string& path, const TMediumKey& key, const TCopyPlace& where,
+                 bool whole) {
+  std::string said;
+  AppendHeld(path, [&](const TCatalogText& catalog) {
+    // Read again while it is held: another check may have marked it since.
+    const int m = FindMedium(catalog, key);
+    if (m < 0) return std::string();
+    const TCatalogMedium& medium = catalog.Media[static_cast<size_t>(m)];
+    const std::string marked = "Marked \"" + medium.Label + "\" in " + path;
+    bool thisOne = false;  // this copy is damaged, or one of no known place
+    bool others = false;   // another copy is
+    for (const TDamagedCopy& copy : medium.Damaged) {
+      if (copy.Place == where || (whole && copy.Place == TCopyPlace())) {
+        thisOne = true;
+      } else {
+        others = true;
+      }
+    }
+    if (!whole) {
+      if (thisOne) return std::string();
+      said = others ? "Marked another copy of \"" + medium.Label + "\" in " + path +
+                          " as damaged: " + CopyText(where) + "."
+                    : marked + " as not whole: /I no longer leaves out its files. Damaged: " +
+                          CopyText(where) + ".";
+      return CheckText(KeyOf(medium), RecordedNow(), false, where);
+    }
+    if (!thisOne) {
+      if (others) {
+        said = "\"" + medium.Label + "\" stays not whole in " + path + ": " + DamageText(medium) +
+               "; only a check of that copy that finds it whole clears it.";
+      }
+      return std::string();
+    }
+    if (others) {
+      TCatalogMedium after = medium;
+      std::erase_if(after.Damaged, [&](const TDamagedCopy& copy) {
+        return copy.Place == where || copy.Place == TCopyPlace();
+      });
+      said = marked + " as whole again at " + CopyText(where) + "; \"" + medium.Label +
+             "\" stays not whole: " + DamageText(after) + ".";
+    } else {
+      said = marked + " as whole again: /I leaves out its files once more.";
+    }
+    return CheckText(KeyOf(medium), RecordedNow(), true, where);
+  });
+  if (!said.empty()) Console().WriteLn(said);
 }
 
 std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(
