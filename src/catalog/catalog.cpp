@@ -195,7 +195,12 @@ TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
 }
 
 TCopyPlace CopyPlaceOf(const std::string& root) {
-  return {root, Platform::Current().VolumeId(root)};
+  // Its one path, however it was typed this time (e:\, F:\backup\, through a link), so that one
+  // copy is one place.
+  Platform& platform = Platform::Current();
+  const std::string canonical = platform.CanonicalPath(root);
+  const std::string& place = canonical.empty() ? root : canonical;
+  return {place, platform.VolumeId(place)};
 }
 
 namespace {

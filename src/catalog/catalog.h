@@ -54,8 +54,9 @@ enum class TRecording {
 // it whole.
 TRecording RecordMedium(const std::string& path, TMediumRecord& record);
 
-// Where the copy below root (a full path, in the program's form) lies: root itself, and what its
-// volume calls itself where the system tells it.
+// Where the copy below root (a full path, in the program's form) lies: root's one path (links
+// followed, names as the file system spells them, no separator at its end), and what its volume
+// calls itself where the system tells it.
 TCopyPlace CopyPlaceOf(const std::string& root);
 
 // Adds to the catalog at path, while no other program adds to it, what a check of the copy of

@@ -331,8 +331,9 @@ TEST_F(CatalogTest, ACopyFoundDamagedIsClearedOnlyByACheckOfThatCopy) {
     EXPECT_NE(console.find("\"Disc 1\" stays not whole in VeltrixCatalog.txt"), std::string::npos)
         << console;
   }
-  // The damaged disc itself, mended, is whole again, and so is its medium.
-  RunResult mended = Run({"/V", disc});
+  // The damaged disc itself, mended, is whole again, and so is its medium: however its root is
+  // typed.
+  RunResult mended = Run({"/V", disc + "\\"});
   EXPECT_EQ(mended.ExitCode, 0) << mended.Out;
   EXPECT_NE(mended.Out.find("Marked \"Disc 1\" in VeltrixCatalog.txt as whole again: /I leaves "
                             "out its files once more."),
