@@ -173,7 +173,13 @@ TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
   AppendHeld(path, [&](const TCatalogText& catalog) {
     // Read again while it is held: another program may have added a medium since.
     int held = FindMediumById(catalog, record.Id);
-    if (held < 0) held = FindMediumByPlan(catalog, record.Plan);
+    if (held < 0) {
+      held = FindMediumByPlan(catalog, record.Plan);
+      // Two media with ids of their own are two, whatever their plans.
+      if (held >= 0 && !record.Id.empty() && !catalog.Media[static_cast<size_t>(held)].Id.empty()) {
+        held = -1;
+      }
+    }
     if (held >= 0) {
       record.Label = catalog.Media[static_cast<size_t>(held)].Label;
       done = TRecording::kAlreadyHeld;

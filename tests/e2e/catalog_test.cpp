@@ -15,9 +15,11 @@
 #include <regex>
 #include <thread>
 
+#include "catalog/catalog.h"
 #include "catalog/catalog_text.h"
 #include "support/fault_platform.h"
 #include "support/fixture_tree.h"
+#include "util/textfile.h"
 
 namespace veltrix::testing {
 namespace {
@@ -488,6 +490,47 @@ TEST_F(CatalogTest, TwoMediaRecordedAtOnceUnderOneLabelAreOneRecordedAndOneRefus
             std::string::npos)
       << refused.Out;
   EXPECT_EQ(CountOf(ReadFile(shared), "\nM\t"), 1u);
+}
+
+TEST(CatalogRecording, AMediumIsKnownByItsIdAndALabelNamesOneMedium) {
+  AttachConsole();  // where a check says what became of the medium
+  TempDir dir;
+  const std::string path = WinPath(dir / "catalog.txt");
+  // Two media of one plan (their scripts and lists alike), told apart by their ids alone.
+  auto medium = [](const std::string& id, const std::string& label) {
+    TMediumRecord record;
+    record.Id = id;
+    record.Label = label;
+    record.Plan = {7, 7};
+    record.SourceRoot = "Z:\\DATA\\";
+    record.Destination = "Z:\\backup";
+    record.Files.push_back({"DATA\\a.txt", "Z:\\DATA\\a.txt", 5, 1000, 0x5A6B7C8D, {1, 2}});
+    return record;
+  };
+  const std::string a(32, 'a');
+  const std::string b(32, 'b');
+  TMediumRecord first = medium(a, "Same");
+  EXPECT_EQ(RecordMedium(path, first), TRecording::kRecorded);
+  TMediumRecord second = medium(b, "Same");
+  EXPECT_EQ(RecordMedium(path, second), TRecording::kLabelTaken);
+  second.Label = "Other";
+  EXPECT_EQ(RecordMedium(path, second), TRecording::kRecorded);
+  TMediumRecord again = medium(a, "New name");
+  EXPECT_EQ(RecordMedium(path, again), TRecording::kAlreadyHeld);
+  EXPECT_EQ(again.Label, "Same");
+  // A check of the second lands on it alone, whatever the plan they share.
+  RecordCheck(path, KeyOf(second), {"Z:\\mnt\\disc", "1234-ABCD"}, false);
+  TCatalogText catalog;
+  ASSERT_EQ(ParseCatalog(ReadFile(dir / "catalog.txt"), catalog), TCatalogRead::kRead);
+  ASSERT_EQ(catalog.Media.size(), 2u);
+  EXPECT_EQ(catalog.Media[0].Id, a);
+  EXPECT_FALSE(catalog.Media[0].NotWhole);
+  ASSERT_TRUE(catalog.Media[1].NotWhole);
+  EXPECT_EQ(DamageText(catalog.Media[1])
+                .rfind("the copy at Z:\\mnt\\disc (volume 1234-ABCD) was "
+                       "found damaged on ",
+                       0),
+            0u);
 }
 
 TEST_F(CatalogTest, SwitchValuesInLinuxFormAreTheValuesTheyName) {
