@@ -228,52 +228,70 @@ std::string DamageText(const TCatalogMedium& medium) {
   return text;
 }
 
-void RecordCheck(const std::string& path, const TMediumKey& key, const TCopyPlace& where,
-                 bool whole) {
-  std::string said;
-  AppendHeld(path, [&](const TCatalogText& catalog) {
-    // Read again while it is held: another check may have marked it since.
-    const int m = FindMedium(catalog, key);
-    if (m < 0) return std::string();
-    const TCatalogMedium& medium = catalog.Media[static_cast<size_t>(m)];
-    const std::string marked = "Marked \"" + medium.Label + "\" in " + path;
-    bool thisOne = false;  // this copy is damaged, or one of no known place
-    bool others = false;   // another copy is
-    for (const TDamagedCopy& copy : medium.Damaged) {
-      if (copy.Place == where || (whole && copy.Place == TCopyPlace())) {
-        thisOne = true;
-      } else {
-        others = true;
-      }
-    }
-    if (!whole) {
-      if (thisOne) return std::string();
-      said = others ? "Marked another copy of \"" + medium.Label + "\" in " + path +
-                          " as damaged: " + CopyText(where) + "."
-                    : marked + " as not whole: /I no longer leaves out its files. Damaged: " +
-                          CopyText(where) + ".";
-      return CheckText(KeyOf(medium), RecordedNow(), false, where);
-    }
-    if (!thisOne) {
-      if (others) {
-        said = "\"" + medium.Label + "\" stays not whole in " + path + ": " + DamageText(medium) +
-               "; only a check of that copy that finds it whole clears it.";
-      }
-      return std::string();
-    }
-    if (others) {
-      TCatalogMedium after = medium;
-      std::erase_if(after.Damaged, [&](const TDamagedCopy& copy) {
-        return copy.Place == where || copy.Place == TCopyPlace();
-      });
-      said = marked + " as whole again at " + CopyText(where) + "; \"" + medium.Label +
-             "\" stays not whole: " + DamageText(after) + ".";
+namespace {
+
+// What a check of the copy of medium key at where, which found it whole or not, adds to catalog
+// (read from path), and what is said of it; nothing added where it changes nothing.
+struct TCheckNote {
+  std::string Line;
+  std::string Said;
+};
+TCheckNote NoteOf(const TCatalogText& catalog, const std::string& path, const TMediumKey& key,
+                  const TCopyPlace& where, bool whole) {
+  TCheckNote note;
+  const int m = FindMedium(catalog, key);
+  if (m < 0) return note;
+  const TCatalogMedium& medium = catalog.Media[static_cast<size_t>(m)];
+  const std::string marked = "Marked \"" + medium.Label + "\" in " + path;
+  bool thisOne = false;  // this copy is damaged, or, for a whole one, one of no known place
+  std::vector<TDamagedCopy> others;
+  for (const TDamagedCopy& copy : medium.Damaged) {
+    if (copy.Place == where || (whole && copy.Place == TCopyPlace())) {
+      thisOne = true;
     } else {
-      said = marked + " as whole again: /I leaves out its files once more.";
+      others.push_back(copy);
     }
-    return CheckText(KeyOf(medium), RecordedNow(), true, where);
-  });
-  if (!said.empty()) Console().WriteLn(said);
+  }
+  TCatalogMedium after = medium;
+  after.Damaged = others;
+  if (!whole) {
+    if (thisOne) return note;
+    note.Said = others.empty() ? marked + " as not whole: /I no longer leaves out its files. " +
+                                     "Damaged: " + CopyText(where) + "."
+                               : "Marked another copy of \"" + medium.Label + "\" in " + path +
+                                     " as damaged: " + CopyText(where) + ".";
+  } else if (!thisOne) {
+    if (!others.empty()) {
+      note.Said = "\"" + medium.Label + "\" stays not whole in " + path + ": " + DamageText(after) +
+                  "; only a check that finds " +
+                  (others.size() == 1 ? "that copy" : "each of those copies") + " whole clears it.";
+    }
+    return note;
+  } else if (!others.empty()) {
+    note.Said = marked + " as whole again at " + CopyText(where) + "; \"" + medium.Label +
+                "\" stays not whole: " + DamageText(after) + ".";
+  } else {
+    note.Said = marked + " as whole again: /I leaves out its files once more.";
+  }
+  note.Line = CheckText(KeyOf(medium), RecordedNow(), whole, where);
+  return note;
+}
+
+}  // namespace
+
+void RecordCheck(const std::string& path, const TMediumKey& key, const TCopyPlace& where,
+                 bool whole, const TCatalogText* read) {
+  TCheckNote note;
+  // Where the catalog as read already knows what the check found, it is not opened again.
+  if (read != nullptr) note = NoteOf(*read, path, key, where, whole);
+  if (read == nullptr || !note.Line.empty()) {
+    AppendHeld(path, [&](const TCatalogText& catalog) {
+      // Read again while it is held: another check may have marked it since.
+      note = NoteOf(catalog, path, key, where, whole);
+      return note.Line;
+    });
+  }
+  if (!note.Said.empty()) Console().WriteLn(note.Said);
 }
 
 std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(

@@ -64,9 +64,10 @@ TCopyPlace CopyPlaceOf(const std::string& root);
 // says on the console what became of the medium: a copy found damaged makes it not whole (it no
 // longer holds its files for /I), and only a check of that same copy that finds it whole clears
 // that. A medium the catalog does not hold is left alone. A catalog that cannot be written refuses
-// with an error line (exit code 1).
+// with an error line (exit code 1). With read, the catalog as read before the check: where that
+// already knows what the check found, the catalog is not opened again (a large one is read once).
 void RecordCheck(const std::string& path, const TMediumKey& medium, const TCopyPlace& where,
-                 bool whole);
+                 bool whole, const TCatalogText* read = nullptr);
 
 // The damaged copies of medium, for the console: "the copy at F:\ (volume 1234-ABCD) was found
 // damaged on 2026-12-13 22:10", several separated by "; ".

@@ -1,11 +1,10 @@
 #include "catalog/lookup.h"
 
-#include "catalog/catalog.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "platform/ascii.h"
 #include "platform/case_fold.h"
 #include "util/datetime.h"

@@ -66,11 +66,11 @@ void RefuseUnwritableLabel(const std::string& label) {
   }
 }
 
-// Tells the catalog what a check of a medium it holds, below root, found, where that changes what
-// it knows of that copy.
-void NoteCheck(const std::string& catalogPath, const TCatalogMedium& medium,
+// Tells the catalog (as read before the check) what a check of medium m, below root, found, where
+// that changes what it knows of that copy.
+void NoteCheck(const std::string& catalogPath, const TCatalogText& catalog, size_t m,
                const std::string& root, bool whole) {
-  RecordCheck(catalogPath, KeyOf(medium), CopyPlaceOf(root), whole);
+  RecordCheck(catalogPath, KeyOf(catalog.Media[m]), CopyPlaceOf(root), whole, &catalog);
 }
 
 // The root a check below root (given, or empty) reads: the destination when none is given.
@@ -105,12 +105,12 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
                         label + "\" from a directory without a plan.");
       StopRun(1);
     }
-    const TCatalogMedium& known = catalog.Media[static_cast<size_t>(labelled)];
     const TMediumRecord held = MediumRecordOf(catalog, static_cast<size_t>(labelled));
     Console().WriteLn("Checking \"" + label + "\" as " + catalogPath + " recorded it on " +
                       held.Recorded + ": " + Files(held.Files.size()) + ".");
     const int32_t code = VerifyRecordedMedium(held, root);
-    NoteCheck(catalogPath, known, CheckedRoot(root, held.Destination), code == 0);
+    NoteCheck(catalogPath, catalog, static_cast<size_t>(labelled),
+              CheckedRoot(root, held.Destination), code == 0);
     return code;
   }
   if (!label.empty() && labelled < 0 && !FileExists(MediumFileName(kScriptName, medium))) {
@@ -132,8 +132,8 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
   }
   const int32_t code = VerifyMedium(medium, root, records);
   if (known >= 0) {
-    NoteCheck(catalogPath, catalog.Media[static_cast<size_t>(known)],
-              CheckedRoot(root, held.Destination), code == 0);
+    NoteCheck(catalogPath, catalog, static_cast<size_t>(known), CheckedRoot(root, held.Destination),
+              code == 0);
   }
   if (code != 0) {
     if (known < 0) {
