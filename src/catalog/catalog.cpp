@@ -32,7 +32,9 @@ void Parse(const std::string& path, std::string text, TCatalogText& catalog, boo
     case TCatalogRead::kOtherFormat:
       Refuse("\"" + path +
              "\" is no catalog this version of VeltrixDate reads (its first line is not \"" +
-             std::string(kCatalogHeader.substr(0, kCatalogHeader.size() - 1)) +
+             std::string(kCatalogHeader.substr(0, kCatalogHeader.size() - 1)) + "\" or \"" +
+             std::string(
+                 kCatalogHeaderOfIdlessMedia.substr(0, kCatalogHeaderOfIdlessMedia.size() - 1)) +
              "\"); it was left as it is.");
     case TCatalogRead::kDamaged:
       Refuse("\"" + path + "\" is no catalog VeltrixDate wrote: " + catalog.Damage +
@@ -142,6 +144,21 @@ int FindMediumByPlan(const TCatalogText& catalog, const TDigest& plan) {
   return -1;
 }
 
+int FindMediumById(const TCatalogText& catalog, std::string_view id) {
+  if (id.empty()) return -1;
+  for (size_t m = 0; m < catalog.Media.size(); ++m) {
+    if (catalog.Media[m].Id == id) return static_cast<int>(m);
+  }
+  return -1;
+}
+
+int FindMedium(const TCatalogText& catalog, const TMediumKey& key) {
+  for (size_t m = 0; m < catalog.Media.size(); ++m) {
+    if (IsMedium(catalog.Media[m], key)) return static_cast<int>(m);
+  }
+  return -1;
+}
+
 std::string DefaultLabel(size_t number) {
   return DateText(LocalNow()) + " #" + std::to_string(number);
 }
@@ -155,7 +172,15 @@ TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
   TRecording done = TRecording::kRecorded;
   AppendHeld(path, [&](const TCatalogText& catalog) {
     // Read again while it is held: another program may have added a medium since.
-    if (int held = FindMediumByPlan(catalog, record.Plan); held >= 0) {
+    int held = FindMediumById(catalog, record.Id);
+    if (held < 0) {
+      held = FindMediumByPlan(catalog, record.Plan);
+      // Two media with ids of their own are two, whatever their plans.
+      if (held >= 0 && !record.Id.empty() && !catalog.Media[static_cast<size_t>(held)].Id.empty()) {
+        held = -1;
+      }
+    }
+    if (held >= 0) {
       record.Label = catalog.Media[static_cast<size_t>(held)].Label;
       done = TRecording::kAlreadyHeld;
       return std::string();
@@ -175,8 +200,98 @@ TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
   return done;
 }
 
-void RecordCheck(const std::string& path, const std::string& label, bool whole) {
-  AppendHeld(path, [&](const TCatalogText&) { return CheckText(label, RecordedNow(), whole); });
+TCopyPlace CopyPlaceOf(const std::string& root) {
+  // Its one path, however it was typed this time (e:\, F:\backup\, through a link), so that one
+  // copy is one place.
+  Platform& platform = Platform::Current();
+  const std::string canonical = platform.CanonicalPath(root);
+  const std::string& place = canonical.empty() ? root : canonical;
+  return {place, platform.VolumeId(place)};
+}
+
+namespace {
+
+std::string CopyText(const TCopyPlace& place) {
+  if (place.Root.empty()) return "a copy";
+  return "the copy at " + place.Root +
+         (place.Volume.empty() ? std::string() : " (volume " + place.Volume + ")");
+}
+
+}  // namespace
+
+std::string DamageText(const TCatalogMedium& medium) {
+  std::string text;
+  for (const TDamagedCopy& copy : medium.Damaged) {
+    if (!text.empty()) text += "; ";
+    text += CopyText(copy.Place) + " was found damaged on " + copy.Checked;
+  }
+  return text;
+}
+
+namespace {
+
+// What a check of the copy of medium key at where, which found it whole or not, adds to catalog
+// (read from path), and what is said of it; nothing added where it changes nothing.
+struct TCheckNote {
+  std::string Line;
+  std::string Said;
+};
+TCheckNote NoteOf(const TCatalogText& catalog, const std::string& path, const TMediumKey& key,
+                  const TCopyPlace& where, bool whole) {
+  TCheckNote note;
+  const int m = FindMedium(catalog, key);
+  if (m < 0) return note;
+  const TCatalogMedium& medium = catalog.Media[static_cast<size_t>(m)];
+  const std::string marked = "Marked \"" + medium.Label + "\" in " + path;
+  bool thisOne = false;  // this copy is damaged, or, for a whole one, one of no known place
+  std::vector<TDamagedCopy> others;
+  for (const TDamagedCopy& copy : medium.Damaged) {
+    if (copy.Place == where || (whole && copy.Place == TCopyPlace())) {
+      thisOne = true;
+    } else {
+      others.push_back(copy);
+    }
+  }
+  TCatalogMedium after = medium;
+  after.Damaged = others;
+  if (!whole) {
+    if (thisOne) return note;
+    note.Said = others.empty() ? marked + " as not whole: /I no longer leaves out its files. " +
+                                     "Damaged: " + CopyText(where) + "."
+                               : "Marked another copy of \"" + medium.Label + "\" in " + path +
+                                     " as damaged: " + CopyText(where) + ".";
+  } else if (!thisOne) {
+    if (!others.empty()) {
+      note.Said = "\"" + medium.Label + "\" stays not whole in " + path + ": " + DamageText(after) +
+                  "; only a check that finds " +
+                  (others.size() == 1 ? "that copy" : "each of those copies") + " whole clears it.";
+    }
+    return note;
+  } else if (!others.empty()) {
+    note.Said = marked + " as whole again at " + CopyText(where) + "; \"" + medium.Label +
+                "\" stays not whole: " + DamageText(after) + ".";
+  } else {
+    note.Said = marked + " as whole again: /I leaves out its files once more.";
+  }
+  note.Line = CheckText(KeyOf(medium), RecordedNow(), whole, where);
+  return note;
+}
+
+}  // namespace
+
+void RecordCheck(const std::string& path, const TMediumKey& key, const TCopyPlace& where,
+                 bool whole, const TCatalogText* read) {
+  TCheckNote note;
+  // Where the catalog as read already knows what the check found, it is not opened again.
+  if (read != nullptr) note = NoteOf(*read, path, key, where, whole);
+  if (read == nullptr || !note.Line.empty()) {
+    AppendHeld(path, [&](const TCatalogText& catalog) {
+      // Read again while it is held: another check may have marked it since.
+      note = NoteOf(catalog, path, key, where, whole);
+      return note.Line;
+    });
+  }
+  if (!note.Said.empty()) Console().WriteLn(note.Said);
 }
 
 std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(

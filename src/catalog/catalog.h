@@ -27,9 +27,12 @@ bool ReadCatalog(const std::string& path, TCatalogText& catalog);
 // so that a check is not made in vain. Creates nothing.
 void RefuseUnwritableCatalog(const std::string& path);
 
-// The medium labelled label, or of the plan with this digest; -1 where none is.
+// The medium labelled label, of the plan with this digest, or of this id; -1 where none is.
 int FindMediumByLabel(const TCatalogText& catalog, std::string_view label);
 int FindMediumByPlan(const TCatalogText& catalog, const TDigest& plan);
+int FindMediumById(const TCatalogText& catalog, std::string_view id);
+// The medium key names (KeyOf): by its id, or where it has none, by its plan; -1 where none is.
+int FindMedium(const TCatalogText& catalog, const TMediumKey& key);
 
 // The label a medium gets where the user gives none: today's date and its number in the catalog
 // (2026-12-13 #2).
@@ -39,7 +42,8 @@ std::string RecordedNow();
 
 enum class TRecording {
   kRecorded,
-  kAlreadyHeld,  // the catalog holds this medium (its plan) already, under the label returned
+  kAlreadyHeld,  // the catalog holds this medium (its id, or plan) already, under the label
+                 // returned
   kLabelTaken,   // another medium of the catalog has the label given
 };
 
@@ -50,11 +54,27 @@ enum class TRecording {
 // it whole.
 TRecording RecordMedium(const std::string& path, TMediumRecord& record);
 
-// Adds to the catalog at path that a check of the medium label found it whole, or not: a medium
-// found not whole no longer counts as holding its files, until a check finds it whole again.
-void RecordCheck(const std::string& path, const std::string& label, bool whole);
+// Where the copy below root (a full path, in the program's form) lies: root's one path (links
+// followed, names as the file system spells them, no separator at its end), and what its volume
+// calls itself where the system tells it.
+TCopyPlace CopyPlaceOf(const std::string& root);
 
-// The catalog's files, by source path, size and last write, but those of media found not whole.
+// Adds to the catalog at path, while no other program adds to it, what a check of the copy of
+// medium at where found (whole: every file equal), where that changes what the catalog knows, and
+// says on the console what became of the medium: a copy found damaged makes it not whole (it no
+// longer holds its files for /I), and only a check of that same copy that finds it whole clears
+// that. A medium the catalog does not hold is left alone. A catalog that cannot be written refuses
+// with an error line (exit code 1). With read, the catalog as read before the check: where that
+// already knows what the check found, the catalog is not opened again (a large one is read once).
+void RecordCheck(const std::string& path, const TMediumKey& medium, const TCopyPlace& where,
+                 bool whole, const TCatalogText* read = nullptr);
+
+// The damaged copies of medium, for the console: "the copy at F:\ (volume 1234-ABCD) was found
+// damaged on 2026-12-13 22:10", several separated by "; ".
+std::string DamageText(const TCatalogMedium& medium);
+
+// The catalog's files, by source path, size and last write, but those of media not whole (a copy
+// of which was found damaged, and not whole since).
 // A file below its medium's source root is taken as below matchRoot(root) instead (each root
 // asked once; the root and the answer with their separator), so that one source reached by
 // other paths is one.

@@ -13,13 +13,36 @@ std::string LineText(size_t line) {
   return "line " + std::to_string(line) + ": ";
 }
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// An id as a record holds it: 32 lowercase hexadecimal digits, or empty.
+bool IsIdOrNone(std::string_view text) {
+  TDigest ignored;
+  return text.empty() || TDigest::FromHex(text, ignored);
+}
+
+// The version a header line names, where line (with its line end, if it has one) is one; 0 where
+// it is none, -1 where it is one of a version this one does not read.
+int HeaderVersion(std::string_view line) {
+  if (line.starts_with(kByteOrderMark)) line.remove_prefix(kByteOrderMark.size());
+  if (line == kCatalogHeader) return 2;
+  if (line == kCatalogHeaderOfIdlessMedia) return 1;
+  constexpr std::string_view kName = "VeltrixCatalog ";
+  if (!line.starts_with(kName) || !line.ends_with('\n') || line.size() == kName.size() + 1) {
+    return 0;
+  }
+  for (char c : line.substr(kName.size(), line.size() - kName.size() - 1)) {
+    if (c < '0' || c > '9') return 0;
+  }
+  return -1;
+}
+
 class TParser {
  public:
-  explicit TParser(TCatalogText& catalog) : c_(catalog) {}
+  TParser(TCatalogText& catalog, int version) : c_(catalog), version_(version) {}
 
-  void Parse() {
+  void Parse(size_t pos) {
     const std::string_view text = c_.Text;
-    size_t pos = kCatalogHeader.size();
     size_t lineNumber = 1;
     while (pos < text.size() && c_.Damage.empty()) {
       size_t end = text.find('\n', pos);
@@ -28,22 +51,51 @@ class TParser {
         c_.EndsInLineEnd = false;
       }
       ++lineNumber;
-      Line(text.substr(pos, end - pos), pos, lineNumber);
+      const int header = HeaderVersion(text.substr(pos, end + 1 - pos));
+      if (header != 0) {
+        Header(header, lineNumber);
+      } else if (version_ > 0) {
+        Line(text.substr(pos, end - pos), pos, lineNumber);
+      }
       pos = end + 1;
     }
+    CutShort();
+    c_.Version = version_;
+  }
+
+ private:
+  // A header line between records: what follows is of its version, and belongs to no record
+  // before it.
+  void Header(int version, size_t number) {
+    CutShort();
+    version_ = version;
+    segmentStart_ = c_.Media.size();
+    if (version < 0) {
+      c_.Warnings.push_back(LineText(number) +
+                            "begins lines of a catalog version this one does not read; they are "
+                            "left out");
+    }
+  }
+
+  void CutShort() {
     if (open_ && c_.Damage.empty()) {
       LeaveOut(recordLine_, "the medium recorded from this line is cut short, no end");
     }
   }
 
- private:
   void Line(std::string_view line, size_t at, size_t number) {
     const char kind = line.size() >= 2 && line[1] == '\t' ? line[0] : '\0';
     if (kind == 'M') {
-      if (open_) LeaveOut(recordLine_, "the medium recorded from this line is cut short, no end");
+      CutShort();
       Begin(line.substr(2), at, number);
-    } else if (kind == 'S' && !open_) {
-      Check(line, number);
+    } else if (kind == 'S') {
+      // A check added after a record cut short (a full disk, a crash) ends it, and holds.
+      CutShort();
+      if (version_ == 1) {
+        LabelCheck(line, number);
+      } else {
+        Check(line, number);
+      }
     } else if (!open_) {
       if (!line.empty()) {
         c_.Warnings.push_back(LineText(number) + "is no line of a recorded medium; left out");
@@ -64,19 +116,23 @@ class TParser {
     badLine_ = 0;
     filesStart_ = c_.Files.size();
     recordBytes_ = 0;
-    std::string_view f[6];
+    std::string_view f[7];
     size_t found = 0;
     medium_ = TCatalogMedium();
-    if (!SplitFields(rest, f, 6, 6, found) || !TDigest::FromHex(f[2], medium_.Plan) ||
-        rest.find('\0') != std::string_view::npos) {
+    // Version 1 has no id: its fields begin where version 2's label does.
+    const size_t n = version_ == 1 ? 6 : 7;
+    std::string_view* g = version_ == 1 ? f + 1 : f;
+    if (!SplitFields(rest, g, n, n, found) || !IsIdOrNone(f[0]) ||
+        !TDigest::FromHex(f[3], medium_.Plan) || rest.find('\0') != std::string_view::npos) {
       badLine_ = number;
       return;
     }
-    medium_.Label = Unescape(f[0]);
-    medium_.Recorded = Unescape(f[1]);
-    medium_.SourceRoot = Unescape(f[3]);
-    medium_.RelativeRoot = Unescape(f[4]);
-    medium_.Destination = Unescape(f[5]);
+    medium_.Id = std::string(f[0]);
+    medium_.Label = Unescape(f[1]);
+    medium_.Recorded = Unescape(f[2]);
+    medium_.SourceRoot = Unescape(f[4]);
+    medium_.RelativeRoot = Unescape(f[5]);
+    medium_.Destination = Unescape(f[6]);
   }
 
   bool File(std::string_view rest) {
@@ -136,24 +192,80 @@ class TParser {
     c_.Media.push_back(std::move(medium_));
   }
 
-  void Check(std::string_view line, size_t number) {
-    std::string_view f[4];
+  // The fields of an S line whose digest holds, count of them before it, f[state] whole or not;
+  // false, with a warning, where it is damaged.
+  bool CheckFields(std::string_view line, std::string_view* f, size_t count, size_t state,
+                   size_t number) {
     size_t found = 0;
     TDigest digest;
     const size_t digestAt = line.rfind('\t');
-    if (!SplitFields(line.substr(2), f, 4, 4, found) || !TDigest::FromHex(f[3], digest) ||
-        DigestOf(line.substr(0, digestAt)) != digest || (f[2] != "whole" && f[2] != "not whole")) {
+    if (!SplitFields(line.substr(2), f, count + 1, count + 1, found) ||
+        !TDigest::FromHex(f[count], digest) || DigestOf(line.substr(0, digestAt)) != digest ||
+        (f[state] != "whole" && f[state] != "not whole")) {
+      c_.Warnings.push_back(LineText(number) + "is damaged; the check it tells of is left out");
+      return false;
+    }
+    return true;
+  }
+
+  // S <id> <plan> <label> <when> <state> <root> <volume> <digest>: of every medium of that id,
+  // or, without one, of every medium without one recorded from that plan (one medium recorded
+  // in two catalogs joined since).
+  void Check(std::string_view line, size_t number) {
+    std::string_view f[8];
+    if (!CheckFields(line, f, 7, 4, number)) return;
+    TMediumKey key;
+    if (!IsIdOrNone(f[0]) || !TDigest::FromHex(f[1], key.Plan) || f[5].empty()) {
       c_.Warnings.push_back(LineText(number) + "is damaged; the check it tells of is left out");
       return;
     }
-    const std::string label = Unescape(f[0]);
+    key.Id = std::string(f[0]);
+    const TCopyPlace place{Unescape(f[5]), Unescape(f[6])};
+    bool any = false;
     for (TCatalogMedium& medium : c_.Media) {
-      if (medium.Label != label) continue;
-      medium.NotWhole = f[2] == "not whole";
-      medium.Checked = Unescape(f[1]);
+      if (!IsMedium(medium, key)) continue;
+      Apply(medium, place, Unescape(f[3]), f[4] == "whole");
+      any = true;
+    }
+    if (!any) {
+      c_.Warnings.push_back(LineText(number) + "tells of a check of no medium recorded before it");
+    }
+  }
+
+  // S <label> <when> <state> <digest>, of a catalog of version 1: its one medium of that label,
+  // among those since its header line.
+  void LabelCheck(std::string_view line, size_t number) {
+    std::string_view f[4];
+    if (!CheckFields(line, f, 3, 2, number)) return;
+    const std::string label = Unescape(f[0]);
+    TCatalogMedium* found = nullptr;
+    for (size_t m = segmentStart_; m < c_.Media.size(); ++m) {
+      if (c_.Media[m].Label != label) continue;
+      if (found != nullptr) {
+        c_.Warnings.push_back(LineText(number) + "tells of a check of \"" + label +
+                              "\", which two media are labelled; it is left out");
+        return;
+      }
+      found = &c_.Media[m];
+    }
+    if (found == nullptr) {
+      c_.Warnings.push_back(LineText(number) + "tells of a check of no medium recorded before it");
       return;
     }
-    c_.Warnings.push_back(LineText(number) + "tells of a check of no medium recorded before it");
+    Apply(*found, TCopyPlace(), Unescape(f[1]), f[2] == "whole");
+  }
+
+  // A check of medium's copy at place: whole, it clears that copy, and a damage of no known
+  // place; not whole, that copy is damaged.
+  static void Apply(TCatalogMedium& medium, const TCopyPlace& place, std::string when, bool whole) {
+    std::vector<TDamagedCopy>& damaged = medium.Damaged;
+    const TCopyPlace unknown;
+    std::erase_if(damaged, [&](const TDamagedCopy& copy) {
+      return copy.Place == place || (whole && copy.Place == unknown);
+    });
+    if (!whole) damaged.push_back({place, std::move(when)});
+    medium.NotWhole = !damaged.empty();
+    medium.Checked = damaged.empty() ? std::string() : damaged.back().Checked;
   }
 
   void LeaveOut(size_t line, const std::string& why) {
@@ -164,6 +276,8 @@ class TParser {
   void Drop() { c_.Files.resize(filesStart_); }
 
   TCatalogText& c_;
+  int version_ = 0;          // of the lines read now; -1: of a version this one does not read
+  size_t segmentStart_ = 0;  // the first medium since the last header line
   bool open_ = false;
   size_t recordStart_ = 0;
   size_t recordLine_ = 0;
@@ -176,8 +290,6 @@ class TParser {
 }  // namespace
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // text without a byte order mark and with LF line ends, as the catalog's digests read it; what it
 // had instead goes to catalog.
@@ -204,8 +316,13 @@ std::string LfText(std::string text, TCatalogText& catalog) {
 TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog) {
   catalog = TCatalogText();
   text = LfText(std::move(text), catalog);
-  if (!text.starts_with(kCatalogHeader)) {
-    if (!kCatalogHeader.starts_with(text)) return TCatalogRead::kOtherFormat;
+  const bool idless = text.starts_with(kCatalogHeaderOfIdlessMedia);
+  const std::string_view header = idless ? kCatalogHeaderOfIdlessMedia : kCatalogHeader;
+  const int version = idless ? 1 : 2;
+  if (!text.starts_with(header)) {
+    if (!kCatalogHeader.starts_with(text) && !kCatalogHeaderOfIdlessMedia.starts_with(text)) {
+      return TCatalogRead::kOtherFormat;
+    }
     if (!text.empty()) {
       catalog.Warnings.push_back(LineText(1) + "is cut short; the catalog holds no medium yet");
       catalog.EndsInLineEnd = false;
@@ -214,7 +331,7 @@ TCatalogRead ParseCatalog(std::string text, TCatalogText& catalog) {
     return TCatalogRead::kEmpty;
   }
   catalog.Text = std::move(text);
-  TParser(catalog).Parse();
+  TParser(catalog, version).Parse(header.size());
   if (!catalog.Damage.empty()) {
     catalog.Media.clear();
     catalog.Files.clear();
@@ -259,6 +376,8 @@ std::string RecordText(const TMediumRecord& record) {
     }
   }
   std::string text = "M\t";
+  text += record.Id;
+  text += '\t';
   AppendEscaped(text, record.Label);
   text += '\t';
   AppendEscaped(text, record.Recorded);
@@ -309,12 +428,32 @@ void AppendSourceOf(std::string& out, const TCatalogText& catalog, const TCatalo
   }
 }
 
-std::string CheckText(const std::string& label, const std::string& when, bool whole) {
+TMediumKey KeyOf(const TCatalogMedium& medium) {
+  return {medium.Id, medium.Plan, medium.Label};
+}
+
+TMediumKey KeyOf(const TMediumRecord& record) {
+  return {record.Id, record.Plan, record.Label};
+}
+
+bool IsMedium(const TCatalogMedium& medium, const TMediumKey& key) {
+  return key.Id.empty() ? medium.Id.empty() && medium.Plan == key.Plan : medium.Id == key.Id;
+}
+
+std::string CheckText(const TMediumKey& medium, const std::string& when, bool whole,
+                      const TCopyPlace& where) {
   std::string text = "S\t";
-  AppendEscaped(text, label);
+  text += medium.Id;
+  text += '\t';
+  text += medium.Plan.Hex();
+  text += '\t';
+  AppendEscaped(text, medium.Label);
   text += '\t';
   AppendEscaped(text, when);
-  text += whole ? "\twhole" : "\tnot whole";
+  text += whole ? "\twhole\t" : "\tnot whole\t";
+  AppendEscaped(text, where.Root);
+  text += '\t';
+  AppendEscaped(text, where.Volume);
   const TDigest digest = DigestOf(text);
   text += '\t';
   text += digest.Hex();
@@ -324,12 +463,18 @@ std::string CheckText(const std::string& label, const std::string& when, bool wh
 
 std::string TextToAppend(const TCatalogText& catalog, std::string_view lines) {
   std::string out;
-  if (!catalog.Text.starts_with(kCatalogHeader)) {
+  const std::string_view text = catalog.Text;
+  if (kCatalogHeader.starts_with(text)) {
     // New, or cut short within its header (any other first line was refused): the rest of it.
-    out = kCatalogHeader.substr(catalog.Text.size());
-  } else if (!catalog.EndsInLineEnd) {
-    // A record cut short within a line: its line ends here, and that record stays left out.
-    out = "\n";
+    out = kCatalogHeader.substr(text.size());
+  } else if (kCatalogHeaderOfIdlessMedia.starts_with(text)) {
+    out = kCatalogHeaderOfIdlessMedia.substr(text.size());
+    out += kCatalogHeader;
+  } else {
+    // A line cut short ends here; a record cut short stays left out.
+    if (!catalog.EndsInLineEnd) out = "\n";
+    // The lines at the end are of a catalog of version 1: what follows says it is of this one.
+    if (catalog.Version != 2) out += kCatalogHeader;
   }
   out += lines;
   if (catalog.LineEnd == "\n") return out;
@@ -357,6 +502,7 @@ std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file) {
 TMediumRecord MediumRecordOf(const TCatalogText& catalog, size_t m, bool sources) {
   const TCatalogMedium& medium = catalog.Media[m];
   TMediumRecord record;
+  record.Id = medium.Id;
   record.Label = medium.Label;
   record.Recorded = medium.Recorded;
   record.Plan = medium.Plan;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog.h"
 #include "platform/ascii.h"
 #include "platform/case_fold.h"
 #include "util/datetime.h"
@@ -85,6 +86,15 @@ int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool fol
     line += "  ";
     line += SourceOf(catalog, file);
     Console().WriteLn(line);
+  }
+  // Which copies of such a medium were found damaged: another copy of it may be whole.
+  std::vector<bool> said(catalog.Media.size(), false);
+  for (size_t i : found) {
+    const uint32_t m = catalog.Files[i].Medium;
+    if (!catalog.Media[m].NotWhole || said[m]) continue;
+    said[m] = true;
+    Console().WriteLn("\"" + catalog.Media[m].Label +
+                      "\" is not whole: " + DamageText(catalog.Media[m]) + ".");
   }
   const std::string count =
       Commaize(static_cast<int64_t>(found.size())) + (found.size() == 1 ? " file" : " files");

@@ -66,14 +66,16 @@ void RefuseUnwritableLabel(const std::string& label) {
   }
 }
 
-// Tells the catalog what a check of a medium it holds found, where that changes what it knows.
-void NoteCheck(const std::string& catalogPath, const TCatalogMedium& medium, bool whole) {
-  if (whole == !medium.NotWhole) return;
-  RecordCheck(catalogPath, medium.Label, whole);
-  Console().WriteLn(whole ? "Marked \"" + medium.Label + "\" in " + catalogPath +
-                                " as whole again: /I leaves out its files once more."
-                          : "Marked \"" + medium.Label + "\" in " + catalogPath +
-                                " as not whole: /I no longer leaves out its files.");
+// Tells the catalog (as read before the check) what a check of medium m, below root, found, where
+// that changes what it knows of that copy.
+void NoteCheck(const std::string& catalogPath, const TCatalogText& catalog, size_t m,
+               const std::string& root, bool whole) {
+  RecordCheck(catalogPath, KeyOf(catalog.Media[m]), CopyPlaceOf(root), whole, &catalog);
+}
+
+// The root a check below root (given, or empty) reads: the destination when none is given.
+std::string CheckedRoot(const std::string& root, const std::string& destination) {
+  return root.empty() ? destination : FullPathName(root);
 }
 
 }  // namespace
@@ -93,12 +95,22 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
   const TDigest plan = PlanDigest(medium);
   const int labelled = label.empty() ? -1 : FindMediumByLabel(catalog, label);
   if (labelled >= 0 && catalog.Media[static_cast<size_t>(labelled)].Plan != plan) {
-    const TCatalogMedium& known = catalog.Media[static_cast<size_t>(labelled)];
+    // Here is the plan of another medium: the label was meant for it, not for the one it names.
+    const std::string script = MediumFileName(kScriptName, medium);
+    if (FileExists(script)) {
+      Console().WriteLn("Error: " + catalogPath + " holds \"" + label +
+                        "\" as another medium than the one " + script +
+                        " here copies: nothing was checked. Give this medium another label; "
+                        "check \"" +
+                        label + "\" from a directory without a plan.");
+      StopRun(1);
+    }
     const TMediumRecord held = MediumRecordOf(catalog, static_cast<size_t>(labelled));
     Console().WriteLn("Checking \"" + label + "\" as " + catalogPath + " recorded it on " +
                       held.Recorded + ": " + Files(held.Files.size()) + ".");
     const int32_t code = VerifyRecordedMedium(held, root);
-    NoteCheck(catalogPath, known, code == 0);
+    NoteCheck(catalogPath, catalog, static_cast<size_t>(labelled),
+              CheckedRoot(root, held.Destination), code == 0);
     return code;
   }
   if (!label.empty() && labelled < 0 && !FileExists(MediumFileName(kScriptName, medium))) {
@@ -120,7 +132,8 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
   }
   const int32_t code = VerifyMedium(medium, root, records);
   if (known >= 0) {
-    NoteCheck(catalogPath, catalog.Media[static_cast<size_t>(known)], code == 0);
+    NoteCheck(catalogPath, catalog, static_cast<size_t>(known), CheckedRoot(root, held.Destination),
+              code == 0);
   }
   if (code != 0) {
     if (known < 0) {
@@ -199,10 +212,9 @@ void ReadCatalogForIncrementalRun() {
   }
   for (const TCatalogMedium& medium : catalog.Media) {
     if (medium.NotWhole) {
-      RunState.CatalogNotes.push_back("Warning: /I: a check found \"" + medium.Label +
-                                      "\" not whole" +
-                                      (medium.Checked.empty() ? "" : " on " + medium.Checked) +
-                                      "; its files were planned like any other");
+      RunState.CatalogNotes.push_back("Warning: /I: \"" + medium.Label + "\" is not whole (" +
+                                      DamageText(medium) +
+                                      "); its files were planned like any other");
     }
   }
   // Paths are matched as the scan spells them, letter case and all, whatever the build: the

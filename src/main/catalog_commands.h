@@ -9,8 +9,9 @@ namespace veltrix {
 
 // The check of medium m below root (its destination when empty), and its record in the catalog
 // when every file is equal; returns the exit code. A label names one medium: /L naming one the
-// catalog holds checks that medium as recorded, from the catalog alone, unless the directory's
-// plan is that medium's.
+// catalog holds checks that medium as recorded, from the catalog alone, where the directory holds
+// no plan of medium m; where it holds another medium's, /L is refused. A check of a medium the
+// catalog holds tells it what that copy (root, on its volume) was found to be.
 int32_t VerifyAndRecord(int32_t medium, const std::string& root);
 
 // /W<text>: the catalog's files whose path holds text; returns the exit code.

@@ -249,6 +249,13 @@ class Platform {
   // What the volume holding dir, an existing directory, tells of its room. False, with
   // LastErrorText saying why, when it cannot be asked.
   virtual bool VolumeRoom(const std::string& dir, TVolumeRoom& room) = 0;
+  // What the volume holding dir, an existing directory, calls itself, the same wherever and
+  // whenever it is mounted: its file system's UUID or serial number (Windows': 1234-ABCD, as vol
+  // shows it). Empty where the system tells none.
+  virtual std::string VolumeId(const std::string& dir) {
+    (void)dir;
+    return {};
+  }
   virtual bool RemoveFile(const std::string& path) = 0;
   // Gives the file from the name to, replacing a file of that name in one step; false on failure.
   virtual bool RenameFile(const std::string& from, const std::string& to) = 0;

@@ -15,9 +15,11 @@
 #include <regex>
 #include <thread>
 
+#include "catalog/catalog.h"
 #include "catalog/catalog_text.h"
 #include "support/fault_platform.h"
 #include "support/fixture_tree.h"
+#include "util/textfile.h"
 
 namespace veltrix::testing {
 namespace {
@@ -81,7 +83,7 @@ TEST_F(CatalogTest, AMonthOfBackupsTakesEachFileOnceAndFindsItsMedium) {
   ASSERT_EQ(first.ExitCode, 0) << first.Out;
   const std::string label1 = RecordedLabel(first);
   EXPECT_TRUE(std::regex_match(label1, std::regex(R"(\d{4}-\d\d-\d\d #1)"))) << first.Out;
-  EXPECT_EQ(Catalog().rfind("VeltrixCatalog 1\n", 0), 0u);
+  EXPECT_EQ(Catalog().rfind("VeltrixCatalog 2\n", 0), 0u);
 
   // Week 2: the notes changed, a photo was added; the rest is on medium 1 already.
   Put("notes.txt", "buy milk and bread\n", "2026-12-02 18:00:00");
@@ -139,9 +141,13 @@ TEST_F(CatalogTest, AMonthOfBackupsTakesEachFileOnceAndFindsItsMedium) {
   std::string rotted = ReadFile(CopyOf("week1", "photos/b.jpg"));
   rotted[150000] ^= 0x20;
   MakeFileWithText(CopyOf("week1", "photos/b.jpg"), rotted);
-  RunResult old = Run({"/V", "/L" + label1, WinPath(dir_ / "week1")});
+  // Checked by its label from a directory without a plan: here lies the second's.
+  MakeDir(dir_ / "later");
+  RunResult old =
+      Run({"/V", "/L" + label1, WinPath(dir_ / "week1"), "-K" + dir_ / "run/VeltrixCatalog.txt"},
+          "later");
   EXPECT_EQ(old.ExitCode, 1) << old.Out;
-  EXPECT_EQ(ReadFile(dir_ / "run/verifyfile.txt"),
+  EXPECT_EQ(ReadFile(dir_ / "later/verifyfile.txt"),
             "Differs from the digest the catalog recorded: \"" +
                 WinPath(CopyOf("week1", "photos/b.jpg")) + "\" recorded from \"" +
                 Upper(WinPath(dir_ / "src")) + "\\photos\\b.jpg\"\r\n");
@@ -186,14 +192,24 @@ TEST_F(CatalogTest, OnlyAMediumFoundEqualIsRecordedAndEachLabelOnce) {
             std::string::npos)
       << again.Out;
 
-  // A label names one medium: given again where another run's script lies, it checks the
-  // medium it names, as recorded, and records nothing.
+  // A label names one medium: given again where another run's script lies, it is refused, for
+  // this medium is not the one it names; where no plan lies, it checks the medium it names, as
+  // recorded, and records nothing.
   MakeDir(dir_ / "run2");
   ASSERT_EQ(Plan("out2", {}, "run2").ExitCode, 0);
   ASSERT_EQ(Copy("run2"), 0);
   const std::string before = ReadFile(kept);
-  RunResult named = Run({"/V", "/LHoliday 2026", "-K" + kept}, "run2");
-  EXPECT_EQ(named.ExitCode, 0);
+  RunResult refused = Run({"/V", "/LHoliday 2026", "-K" + kept}, "run2");
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_EQ(refused.Out, "Error: " + WinPath(kept) +
+                             " holds \"Holiday 2026\" as another medium than the one "
+                             "VeltrixCopy.cmd here copies: nothing was checked. Give this medium "
+                             "another label; check \"Holiday 2026\" from a directory without a "
+                             "plan.\r\n");
+  EXPECT_FALSE(Exists(dir_ / "run2/verifyfile.txt"));
+  MakeDir(dir_ / "elsewhere");
+  RunResult named = Run({"/V", "/LHoliday 2026", "-K" + kept}, "elsewhere");
+  EXPECT_EQ(named.ExitCode, 0) << named.Out;
   EXPECT_EQ(
       named.Out.rfind("Checking \"Holiday 2026\" as " + WinPath(kept) + " recorded it on ", 0), 0u)
       << named.Out;
@@ -249,7 +265,8 @@ TEST_F(CatalogTest, AMediumFoundNotWholeHoldsItsFilesNoLonger) {
   RunResult again = Plan("out2", {"/I", catalog}, "run2");
   EXPECT_EQ(again.ExitCode, 0) << again.Out;
   EXPECT_EQ(CopiedNames(ReadFile(dir_ / "run2/VeltrixCopy.cmd")).size(), 4u);
-  EXPECT_NE(again.Out.find("Warning: /I: a check found \"Disc 1\" not whole on "),
+  EXPECT_NE(again.Out.find("Warning: /I: \"Disc 1\" is not whole (the copy at " +
+                           WinPath(dir_ / "out") + " "),
             std::string::npos)
       << again.Out;
   EXPECT_NE(Run({"/Wreport"}).Out.find("Disc 1 (found not whole)  "), std::string::npos);
@@ -260,6 +277,260 @@ TEST_F(CatalogTest, AMediumFoundNotWholeHoldsItsFilesNoLonger) {
   EXPECT_NE(mended.Out.find("as whole again"), std::string::npos) << mended.Out;
   RunResult nothing = Plan("out3", {"/I", catalog}, "run2");
   EXPECT_NE(nothing.Out.find("Nothing new to back up"), std::string::npos) << nothing.Out;
+}
+
+TEST_F(CatalogTest, ACopyFoundDamagedIsClearedOnlyByACheckOfThatCopy) {
+  // The staging folder checked and recorded, then burned (copied aside); a byte of the disc rots.
+  ASSERT_EQ(Plan("stage").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  ASSERT_EQ(Run({"/V", "/LDisc 1"}).ExitCode, 0);
+  std::filesystem::copy(dir_ / "stage", dir_ / "disc", std::filesystem::copy_options::recursive);
+  const std::string discCopy = CopyOf("disc", "photos/a.jpg");
+  const std::string good = ReadFile(discCopy);
+  std::string rotted = good;
+  rotted[1000] ^= 1;
+  MakeFileWithText(discCopy, rotted);
+  const std::string disc = WinPath(dir_ / "disc");
+  const std::string stage = WinPath(dir_ / "stage");
+
+  RunResult damaged = Run({"/V", disc});
+  EXPECT_EQ(damaged.ExitCode, 1);
+  EXPECT_NE(damaged.Out.find("Marked \"Disc 1\" in VeltrixCatalog.txt as not whole: /I no longer "
+                             "leaves out its files. Damaged: the copy at " +
+                             disc),
+            std::string::npos)
+      << damaged.Out;
+  // The staging folder it was burned from is whole: that says nothing of the disc.
+  RunResult staging = Run({"/V"});
+  EXPECT_EQ(staging.ExitCode, 0) << staging.Out;
+  EXPECT_NE(
+      staging.Out.find("\"Disc 1\" stays not whole in VeltrixCatalog.txt: the copy at " + disc),
+      std::string::npos)
+      << staging.Out;
+  EXPECT_EQ(staging.Out.find("whole again"), std::string::npos) << staging.Out;
+  // So /I plans its files again, and /W says which copy is damaged.
+  MakeDir(dir_ / "run2");
+  const std::string catalog = "-K" + dir_ / "run/VeltrixCatalog.txt";
+  RunResult again = Plan("out2", {"/I", catalog}, "run2");
+  EXPECT_EQ(again.ExitCode, 0) << again.Out;
+  EXPECT_EQ(CopiedNames(ReadFile(dir_ / "run2/VeltrixCopy.cmd")).size(), 4u);
+  RunResult which = Run({"/Wa.jpg"});
+  EXPECT_EQ(which.ExitCode, 0);
+  const std::regex named(
+      "\"Disc 1\" is not whole: the copy at " +
+      std::regex_replace(disc, std::regex(R"(\\)"), R"(\\)") +
+      R"(( \(volume [^)]+\))? was found damaged on \d{4}-\d\d-\d\d \d\d:\d\d\.)");
+  EXPECT_TRUE(std::regex_search(which.Out, named)) << which.Out;
+
+  // Another disc in the same drive, a volume of its own, found whole: the damaged one stays so.
+  {
+    FaultPlatform platform(Platform::Current(), {"VeltrixDate", "/V", disc});
+    platform.GiveVolumeId("5678-0000");
+    MakeFileWithText(discCopy, good);
+    EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+                ::testing::ExitedWithCode(0), "");
+    const std::string console = ReadFile(dir_ / "console.txt");
+    EXPECT_NE(console.find("\"Disc 1\" stays not whole in VeltrixCatalog.txt"), std::string::npos)
+        << console;
+  }
+  // The damaged disc itself, mended, is whole again, and so is its medium: however its root is
+  // typed.
+  RunResult mended = Run({"/V", disc + "\\"});
+  EXPECT_EQ(mended.ExitCode, 0) << mended.Out;
+  EXPECT_NE(mended.Out.find("Marked \"Disc 1\" in VeltrixCatalog.txt as whole again: /I leaves "
+                            "out its files once more."),
+            std::string::npos)
+      << mended.Out;
+  RunResult nothing = Plan("out3", {"/I", catalog}, "run2");
+  EXPECT_NE(nothing.Out.find("Nothing new to back up"), std::string::npos) << nothing.Out;
+  EXPECT_EQ(Run({"/Wa.jpg"}).Out.find("not whole"), std::string::npos);
+  EXPECT_EQ(CountOf(Catalog(), "\nS\t"), 2u) << "a check that changes nothing adds nothing";
+}
+
+TEST_F(CatalogTest, AMarkAfterARecordCutShortHolds) {
+  // A whole record, then one a full disk cut short at its end, at a line's end or within one.
+  ASSERT_EQ(Plan("out").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  ASSERT_EQ(Run({"/V", "/LDisc 1"}).ExitCode, 0);
+  const std::string whole = Catalog();
+  const std::string record = whole.substr(whole.find("M\t"));
+  const std::string copy = CopyOf("out", "notes.txt");
+  for (size_t cut : {record.find('\n') + 1, record.size() / 2}) {
+    SCOPED_TRACE(cut);
+    MakeFileWithText(dir_ / "run/VeltrixCatalog.txt", whole + record.substr(0, cut));
+    MakeFileWithText(copy, "buy mild\n");
+    RunResult bad = Run({"/V"});
+    EXPECT_EQ(bad.ExitCode, 1);
+    EXPECT_NE(bad.Out.find("Marked \"Disc 1\" in VeltrixCatalog.txt as not whole"),
+              std::string::npos)
+        << bad.Out;
+    // The mark took effect: /W shows it, and the next check has nothing to mark.
+    EXPECT_NE(Run({"/Wnotes"}).Out.find("Disc 1 (found not whole)  "), std::string::npos);
+    RunResult badAgain = Run({"/V"});
+    EXPECT_EQ(badAgain.ExitCode, 1);
+    EXPECT_EQ(badAgain.Out.find("Marked"), std::string::npos) << badAgain.Out;
+    MakeFileWithText(copy, "buy milk\n");
+    RunResult mended = Run({"/V"});
+    EXPECT_NE(mended.Out.find("as whole again"), std::string::npos) << mended.Out;
+  }
+}
+
+TEST_F(CatalogTest, ACatalogOfTheVersionBeforeIdsIsReadAndAddedTo) {
+  ASSERT_EQ(Plan("week1").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  ASSERT_EQ(Run({"/V", "/LOld disc"}).ExitCode, 0);
+  // The catalog as the version before media had ids wrote it: its header, an M line without an
+  // id, the record sealed by its digest.
+  std::string old = Catalog();
+  ASSERT_EQ(old.rfind("VeltrixCatalog 2\nM\t", 0), 0u) << old;
+  old[15] = '1';
+  const size_t id = old.find("M\t") + 2;
+  old.erase(id, old.find('\t', id) + 1 - id);
+  const size_t end = old.find("\nE\t") + 1;
+  old.replace(old.find('\t', end + 2) + 1, 32,
+              DigestOf(std::string_view(old).substr(id - 2, end - id + 2)).Hex());
+  MakeFileWithText(dir_ / "run/VeltrixCatalog.txt", old);
+
+  RunResult found = Run({"/Wnotes"});
+  EXPECT_EQ(found.ExitCode, 0);
+  EXPECT_EQ(found.Out.find("Warning"), std::string::npos) << found.Out;
+  EXPECT_NE(found.Out.find("Old disc  "), std::string::npos) << found.Out;
+  // Its medium, known by its plan, is marked as any other.
+  const std::string copy = CopyOf("week1", "notes.txt");
+  MakeFileWithText(copy, "buy mild\n");
+  EXPECT_NE(Run({"/V"}).Out.find("Marked \"Old disc\" in VeltrixCatalog.txt as not whole"),
+            std::string::npos);
+  MakeFileWithText(copy, "buy milk\n");
+  EXPECT_NE(Run({"/V"}).Out.find("as whole again"), std::string::npos);
+
+  // The next week's medium is recorded after it, in this version's lines.
+  Put("notes.txt", "buy milk and bread\n", "2026-12-02 18:00:00");
+  ASSERT_EQ(Plan("week2", {"/I"}).ExitCode, 0);
+  EXPECT_EQ(CopiedNames(ReadFile(dir_ / "run/VeltrixCopy.cmd")),
+            std::vector<std::string>{"notes.txt"});
+  ASSERT_EQ(Copy(), 0);
+  RunResult second = Run({"/V", "/LNew disc"});
+  EXPECT_EQ(second.ExitCode, 0) << second.Out;
+  const std::string grown = Catalog();
+  EXPECT_EQ(grown.compare(0, old.size(), old), 0);
+  EXPECT_EQ(grown.find("VeltrixCatalog 2\n"), old.size()) << grown;
+  RunResult both = Run({"/Wnotes"});
+  EXPECT_EQ(both.Out.find("Warning"), std::string::npos) << both.Out;
+  EXPECT_NE(both.Out.find("Found 2 files whose path holds \"notes\", in the catalog of 2 media."),
+            std::string::npos)
+      << both.Out;
+}
+
+TEST_F(CatalogTest, TwoCatalogsJoinedSendEachMarkToItsOwnMedium) {
+  // Two catalogs, each with a medium labelled "Same", joined by hand end to end.
+  for (const char* run : {"run", "run2"}) {
+    MakeDir(dir_ / run);
+    ASSERT_EQ(Plan(std::string("out-") + run, {}, run).ExitCode, 0);
+    ASSERT_EQ(Copy(run), 0);
+    ASSERT_EQ(Run({"/V", "/LSame"}, run).ExitCode, 0);
+  }
+  const std::string joined = dir_ / "joined.txt";
+  MakeFileWithText(joined, Catalog("run") + Catalog("run2"));
+  const std::string k = "-K" + joined;
+  // The second run's medium found damaged: the mark is its own.
+  MakeFileWithText(CopyOf("out-run2", "notes.txt"), "buy mild\n");
+  RunResult bad = Run({"/V", k}, "run2");
+  EXPECT_EQ(bad.ExitCode, 1);
+  EXPECT_NE(bad.Out.find("Marked \"Same\" in " + WinPath(joined) + " as not whole"),
+            std::string::npos)
+      << bad.Out;
+  TCatalogText catalog;
+  ASSERT_EQ(ParseCatalog(ReadFile(joined), catalog), TCatalogRead::kRead);
+  EXPECT_TRUE(catalog.Warnings.empty()) << catalog.Warnings[0];
+  ASSERT_EQ(catalog.Media.size(), 2u);
+  EXPECT_FALSE(catalog.Media[0].NotWhole);
+  EXPECT_TRUE(catalog.Media[1].NotWhole);
+  // The first is whole, and checked so it stays: nothing is marked.
+  RunResult first = Run({"/V", k}, "run");
+  EXPECT_EQ(first.ExitCode, 0) << first.Out;
+  EXPECT_EQ(first.Out.find("Marked"), std::string::npos) << first.Out;
+  EXPECT_EQ(CountOf(Run({"/Wnotes", k}).Out, "Same (found not whole)  "), 1u);
+
+  // A third medium is not recorded under the label they share.
+  MakeDir(dir_ / "run3");
+  ASSERT_EQ(Plan("out-run3", {}, "run3").ExitCode, 0);
+  ASSERT_EQ(Copy("run3"), 0);
+  const std::string before = ReadFile(joined);
+  RunResult third = Run({"/V", "/LSame", k}, "run3");
+  EXPECT_EQ(third.ExitCode, 1);
+  EXPECT_NE(third.Out.find("holds \"Same\" as another medium"), std::string::npos) << third.Out;
+  EXPECT_EQ(ReadFile(joined), before);
+}
+
+TEST_F(CatalogTest, TwoMediaRecordedAtOnceUnderOneLabelAreOneRecordedAndOneRefused) {
+  const std::string shared = dir_ / "shared.txt";
+  for (const char* run : {"run", "run2"}) {
+    MakeDir(dir_ / run);
+    ASSERT_EQ(Plan(std::string("out-") + run, {}, run).ExitCode, 0);
+    ASSERT_EQ(Copy(run), 0);
+  }
+  // Both find the label free, then wait while another program holds the catalog.
+  MakeFileWithText(shared, "");
+  int held = open(shared.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  RunResult results[2];
+  std::thread first([&] { results[0] = Run({"/V", "/LWeek 50", "-K" + shared}, "run"); });
+  std::thread second([&] { results[1] = Run({"/V", "/LWeek 50", "-K" + shared}, "run2"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  close(held);
+  first.join();
+  second.join();
+  const bool firstRecorded = results[0].ExitCode == 0;
+  const RunResult& refused = results[firstRecorded ? 1 : 0];
+  EXPECT_EQ(RecordedLabel(results[firstRecorded ? 0 : 1]), "Week 50");
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_NE(refused.Out.find("Error: Not recorded: another medium of " + WinPath(shared) +
+                             " is labelled \"Week 50\"; give this one another with /L."),
+            std::string::npos)
+      << refused.Out;
+  EXPECT_EQ(CountOf(ReadFile(shared), "\nM\t"), 1u);
+}
+
+TEST(CatalogRecording, AMediumIsKnownByItsIdAndALabelNamesOneMedium) {
+  AttachConsole();  // where a check says what became of the medium
+  TempDir dir;
+  const std::string path = WinPath(dir / "catalog.txt");
+  // Two media of one plan (their scripts and lists alike), told apart by their ids alone.
+  auto medium = [](const std::string& id, const std::string& label) {
+    TMediumRecord record;
+    record.Id = id;
+    record.Label = label;
+    record.Plan = {7, 7};
+    record.SourceRoot = "Z:\\DATA\\";
+    record.Destination = "Z:\\backup";
+    record.Files.push_back({"DATA\\a.txt", "Z:\\DATA\\a.txt", 5, 1000, 0x5A6B7C8D, {1, 2}});
+    return record;
+  };
+  const std::string a(32, 'a');
+  const std::string b(32, 'b');
+  TMediumRecord first = medium(a, "Same");
+  EXPECT_EQ(RecordMedium(path, first), TRecording::kRecorded);
+  TMediumRecord second = medium(b, "Same");
+  EXPECT_EQ(RecordMedium(path, second), TRecording::kLabelTaken);
+  second.Label = "Other";
+  EXPECT_EQ(RecordMedium(path, second), TRecording::kRecorded);
+  TMediumRecord again = medium(a, "New name");
+  EXPECT_EQ(RecordMedium(path, again), TRecording::kAlreadyHeld);
+  EXPECT_EQ(again.Label, "Same");
+  // A check of the second lands on it alone, whatever the plan they share.
+  RecordCheck(path, KeyOf(second), {"Z:\\mnt\\disc", "1234-ABCD"}, false);
+  TCatalogText catalog;
+  ASSERT_EQ(ParseCatalog(ReadFile(dir / "catalog.txt"), catalog), TCatalogRead::kRead);
+  ASSERT_EQ(catalog.Media.size(), 2u);
+  EXPECT_EQ(catalog.Media[0].Id, a);
+  EXPECT_FALSE(catalog.Media[0].NotWhole);
+  ASSERT_TRUE(catalog.Media[1].NotWhole);
+  EXPECT_EQ(DamageText(catalog.Media[1])
+                .rfind("the copy at Z:\\mnt\\disc (volume 1234-ABCD) was "
+                       "found damaged on ",
+                       0),
+            0u);
 }
 
 TEST_F(CatalogTest, SwitchValuesInLinuxFormAreTheValuesTheyName) {

@@ -78,6 +78,11 @@ class FaultPlatform : public Platform {
   bool VolumeRoom(const std::string& dir, TVolumeRoom& room) override {
     return target_.VolumeRoom(dir, room);
   }
+  // Every directory lies on a volume that calls itself id: another disc in the same drive.
+  void GiveVolumeId(std::string id) { volumeId_ = std::move(id); }
+  std::string VolumeId(const std::string& dir) override {
+    return volumeId_.empty() ? target_.VolumeId(dir) : volumeId_;
+  }
   bool RemoveFile(const std::string& path) override {
     injected_ = path == failRemoval_;
     return !injected_ && target_.RemoveFile(path);
@@ -151,6 +156,7 @@ class FaultPlatform : public Platform {
   std::map<std::pair<FaultPoint, std::string>, int> interruptFrom_;
   bool interrupted_ = false;
   std::string failRemoval_;
+  std::string volumeId_;
   std::string failRename_;
   std::map<std::string, uint32_t> attributes_;
   std::map<std::string, size_t> shortReads_;

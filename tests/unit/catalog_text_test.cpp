@@ -15,21 +15,36 @@ TFileRecord File(std::string relative, std::string source, int64_t bytes, int64_
 }
 
 // A medium whose names hold what the text's own syntax uses (tab, line ends, '%'), characters
-// beyond ASCII, and a file whose copy lies elsewhere than its source's path says.
+// beyond ASCII, and a file whose copy lies elsewhere than its source's path says. Each label's
+// medium has an id of its own, and all have one plan: the id tells them apart.
 TMediumRecord Medium(const std::string& label) {
-  return {label,
-          "2026-12-13 10:05",
-          {1, 2},
-          "Z:\\DATA\\",
-          "Z:\\backup",
-          {File("DATA\\a\ttab.txt", "Z:\\DATA\\a\ttab.txt", 5, 1797172971, 7),
-           File("DATA\\会议\\100%\r\nsure.txt", "Z:\\DATA\\会议\\100%\r\nsure.txt", 0, -5, 8),
-           File("DATA\\Docs\\x.txt", "Z:\\DATA\\docs\\x.txt", 4294967296LL, 1, 9),
-           File("elsewhere\\y", "Y:\\other\\y", 1, 2, 10)},
-          {},
-          0,
-          0,
-          {}};
+  TMediumRecord record = {
+      label,
+      "2026-12-13 10:05",
+      {1, 2},
+      "Z:\\DATA\\",
+      "Z:\\backup",
+      {File("DATA\\a\ttab.txt", "Z:\\DATA\\a\ttab.txt", 5, 1797172971, 7),
+       File("DATA\\会议\\100%\r\nsure.txt", "Z:\\DATA\\会议\\100%\r\nsure.txt", 0, -5, 8),
+       File("DATA\\Docs\\x.txt", "Z:\\DATA\\docs\\x.txt", 4294967296LL, 1, 9),
+       File("elsewhere\\y", "Y:\\other\\y", 1, 2, 10)},
+      {},
+      0,
+      0,
+      {}};
+  record.Id = DigestOf(label).Hex();
+  return record;
+}
+
+// Where the M line of the medium labelled label begins in text.
+size_t RecordOf(const std::string& text, const std::string& label) {
+  return text.rfind("\nM\t", text.find("\t" + label + "\t")) + 1;
+}
+
+// A check of the medium labelled label, of the copy at root.
+std::string Check(const std::string& label, bool whole, const std::string& root = "F:\\",
+                  const std::string& volume = "", const std::string& when = "d") {
+  return CheckText(KeyOf(Medium(label)), when, whole, {root, volume});
 }
 
 std::string Catalog(const std::vector<TMediumRecord>& media) {
@@ -71,7 +86,7 @@ TEST(CatalogText, WhatARecordWritesReadsBackAsTheSameMedium) {
 
 TEST(CatalogText, ARecordCutAtAnyByteIsLeftOutAndTheOnesBeforeItStay) {
   const std::string whole = Catalog({Medium("first"), Medium("second")});
-  const size_t second = whole.find("M\tsecond");
+  const size_t second = RecordOf(whole, "second");
   ASSERT_NE(second, std::string::npos);
   for (size_t cut = second; cut < whole.size(); ++cut) {
     SCOPED_TRACE(cut);
@@ -115,7 +130,7 @@ TEST(CatalogText, ADamagedLineIsNamedAndItsMediumLeftOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string text = whole;
-    const size_t at = text.find(c.from, text.find("M\tsecond"));
+    const size_t at = text.find(c.from, RecordOf(text, "second"));
     ASSERT_NE(at, std::string::npos);
     if (c.to.empty()) {
       text.erase(at, text.find('\n', at) + 1 - at);
@@ -163,11 +178,12 @@ TEST(CatalogText, AWholeRecordWithALineNoneWritesRefusesTheCatalog) {
       {"a packed time of month 0", "\t1516993677\t", "\t1510702221\t", 9},
       {"a NUL byte in a name", "a%09tab", std::string("a\0tab", 5), 9},
       {"a line of no kind", "F\t5\t", "X\t5\t", 9},
-      {"a label with a NUL byte", "M\tsecond", std::string("M\tsec\0nd", 9), 8},
+      {"a label with a NUL byte", "\tsecond", std::string("\tsec\0nd", 8), 8},
+      {"an id that is no id", "M\t", "M\tx", 8},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const size_t record = whole.find("M\tsecond");
+    const size_t record = RecordOf(whole, "second");
     std::string text = whole;
     const size_t at = text.find(c.from, record);
     ASSERT_NE(at, std::string::npos);
@@ -187,8 +203,8 @@ TEST(CatalogText, AWholeRecordWithALineNoneWritesRefusesTheCatalog) {
 }
 
 TEST(CatalogText, AFileOfAnotherFormatIsNotRead) {
-  for (const char* text : {"VeltrixCatalog 2\n", "VeltrixCatalog 1 \n", "name,size,digest\n",
-                           "\xEF\xBB\xBFVeltrixCatalog 2\r\n", "VeltrixCatalog 10\n"}) {
+  for (const char* text : {"VeltrixCatalog 3\n", "VeltrixCatalog 1 \n", "name,size,digest\n",
+                           "\xEF\xBB\xBFVeltrixCatalog 3\r\n", "VeltrixCatalog 10\n"}) {
     TCatalogText catalog;
     EXPECT_EQ(ParseCatalog(text, catalog), TCatalogRead::kOtherFormat) << text;
   }
@@ -205,8 +221,7 @@ std::string WithCrLf(const std::string& text) {
 
 TEST(CatalogText, ACatalogAWindowsEditorSavedIsTheSameCatalogAndGrowsInItsOwnForm) {
   // Two media and a check of the first, as written; then as an editor may save them.
-  const std::string lf =
-      Catalog({Medium("first"), Medium("second")}) + CheckText("first", "d", false);
+  const std::string lf = Catalog({Medium("first"), Medium("second")}) + Check("first", false);
   const std::string bom = "\xEF\xBB\xBF";
   struct Case {
     const char* name;
@@ -238,7 +253,7 @@ TEST(CatalogText, ACatalogAWindowsEditorSavedIsTheSameCatalogAndGrowsInItsOwnFor
     }
     // A record added, and a check of it: the file reads back whole, in one form of line end.
     const std::string grown =
-        c.text + TextToAppend(catalog, RecordText(third) + CheckText("third", "d", false));
+        c.text + TextToAppend(catalog, RecordText(third) + Check("third", false));
     ASSERT_EQ(ParseCatalog(grown, catalog), TCatalogRead::kRead);
     EXPECT_TRUE(catalog.Warnings.empty()) << catalog.Warnings[0];
     ASSERT_EQ(catalog.Media.size(), media + 1);
@@ -263,20 +278,16 @@ TEST(CatalogText, TheLastCheckOfAMediumTellsWhetherItIsWhole) {
     std::vector<std::string> warnings;
   } cases[] = {
       {"none", "", false, false, {}},
-      {"found not whole", CheckText("first", "2027-01-02 10:00", false), true, false, {}},
-      {"whole again",
-       CheckText("first", "d1", false) + CheckText("first", "d2", true),
-       false,
-       false,
-       {}},
-      {"the other medium", CheckText("second", "d", false), false, true, {}},
+      {"found not whole", Check("first", false), true, false, {}},
+      {"whole again", Check("first", false) + Check("first", true), false, false, {}},
+      {"the other medium", Check("second", false), false, true, {}},
       {"cut short",
-       CheckText("first", "d", false).substr(0, 20),
+       Check("first", false).substr(0, 20),
        false,
        false,
        {"line 14: is damaged; the check it tells of is left out"}},
       {"of no medium",
-       CheckText("third", "d", false),
+       Check("third", false),
        false,
        false,
        {"line 14: tells of a check of no medium recorded before it"}},
@@ -289,6 +300,211 @@ TEST(CatalogText, TheLastCheckOfAMediumTellsWhetherItIsWhole) {
     EXPECT_EQ(catalog.Media[0].NotWhole, c.firstNotWhole);
     EXPECT_EQ(catalog.Media[1].NotWhole, c.secondNotWhole);
     EXPECT_EQ(catalog.Warnings, c.warnings);
+  }
+}
+
+// A catalog as the version before media had ids wrote it: its header, M lines without an id, S
+// lines of a label alone.
+std::string OldRecord(TMediumRecord medium) {
+  medium.Id.clear();
+  std::string text = RecordText(medium);
+  text.erase(1, 1);  // "M\t\t": no id field at all
+  return Resealed(text, 0);
+}
+std::string OldCheck(const std::string& label, bool whole, const std::string& when = "d0") {
+  std::string text = "S\t" + label + "\t" + when + (whole ? "\twhole" : "\tnot whole");
+  return text + "\t" + DigestOf(text).Hex() + "\n";
+}
+TMediumRecord OldMedium(const std::string& label, uint64_t plan) {
+  TMediumRecord medium = Medium(label);
+  medium.Id.clear();
+  medium.Plan = {plan, plan};
+  return medium;
+}
+
+TEST(CatalogText, ACatalogOfTheVersionBeforeIdsIsReadAndGrowsInThisOne) {
+  const TMediumRecord one = OldMedium("first", 1);
+  const TMediumRecord two = OldMedium("second", 2);
+  const std::string old = std::string(kCatalogHeaderOfIdlessMedia) + OldRecord(one) +
+                          OldRecord(two) + OldCheck("second", false, "2026-01-02 10:00");
+  TCatalogText catalog;
+  ASSERT_EQ(ParseCatalog(old, catalog), TCatalogRead::kRead);
+  EXPECT_TRUE(catalog.Warnings.empty()) << catalog.Warnings[0];
+  ASSERT_EQ(catalog.Media.size(), 2u);
+  ExpectSame(MediumRecordOf(catalog, 0), one);
+  EXPECT_EQ(catalog.Media[1].Id, "");
+  EXPECT_FALSE(catalog.Media[0].NotWhole);
+  EXPECT_TRUE(catalog.Media[1].NotWhole);
+  EXPECT_EQ(catalog.Media[1].Checked, "2026-01-02 10:00");
+  EXPECT_EQ(catalog.Version, 1);
+
+  // A medium with an id added, and checks of an old one (by its plan) and of the new one: after a
+  // header line of this version, once.
+  const TMediumRecord three = Medium("third");
+  std::string grown = old + TextToAppend(catalog, RecordText(three) + Check("third", false));
+  ASSERT_EQ(ParseCatalog(grown, catalog), TCatalogRead::kRead);
+  EXPECT_EQ(catalog.Version, 2);
+  grown += TextToAppend(catalog, CheckText(KeyOf(one), "d", false, {"F:\\", ""}) +
+                                     CheckText(KeyOf(two), "d", true, {"G:\\", ""}));
+  ASSERT_EQ(ParseCatalog(grown, catalog), TCatalogRead::kRead);
+  EXPECT_TRUE(catalog.Warnings.empty()) << catalog.Warnings[0];
+  EXPECT_EQ(grown.rfind(kCatalogHeaderOfIdlessMedia, 0), 0u);
+  size_t headers = 0;
+  for (size_t at = grown.find("VeltrixCatalog"); at != std::string::npos;
+       at = grown.find("VeltrixCatalog", at + 1)) {
+    ++headers;
+  }
+  EXPECT_EQ(headers, 2u);
+  ASSERT_EQ(catalog.Media.size(), 3u);
+  ExpectSame(MediumRecordOf(catalog, 2), three);
+  EXPECT_EQ(catalog.Media[2].Id, three.Id);
+  EXPECT_TRUE(catalog.Media[0].NotWhole);
+  // Where the old check was made is not known: a copy found whole anywhere clears it.
+  EXPECT_FALSE(catalog.Media[1].NotWhole);
+  EXPECT_TRUE(catalog.Media[2].NotWhole);
+
+  // Cut within its header: the rest of the old one, then this one's.
+  for (size_t cut = 0; cut <= kCatalogHeaderOfIdlessMedia.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const std::string head(kCatalogHeaderOfIdlessMedia.substr(0, cut));
+    ASSERT_NE(ParseCatalog(head, catalog), TCatalogRead::kOtherFormat);
+    const std::string added = head + TextToAppend(catalog, RecordText(three));
+    ASSERT_EQ(ParseCatalog(added, catalog), TCatalogRead::kRead);
+    EXPECT_TRUE(catalog.Warnings.empty()) << catalog.Warnings[0];
+    ASSERT_EQ(catalog.Media.size(), 1u);
+    EXPECT_EQ(catalog.Media[0].Id, three.Id);
+  }
+}
+
+TEST(CatalogText, TwoCatalogsJoinedEndToEndSendEachMarkToItsOwnMedium) {
+  // Two catalogs, each with a medium labelled "Same" and a mark of it; joined as they are, or
+  // with the second's header line taken out.
+  TMediumRecord a = Medium("Same");
+  TMediumRecord b = Medium("Same");
+  b.Id = DigestOf("another").Hex();
+  const std::string first = std::string(kCatalogHeader) + RecordText(Medium("x")) + RecordText(a);
+  const std::string second = RecordText(b) + CheckText(KeyOf(b), "d", false, {"F:\\", ""});
+  for (const std::string& joined :
+       {first + std::string(kCatalogHeader) + second, first + second,
+        first + "\xEF\xBB\xBF" + std::string(kCatalogHeader) + second}) {
+    TCatalogText catalog;
+    ASSERT_EQ(ParseCatalog(joined, catalog), TCatalogRead::kRead);
+    EXPECT_TRUE(catalog.Warnings.empty()) << catalog.Warnings[0];
+    ASSERT_EQ(catalog.Media.size(), 3u);
+    EXPECT_FALSE(catalog.Media[1].NotWhole);
+    EXPECT_TRUE(catalog.Media[2].NotWhole);
+  }
+
+  // Two old catalogs, their marks by label: each of the media since its own header line. Where
+  // that line was taken out, a mark of a label two media hold is not guessed at.
+  const std::string oldFirst = std::string(kCatalogHeaderOfIdlessMedia) +
+                               OldRecord(OldMedium("Same", 1)) + OldCheck("Same", false);
+  const std::string oldSecond = OldRecord(OldMedium("Same", 2)) + OldCheck("Same", true) +
+                                OldRecord(OldMedium("other", 3)) + OldCheck("other", false);
+  struct Case {
+    std::string text;
+    bool firstNotWhole, secondNotWhole;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {oldFirst + std::string(kCatalogHeaderOfIdlessMedia) + oldSecond, true, false, {}},
+      {oldFirst + oldSecond,
+       true,
+       false,
+       {"line 15: tells of a check of \"Same\", which two media are labelled; it is left out"}},
+  };
+  for (const Case& c : cases) {
+    TCatalogText catalog;
+    ASSERT_EQ(ParseCatalog(c.text, catalog), TCatalogRead::kRead);
+    ASSERT_EQ(catalog.Media.size(), 3u);
+    EXPECT_EQ(catalog.Media[0].NotWhole, c.firstNotWhole);
+    EXPECT_EQ(catalog.Media[1].NotWhole, c.secondNotWhole);
+    EXPECT_TRUE(catalog.Media[2].NotWhole);
+    EXPECT_EQ(catalog.Warnings, c.warnings);
+  }
+  // A header line of a version this one does not read: what follows it is left out, until one it
+  // reads.
+  TCatalogText catalog;
+  ASSERT_EQ(ParseCatalog(first + "VeltrixCatalog 3\n" + second + std::string(kCatalogHeader) +
+                             RecordText(Medium("y")),
+                         catalog),
+            TCatalogRead::kRead);
+  ASSERT_EQ(catalog.Media.size(), 3u);
+  EXPECT_EQ(catalog.Media[2].Label, "y");
+  EXPECT_EQ(catalog.Warnings,
+            std::vector<std::string>{"line 14: begins lines of a catalog version this one does "
+                                     "not read; they are left out"});
+}
+
+TEST(CatalogText, AMediumIsWholeWhileNoCopyFoundDamagedIsNotFoundWholeAgain) {
+  const std::string media = Catalog({Medium("first"), Medium("second")});
+  const std::string disc = "F:\\";
+  const std::string stage = "C:\\stage\\";
+  struct Case {
+    const char* name;
+    std::string checks;
+    std::vector<TCopyPlace> damaged;
+  } cases[] = {
+      {"the disc damaged", Check("first", false, disc, "1234-ABCD", "d1"), {{disc, "1234-ABCD"}}},
+      {"the disc damaged, the staging folder whole",
+       Check("first", false, disc, "1234-ABCD") + Check("first", true, stage, "C0DE-0001"),
+       {{disc, "1234-ABCD"}}},
+      {"the disc damaged, whole again",
+       Check("first", false, disc, "1234-ABCD") + Check("first", true, disc, "1234-ABCD"),
+       {}},
+      {"another disc in the same drive whole",
+       Check("first", false, disc, "1234-ABCD") + Check("first", true, disc, "5678-0000"),
+       {{disc, "1234-ABCD"}}},
+      {"two copies damaged, one whole again",
+       Check("first", false, disc, "1234-ABCD") + Check("first", false, stage, "C0DE-0001") +
+           Check("first", true, disc, "1234-ABCD"),
+       {{stage, "C0DE-0001"}}},
+      {"damaged again: one copy once",
+       Check("first", false, disc, "") + Check("first", false, disc, ""),
+       {{disc, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCatalogText catalog;
+    ASSERT_EQ(ParseCatalog(media + c.checks, catalog), TCatalogRead::kRead);
+    EXPECT_TRUE(catalog.Warnings.empty()) << catalog.Warnings[0];
+    std::vector<TCopyPlace> damaged;
+    for (const TDamagedCopy& copy : catalog.Media[0].Damaged) damaged.push_back(copy.Place);
+    EXPECT_EQ(damaged, c.damaged);
+    EXPECT_EQ(catalog.Media[0].NotWhole, !c.damaged.empty());
+    EXPECT_FALSE(catalog.Media[1].NotWhole);
+  }
+  // A root or a volume with the text's own syntax in it reads back as it was.
+  TCatalogText catalog;
+  ASSERT_EQ(ParseCatalog(media + Check("second", false, "Z:\\a\tb%\r\n", "x\ty", "when"), catalog),
+            TCatalogRead::kRead);
+  ASSERT_EQ(catalog.Media[1].Damaged.size(), 1u);
+  EXPECT_EQ(catalog.Media[1].Damaged[0].Place, (TCopyPlace{"Z:\\a\tb%\r\n", "x\ty"}));
+  EXPECT_EQ(catalog.Media[1].Damaged[0].Checked, "when");
+}
+
+TEST(CatalogText, AMarkAddedAfterARecordCutAtAnyByteHolds) {
+  const std::string whole = Catalog({Medium("first"), Medium("second")});
+  const size_t second = RecordOf(whole, "second");
+  for (const bool crlf : {false, true}) {
+    for (size_t cut = second; cut < whole.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      const std::string text = crlf ? WithCrLf(whole.substr(0, cut)) : whole.substr(0, cut);
+      TCatalogText catalog;
+      ASSERT_EQ(ParseCatalog(text, catalog), TCatalogRead::kRead);
+      const std::string marked = text + TextToAppend(catalog, Check("first", false));
+      ASSERT_EQ(ParseCatalog(marked, catalog), TCatalogRead::kRead);
+      ASSERT_GE(catalog.Media.size(), 1u);
+      EXPECT_EQ(catalog.Media[0].Label, "first");
+      EXPECT_TRUE(catalog.Media[0].NotWhole);
+      // Only a record cut before its last line end is whole: the line end added ends it.
+      EXPECT_EQ(catalog.Media.size(), cut == whole.size() - 1 ? 2u : 1u);
+      EXPECT_EQ(catalog.Warnings.size(), cut == second || cut == whole.size() - 1 ? 0u : 1u);
+      // And a record added after the mark is whole too.
+      const std::string more = marked + TextToAppend(catalog, RecordText(Medium("third")));
+      ASSERT_EQ(ParseCatalog(more, catalog), TCatalogRead::kRead);
+      EXPECT_EQ(catalog.Media.back().Label, "third");
+      EXPECT_TRUE(catalog.Media[0].NotWhole);
+    }
   }
 }
 

@@ -329,6 +329,22 @@ TEST_F(PosixReadAheadTest, AForkedProcessListsWithAHelperOfItsOwn) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(PosixVolume, TheDirectoriesOfOneVolumeTellOneIdAndAnotherVolumeItsOwn) {
+  TempDir dir;
+  MakeDir(dir / "a/b");
+  MakeDir(dir / "mounted");
+  Platform& platform = Platform::Current();
+  const std::string id = platform.VolumeId(WinPath(dir / "a"));
+  EXPECT_EQ(platform.VolumeId(WinPath(dir / "a/b")), id);
+  EXPECT_EQ(platform.VolumeId(WinPath(dir.Path())), id);
+  EXPECT_EQ(platform.VolumeId(WinPath(dir / "none")), "");
+  // Another file system mounted below it, where the machine permits it.
+  testing::Mounted other({"-t", "tmpfs", "tmpfs", dir / "mounted"});
+  if (!other.Made()) GTEST_SKIP() << "no mount here";
+  const std::string otherId = platform.VolumeId(WinPath(dir / "mounted"));
+  EXPECT_TRUE(otherId.empty() || otherId != id) << otherId;
+}
+
 TEST(PosixFile, AFailedWriteIsReportedWithItsReason) {
   std::unique_ptr<PlatformFile> full = Platform::Current().CreateForWriting(WinPath("/dev/full"));
   ASSERT_NE(full, nullptr);

@@ -1,4 +1,5 @@
 // The platform on Linux and other POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/file.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -142,6 +144,40 @@ class PosixPlatform : public Platform {
     if (stat(posixDir.c_str(), &st) != 0) return Failed(errno);
     room.Volume = std::to_string(static_cast<uint64_t>(st.st_dev));
     return true;
+  }
+
+  std::string VolumeId(const std::string& dir) override {
+    std::string posixDir;
+    struct stat st;
+    if (!resolver_.Resolve(dir, posixDir) || stat(posixDir.c_str(), &st) != 0) return {};
+    // The UUID udev names the device by (blkid's: a FAT volume's serial, an ISO 9660 disc's
+    // creation time), which the volume carries whatever drive or mount point holds it.
+    constexpr const char* kByUuid = "/dev/disk/by-uuid/";
+    if (DIR* uuids = opendir(kByUuid)) {
+      std::string found;
+      while (const dirent* entry = readdir(uuids)) {
+        struct stat device;
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && stat((kByUuid + name).c_str(), &device) == 0 &&
+            S_ISBLK(device.st_mode) && device.st_rdev == st.st_dev) {
+          found = name;
+          break;
+        }
+      }
+      closedir(uuids);
+      if (!found.empty()) return found;
+    }
+    // Else the file system's own id, where it tells one (ext4, XFS and Btrfs make it of their
+    // UUID).
+    struct statfs fs;
+    if (statfs(posixDir.c_str(), &fs) != 0) return {};
+    unsigned words[2];
+    static_assert(sizeof(fs.f_fsid) == sizeof(words));
+    std::memcpy(words, &fs.f_fsid, sizeof(words));
+    if (words[0] == 0 && words[1] == 0) return {};
+    char text[20];
+    std::snprintf(text, sizeof(text), "%08x%08x", words[0], words[1]);
+    return text;
   }
 
   bool ShortNamesByWindowsRules(const std::string& dir) override {

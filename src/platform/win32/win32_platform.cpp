@@ -197,6 +197,24 @@ class Win32Platform : public Platform {
     return true;
   }
 
+  std::string VolumeId(const std::string& dir) override {
+    std::wstring root(MAX_PATH + 1, L'\0');
+    if (!GetVolumePathNameW(Wide(dir).c_str(), root.data(), static_cast<DWORD>(root.size()))) {
+      return {};
+    }
+    root.resize(wcslen(root.c_str()));
+    DWORD serial = 0;
+    if (!GetVolumeInformationW(root.c_str(), nullptr, 0, &serial, nullptr, nullptr, nullptr, 0) ||
+        serial == 0) {
+      return {};
+    }
+    // As vol and dir show it.
+    char text[10];
+    std::snprintf(text, sizeof(text), "%04lX-%04lX", static_cast<unsigned long>(serial >> 16),
+                  static_cast<unsigned long>(serial & 0xFFFF));
+    return text;
+  }
+
   // The file system ignores case itself: a path names one directory at most.
   std::vector<std::string> DirectoriesNamedIgnoringCase(const std::string& path,
                                                         size_t limit) override {
