@@ -66,6 +66,22 @@ TEST(EveryFormat, OnePlanGivesOneCopyWhateverTheFormat) {
   EXPECT_EQ(FilesACopyReads(dir / "out" + below), byCmd);
   EXPECT_EQ(FilesACopyReads(dir / "out-iso" + below), byCmd);
   EXPECT_EQ(ListDir(dir / "out-iso"), ListDir(dir / "out-cmd"));
+
+  // The image checked as it is, unmounted: the Linux build reads it; the Windows build, whose
+  // users mount an image with a double click, says so in one line.
+  RunResult onLinux =
+      RunExecutable({VELTRIX_EXE, "/V", WinPath(dir / "run/m.iso")}, dir / "run", kEnvironment);
+  EXPECT_EQ(onLinux.ExitCode, 0) << onLinux.Out;
+  EXPECT_NE(onLinux.Out.find(std::to_string(files.size()) + " equal, 0 missing, 0 different"),
+            std::string::npos)
+      << onLinux.Out;
+  RunResult onWindows = RunExecutable(
+      {VELTRIX_WINE, VELTRIX_WIN_EXE, "/V", WinPath(dir / "run/m.iso")}, dir / "run", kEnvironment);
+  EXPECT_EQ(onWindows.ExitCode, 1) << onWindows.Out;
+  EXPECT_NE(onWindows.Out.find("is no directory, nor a disc image or drive VeltrixDate reads: "
+                               "this build reads no disc image: mount it"),
+            std::string::npos)
+      << onWindows.Out;
 }
 
 }  // namespace
