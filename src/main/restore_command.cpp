@@ -83,7 +83,9 @@ int32_t RestoreFromCommandLine() {
   bool refused = false;
   for (const std::string& param :
        UnusableSwitches(Platform::Current().CommandLineParams(), TCommand::kRestore)) {
-    if (param.size() >= 2 && (param[1] == 'T' || param[1] == 't')) {
+    // /T2026-1-5 is a day mistyped; /tmp/back (Linux) a path read as a switch.
+    if (param.size() >= 2 && (param[1] == 'T' || param[1] == 't') &&
+        param.find('/', 1) == std::string::npos) {
       Console().WriteLn("Error: /T takes a day as yyyy-mm-dd: /T2026-12-01, not \"" + param +
                         "\".");
     } else {
