@@ -39,9 +39,18 @@ TRestoreInput InputOf(const TCatalogText& catalog) {
         {medium.Label, !medium.NotWhole, medium.Recorded, medium.SourceRoot, medium.Destination});
   }
   input.Files.reserve(catalog.Files.size());
+  input.Paths.reserve(catalog.Text.size());
+  std::string source;
   for (const TCatalogFile& file : catalog.Files) {
-    input.Files.push_back({SourceOf(catalog, file), RelativeOf(catalog, file), file.Bytes,
-                           file.WriteTime, file.Time, file.Digest, file.Medium});
+    TRestoreFile restored;
+    restored.Bytes = file.Bytes;
+    restored.WriteTime = file.WriteTime;
+    restored.Time = file.Time;
+    restored.Medium = file.Medium;
+    restored.Digest = file.Digest;
+    source.clear();
+    AppendSourceOf(source, catalog, file);
+    input.Add(restored, source, RelativeOf(catalog, file));
   }
   return input;
 }
@@ -154,7 +163,7 @@ int32_t RestoreFromCommandLine() {
     script.Label = input.Media[medium.Medium].Label;
     script.Target = target;
     script.Relatives.reserve(medium.Files.size());
-    for (size_t i : medium.Files) script.Relatives.push_back(input.Files[i].Relative);
+    for (size_t i : medium.Files) script.Relatives.push_back(input.Relative(input.Files[i]));
     for (const TCmdCannotRestore& cannot : WriteRestoreScripts(script)) {
       medium.CmdCannot.emplace_back(medium.Files[cannot.File], cannot.Why);
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/digest.h"
@@ -18,20 +19,40 @@ struct TRestoreMedium {
   std::string Destination;
 };
 
-// One file of one medium: a version of the file at Source.
+// One file of one medium: a version of the file at its source path. Its paths lie in
+// TRestoreInput::Paths, so that a million files are not two million strings.
 struct TRestoreFile {
-  std::string Source;    // its full path, in the program's form
-  std::string Relative;  // below the medium's root, as the target gets it; names separated by '\'
+  size_t SourceAt = 0;  // its full path, in the program's form
+  uint32_t SourceSize = 0;
+  uint32_t RelativeSize = 0;  // follows the source: below the medium's root, as the target gets
+                              // it; names separated by '\'
   int64_t Bytes = 0;
   int64_t WriteTime = 0;  // last write, UTC in 100 ns units
   int32_t Time = 0;       // the same, packed local
+  uint32_t Medium = 0;    // index into TRestoreInput::Media
   TDigest Digest;
-  uint32_t Medium = 0;  // index into TRestoreInput::Media
 };
 
 struct TRestoreInput {
   std::vector<TRestoreMedium> Media;  // in the order the catalog recorded them
   std::vector<TRestoreFile> Files;
+  std::string Paths;
+
+  // Adds a file, its paths with it.
+  void Add(TRestoreFile file, std::string_view source, std::string_view relative) {
+    file.SourceAt = Paths.size();
+    file.SourceSize = static_cast<uint32_t>(source.size());
+    file.RelativeSize = static_cast<uint32_t>(relative.size());
+    Paths += source;
+    Paths += relative;
+    Files.push_back(file);
+  }
+  std::string_view Source(const TRestoreFile& file) const {
+    return std::string_view(Paths).substr(file.SourceAt, file.SourceSize);
+  }
+  std::string_view Relative(const TRestoreFile& file) const {
+    return std::string_view(Paths).substr(file.SourceAt + file.SourceSize, file.RelativeSize);
+  }
 };
 
 }  // namespace veltrix

@@ -78,6 +78,7 @@ TRestorePlan PlanRestore(const TRestoreInput& input, const TRestoreOptions& opti
   for (size_t i = 0; i < input.Files.size(); ++i) {
     if ((i & 0xFFFF) == 0) CheckInterrupt();
     const TRestoreFile& file = input.Files[i];
+    const std::string_view source = input.Source(file);
     if (options.OnOrBefore != 0 && (static_cast<uint32_t>(file.Time) >> 16) > options.OnOrBefore) {
       continue;
     }
@@ -85,16 +86,15 @@ TRestorePlan PlanRestore(const TRestoreInput& input, const TRestoreOptions& opti
       bool holds = false;
       if (options.FoldCase) {
         folded.clear();
-        AppendCaseFolded(folded, file.Source);
+        AppendCaseFolded(folded, source);
         holds = folded.find(wanted) != std::string::npos;
       } else {
         const std::string& root = input.Media[file.Medium].SourceRoot;
-        holds =
-            HoldsKeepingCase(file.Source, file.Source.starts_with(root) ? root.size() : 0, wanted);
+        holds = HoldsKeepingCase(source, source.starts_with(root) ? root.size() : 0, wanted);
       }
       if (!holds) continue;
     }
-    auto [at, added] = chosen.try_emplace(file.Source, i);
+    auto [at, added] = chosen.try_emplace(source, i);
     if (!added && Better(input, file, input.Files[at->second])) at->second = i;
   }
 
@@ -114,7 +114,7 @@ TRestorePlan PlanRestore(const TRestoreInput& input, const TRestoreOptions& opti
     medium.Medium = m;
     // By their place on the medium: a directory's files together, as its script makes them.
     std::sort(medium.Files.begin(), medium.Files.end(), [&](size_t a, size_t b) {
-      return input.Files[a].Relative < input.Files[b].Relative;
+      return input.Relative(input.Files[a]) < input.Relative(input.Files[b]);
     });
     plan.Files += medium.Files.size();
     plan.NotWholeFiles += medium.NotWholeFiles;

@@ -44,8 +44,8 @@ void WriteRecord(const TRestoreInput& input, const TRestorePlan& plan, const TRe
   for (const TRestoreMediumPlan& medium : plan.Media) {
     for (size_t i : medium.Files) {
       const TRestoreFile& file = input.Files[i];
-      entry.Relative = file.Relative;
-      entry.Source = file.Source;
+      entry.Relative = input.Relative(file);
+      entry.Source = input.Source(file);
       entry.Bytes = file.Bytes;
       entry.WriteTime = file.WriteTime;
       entry.Time = file.Time;
@@ -80,13 +80,14 @@ void WriteLog(const TRestoreInput& input, const TRestorePlan& plan, const TResto
       line += "\", version of ";
       AppendDateTimeText(line, file.Time);
       line += ": \"";
-      line += file.Source;
+      line += input.Source(file);
       line += "\"";
       log.WriteLn(line);
     }
     for (const auto& [i, why] : medium.CmdCannot) {
-      log.WriteLn(RestoreScriptName(n + 1, ".cmd") + " cannot copy \"" + input.Files[i].Source +
-                  "\": " + std::string(why) + (run.ShellScripts ? "; the .sh copies it" : ""));
+      log.WriteLn(RestoreScriptName(n + 1, ".cmd") + " cannot copy \"" +
+                  std::string(input.Source(input.Files[i])) + "\": " + std::string(why) +
+                  (run.ShellScripts ? "; the .sh copies it" : ""));
     }
   }
   log.Close();
@@ -116,12 +117,14 @@ void ReportRestore(const TRestoreInput& input, const TRestorePlan& plan, const T
       const TRestoreMedium& from = input.Media[medium.Medium];
       if (from.Whole) continue;
       for (size_t i = 0; i < medium.Files.size() && shown < kNotWholeShown; ++i, ++shown) {
-        Console().WriteLn("Not whole: \"" + input.Files[medium.Files[i]].Source +
+        Console().WriteLn("Not whole: \"" +
+                          std::string(input.Source(input.Files[medium.Files[i]])) +
                           "\" is only on \"" + from.Label + "\", which a check found not whole.");
       }
     }
     Console().WriteLn("Warning: " + Files(plan.NotWholeFiles) +
-                      " come only from media a check found not whole, and may not be there" +
+                      (plan.NotWholeFiles == 1 ? " comes" : " come") +
+                      " only from media a check found not whole, and may not be there" +
                       (plan.NotWholeFiles > shown
                            ? "; each is named \"Not whole\" in " + std::string(kRestoreLogName)
                            : std::string()) +

@@ -34,33 +34,33 @@ std::string_view NameOf(std::string_view relative) {
 std::set<std::string_view> DirectoriesOf(const TRestoreScript& script,
                                          const std::vector<bool>& skipped) {
   std::set<std::string_view> dirs;
+  std::string_view last;
   for (size_t i = 0; i < script.Relatives.size(); ++i) {
-    if (skipped.empty() || !skipped[i]) {
-      for (std::string_view dir = DirectoryOf(script.Relatives[i]); !dir.empty();
-           dir = DirectoryOf(dir)) {
-        if (!dirs.insert(dir).second) break;
-      }
+    if (!skipped.empty() && skipped[i]) continue;
+    std::string_view dir = DirectoryOf(script.Relatives[i]);
+    // A directory's files stand together: its line is made once.
+    if (dir == last) continue;
+    last = dir;
+    for (; !dir.empty(); dir = DirectoryOf(dir)) {
+      if (!dirs.insert(dir).second) break;
     }
   }
   return dirs;
-}
-
-std::string Plural(size_t n, std::string_view one) {
-  return std::to_string(n) + " " + std::string(one) + (n == 1 ? "" : "s");
 }
 
 // The .cmd: its copies name the medium's root as %root%, the rest as batch text.
 class TCmdWriter {
  public:
   explicit TCmdWriter(const TRestoreScript& script)
-      : script_(script), name_(RestoreScriptName(script.Number, ".cmd")) {}
+      : script_(script),
+        name_(RestoreScriptName(script.Number, ".cmd")),
+        file_(name_, kRunFileBufferSize, TTextForm::kBytes) {}
 
   std::vector<TCmdCannotRestore> Write() {
     std::vector<TCmdCannotRestore> cannot;
+    // Each file's source as the .cmd names it, where it can.
     std::vector<std::string> sources(script_.Relatives.size());
     std::vector<bool> skipped(script_.Relatives.size(), false);
-    std::string target;
-    AppendBatchText(target, script_.Target);  // the target was refused where it cannot be
     for (size_t i = 0; i < script_.Relatives.size(); ++i) {
       const std::string_view why = Source(script_.Relatives[i], sources[i]);
       if (!why.empty()) {
@@ -68,188 +68,214 @@ class TCmdWriter {
         skipped[i] = true;
       }
     }
+    std::string target;
+    AppendBatchText(target, script_.Target);  // a target it cannot name was refused
     std::string label;
     if (!AppendBatchText(label, script_.Label)) label = "number " + std::to_string(script_.Number);
-    std::string out =
-        "@echo off\r\n"
-        "rem " +
-        name_ +
-        ", made by VeltrixDate: the files of one medium back to where they stood,\r\n"
-        "rem below the restore's target, with their times. Give it the medium's root: " +
-        name_ +
-        " E:\\\r\n"
-        "setlocal\r\n"
-        "set \"failed=\"\r\n"
-        "if not \"%~1\"==\"\" goto root\r\n"
-        "echo " +
-        name_ + ": give the root of the medium \"" + label + "\": " + name_ +
-        " E:\\\r\n"
-        "exit /b 1\r\n"
-        ":root\r\n"
-        "set \"root=%~1\"\r\n"
-        "if not \"%root:~-1%\"==\"\\\" set \"root=%root%\\\"\r\n";
+    file_.Create();
+    Line("@echo off");
+    Line("rem " + name_ + ", made by VeltrixDate: the files of one medium back to where they");
+    Line("rem stood, below the restore's target, with their times. Give it the medium's root: " +
+         name_ + " E:\\");
+    Line("setlocal");
+    Line("set \"failed=\"");
+    Line("if not \"%~1\"==\"\" goto root");
+    Line("echo " + name_ + ": give the root of the medium \"" + label + "\": " + name_ + " E:\\");
+    Line("exit /b 1");
+    Line(":root");
+    Line("set \"root=%~1\"");
+    Line("if not \"%root:~-1%\"==\"\\\" set \"root=%root%\\\"");
     size_t lookedFor = 0;
     std::string firstLooked;
     for (size_t i = 0; i < sources.size() && lookedFor < kFilesLookedFor; ++i) {
       if (skipped[i]) continue;
-      out += "if exist \"" + sources[i] + "\" goto medium\r\n";
+      Line("if exist \"" + sources[i] + "\" goto medium");
       if (lookedFor++ == 0) AppendBatchText(firstLooked, script_.Relatives[i]);
     }
-    out += "echo " + name_ + ": \"%root%\" holds none of the medium \"" + label + "\": \"" +
-           firstLooked +
-           "\" is not there.\r\n"
-           "exit /b 1\r\n"
-           ":medium\r\n";
+    Line("echo " + name_ + ": \"%root%\" holds none of the medium \"" + label + "\": \"" +
+         firstLooked + "\" is not there.");
+    Line("exit /b 1");
+    Line(":medium");
     for (std::string_view dir : DirectoriesOf(script_, skipped)) {
-      std::string path = target + "\\";
-      AppendBatchText(path, dir);
-      out += "if not exist \"" + path + "\\\" ";
-      AppendMdLine(out, path);
-      out += "\r\n";
+      std::string& line = file_.BeginLine();
+      line += "if not exist \"";
+      line += target;
+      line += '\\';
+      const size_t at = line.size();
+      AppendBatchText(line, dir);
+      const std::string path = target + "\\" + line.substr(at);
+      line += "\\\" ";
+      AppendMdLine(line, path);
+      file_.EndLine();
     }
+    std::string dest;
     for (size_t i = 0; i < sources.size(); ++i) {
       CheckInterrupt();
       if (skipped[i]) continue;
-      std::string dest = target;
+      dest = target;
       if (std::string_view dir = DirectoryOf(script_.Relatives[i]); !dir.empty()) {
-        dest += "\\";
+        dest += '\\';
         AppendBatchText(dest, dir);
       }
       // copy keeps the file's last write; a failure sets failed, and the others go on.
-      AppendCopyCommand(out, TCopyKind::kCopyInto, sources[i], dest);
-      out += " >nul || set failed=1\r\n";
+      std::string& line = file_.BeginLine();
+      AppendCopyCommand(line, TCopyKind::kCopyInto, sources[i], dest);
+      line += " >nul || set failed=1";
+      file_.EndLine();
     }
     const size_t copies = sources.size() - cannot.size();
-    out +=
-        "if defined failed goto failed\r\n"
-        "echo " +
-        name_ + ": " + Plural(copies, "file") +
-        " restored.\r\n"
-        "exit /b 0\r\n"
-        ":failed\r\n"
-        "echo " +
-        name_ +
-        ": not every file was copied; see the lines above.\r\n"
-        "exit /b 1\r\n";
-    TTextFile file(name_, kRunFileBufferSize, TTextForm::kBytes);
-    file.Create();
-    file.Write(out);
-    file.Close();
+    Line("if defined failed goto failed");
+    Line("echo " + name_ + ": " + std::to_string(copies) + (copies == 1 ? " file" : " files") +
+         " restored.");
+    Line("exit /b 0");
+    Line(":failed");
+    Line("echo " + name_ + ": not every file was copied; see the lines above.");
+    Line("exit /b 1");
+    file_.Close();
     return cannot;
   }
 
  private:
+  void Line(std::string_view text) {
+    file_.BeginLine() += text;
+    file_.EndLine();
+  }
+
   // The file's source below %root%, a name the code page lacks through its wildcard; empty, or
   // why the .cmd cannot copy it.
   std::string_view Source(std::string_view relative, std::string& source) {
-    std::string whole = script_.Target + "\\" + std::string(relative);
-    if (std::string_view why = WhyCannotAddressPath(whole); !why.empty()) return why;
+    path_.assign(script_.Target);
+    path_ += '\\';
+    path_ += relative;
+    if (std::string_view why = WhyCannotAddressPath(path_); !why.empty()) return why;
     source = "%root%";
-    std::string_view dir = DirectoryOf(relative);
-    if (!dir.empty()) {
+    if (std::string_view dir = DirectoryOf(relative); !dir.empty()) {
       if (!AppendBatchText(source, dir)) return kCannotReadBack;
       source += '\\';
     }
     // A name no Windows file has (a '*' or ':' of a Linux name) has no wildcard either.
-    if (!IsWindowsPath(NameOf(relative))) return kCannotReadBack;
-    std::string name;
-    if (!AppendBatchText(name, NameOf(relative))) name = FilePatternText(NameOf(relative), false);
-    source += name;
+    const std::string_view name = NameOf(relative);
+    if (!IsWindowsPath(name)) return kCannotReadBack;
+    if (!AppendBatchText(source, name)) source += FilePatternText(name, false);
     return {};
   }
 
   const TRestoreScript& script_;
   std::string name_;
+  TTextFile file_;
+  std::string path_;
 };
 
-// The .sh, in the system's own paths.
-void WriteShellScript(const TRestoreScript& script, const std::string& nativeTarget) {
-  const std::string name = RestoreScriptName(script.Number, ".sh");
-  auto native = [](std::string_view relative) {
-    std::string path(relative);
-    for (char& c : path) {
-      if (c == '\\') c = '/';
+// The .sh, in the system's own paths: each line holds one file's paths below the root and the
+// target, quoted.
+class TShellWriter {
+ public:
+  TShellWriter(const TRestoreScript& script, std::string nativeTarget)
+      : script_(script),
+        name_(RestoreScriptName(script.Number, ".sh")),
+        target_(std::move(nativeTarget)),
+        file_(name_, kRunFileBufferSize, TTextForm::kBytes) {}
+
+  void Write() {
+    file_.Create();
+    Line("#!/bin/sh");
+    Line("# " + name_ + ", made by VeltrixDate beside " +
+         RestoreScriptName(script_.Number, ".cmd") + ": the files of one medium back");
+    Line("# to where they stood, below the restore's target, with their times (cp -p). Give it");
+    Line("# the medium's root: sh " + name_ +
+         " /media/cdrom. A copy that fails is said, the others go");
+    Line("# on, and the script ends with exit status 1.");
+    Line("if [ $# -ne 1 ] || [ -z \"$1\" ]; then");
+    Line("  printf '%s\\n' " +
+         Quoted(name_ + ": give the root of the medium \"" + script_.Label + "\": sh " + name_ +
+                " /media/cdrom") +
+         " >&2");
+    Line("  exit 1");
+    Line("fi");
+    Line("root=${1%/}");
+    std::string test = "if";
+    const size_t looked = std::min(script_.Relatives.size(), kFilesLookedFor);
+    for (size_t i = 0; i < looked; ++i) {
+      test += i == 0 ? " [ ! -e \"$root\"/" : " && [ ! -e \"$root\"/";
+      test += Quoted(Native(script_.Relatives[i]));
+      test += " ]";
     }
-    return path;
-  };
-  auto message = [&](std::string_view text) {
+    Line(test + "; then");
+    Line("  printf '%s%s%s\\n' " + Quoted(name_ + ": ") + " \"$1\" " +
+         Quoted(" holds none of the medium \"" + script_.Label +
+                "\": " + Native(script_.Relatives[0]) + " is not there") +
+         " >&2");
+    Line("  exit 1");
+    Line("fi");
+    Line("failed=0");
+    Line("copied=0");
+    Line("mkdir -p -- " + Quoted(target_) + " || failed=1");
+    for (std::string_view dir : DirectoriesOf(script_, {})) {
+      Line("mkdir -p -- " + Quoted(target_ + '/' + Native(dir)) + " || failed=1");
+    }
+    Line("r() {");
+    Line("  if cp -p -- \"$root/$1\" \"$2\"; then");
+    Line("    copied=$((copied + 1))");
+    Line("  else");
+    Line("    printf '%s%s\\n' " + Quoted(name_ + ": not copied: ") + " \"$root/$1\" >&2");
+    Line("    failed=1");
+    Line("  fi");
+    Line("}");
+    std::string dest;
+    for (std::string_view relative : script_.Relatives) {
+      CheckInterrupt();
+      dest = target_;
+      if (std::string_view dir = DirectoryOf(relative); !dir.empty()) {
+        dest += '/';
+        dest += Native(dir);
+      }
+      dest += '/';
+      std::string& line = file_.BeginLine();
+      line += "r ";
+      AppendShellQuoted(line, Native(relative));
+      line += ' ';
+      AppendShellQuoted(line, dest);
+      file_.EndLine("\n");
+    }
+    Line("printf '%s%s%s\\n' " + Quoted(name_ + ": files restored: ") + " \"$copied\" " +
+         Quoted(" of " + std::to_string(script_.Relatives.size())));
+    Line("exit \"$failed\"");
+    file_.Close();
+    Platform::Current().MakeExecutable(name_);
+  }
+
+ private:
+  void Line(std::string_view text) {
+    file_.BeginLine() += text;
+    file_.EndLine("\n");
+  }
+  static std::string Quoted(std::string_view text) {
     std::string quoted;
     AppendShellQuoted(quoted, text);
     return quoted;
-  };
-  std::string out =
-      "#!/bin/sh\n"
-      "# " +
-      name + ", made by VeltrixDate beside " + RestoreScriptName(script.Number, ".cmd") +
-      ": the files of one medium back to where they\n"
-      "# stood, below the restore's target, with their times (cp -p). Give it the medium's root:\n"
-      "# sh " +
-      name +
-      " /media/cdrom. A copy that fails is said, the others go on, and the\n"
-      "# script ends with exit status 1.\n"
-      "if [ $# -ne 1 ] || [ -z \"$1\" ]; then\n"
-      "  printf '%s\\n' " +
-      message(name + ": give the root of the medium \"" + script.Label + "\": sh " + name +
-              " /media/cdrom") +
-      " >&2\n"
-      "  exit 1\n"
-      "fi\n"
-      "root=${1%/}\n"
-      "if";
-  const size_t looked = std::min(script.Relatives.size(), kFilesLookedFor);
-  for (size_t i = 0; i < looked; ++i) {
-    out += (i == 0 ? " [ ! -e \"$root\"/" : " && [ ! -e \"$root\"/") +
-           message(native(script.Relatives[i])) + " ]";
   }
-  out +=
-      "; then\n"
-      "  printf '%s%s%s\\n' " +
-      message(name + ": ") + " \"$1\" " +
-      message(" holds none of the medium \"" + script.Label + "\": " + native(script.Relatives[0]) +
-              " is not there") +
-      " >&2\n"
-      "  exit 1\n"
-      "fi\n"
-      "failed=0\n"
-      "copied=0\n";
-  out += "mkdir -p -- " + message(nativeTarget) + " || failed=1\n";
-  for (std::string_view dir : DirectoriesOf(script, {})) {
-    out += "mkdir -p -- " + message(nativeTarget + "/" + native(dir)) + " || failed=1\n";
+  // A path below a root, names separated by '/'.
+  const std::string& Native(std::string_view relative) {
+    native_.assign(relative);
+    std::replace(native_.begin(), native_.end(), '\\', '/');
+    return native_;
   }
-  out +=
-      "r() {\n"
-      "  if cp -p -- \"$root/$1\" \"$2\"; then\n"
-      "    copied=$((copied + 1))\n"
-      "  else\n"
-      "    printf '%s%s\\n' " +
-      message(name + ": not copied: ") +
-      " \"$root/$1\" >&2\n"
-      "    failed=1\n"
-      "  fi\n"
-      "}\n";
-  for (std::string_view relative : script.Relatives) {
-    CheckInterrupt();
-    std::string_view dir = DirectoryOf(relative);
-    out += "r " + message(native(relative)) + " " +
-           message(nativeTarget + (dir.empty() ? "" : "/" + native(dir)) + "/") + "\n";
-  }
-  out += "printf '%s%s%s\\n' " + message(name + ": files restored: ") + " \"$copied\" " +
-         message(" of " + std::to_string(script.Relatives.size())) +
-         "\n"
-         "exit \"$failed\"\n";
-  TTextFile file(name, kRunFileBufferSize, TTextForm::kBytes);
-  file.Create();
-  file.Write(out);
-  file.Close();
-  Platform::Current().MakeExecutable(name);
-}
+
+  const TRestoreScript& script_;
+  std::string name_;
+  std::string target_;
+  TTextFile file_;
+  std::string native_;
+};
 
 }  // namespace
 
 std::vector<TCmdCannotRestore> WriteRestoreScripts(const TRestoreScript& script) {
   std::vector<TCmdCannotRestore> cannot = TCmdWriter(script).Write();
   const std::string nativeTarget = Platform::Current().NativePath(script.Target);
-  if (!nativeTarget.empty() && !script.Relatives.empty()) WriteShellScript(script, nativeTarget);
+  if (!nativeTarget.empty() && !script.Relatives.empty()) {
+    TShellWriter(script, nativeTarget).Write();
+  }
   return cannot;
 }
 

@@ -231,6 +231,13 @@ TEST_F(RestoreTest, APartByTextAndTheStateAsOfADay) {
   RunResult exists = Restore("../run");
   EXPECT_EQ(exists.ExitCode, 1);
   EXPECT_NE(exists.Out.find("Error: Target Path Exists."), std::string::npos) << exists.Out;
+  // A directory that holds a plan's script, which /V there would check instead.
+  MakeFileWithText(dir_ / "back/VeltrixCopy.cmd", "");
+  RunResult planHere = Restore("x");
+  EXPECT_EQ(planHere.ExitCode, 1);
+  EXPECT_NE(planHere.Out.find("plan the restore in a directory of its own"), std::string::npos)
+      << planHere.Out;
+  std::filesystem::remove(dir_ / "back/VeltrixCopy.cmd");
   for (const std::string day : {"/T2026-02-30", "/T2026-1-5", "/Tyesterday"}) {
     RunResult refused = Restore("x", {day});
     EXPECT_EQ(refused.ExitCode, 1) << day;
@@ -256,7 +263,9 @@ TEST_F(RestoreTest, AFileOnlyOnAMediumFoundNotWholeIsRestoredAndNamedSo) {
                           "\", which a check found not whole."),
             std::string::npos)
       << plan.Out;
-  EXPECT_NE(plan.Out.find("Warning: 1 file come"), std::string::npos) << plan.Out;
+  EXPECT_NE(plan.Out.find("Warning: 1 file comes only from media a check found not whole"),
+            std::string::npos)
+      << plan.Out;
   EXPECT_NE(ReadFile(dir_ / "back/restorelog.txt")
                 .find("Not whole: from \"" + label2_ + "\", version of "),
             std::string::npos);

@@ -43,20 +43,19 @@ class RestorePlanTest : public ::testing::Test {
   }
   void Add(const std::string& name, int day, uint32_t medium, int64_t bytes = 100) {
     TRestoreFile file;
-    file.Source = "C:\\DATA\\" + name;
-    file.Relative = "DATA\\" + name;
     file.Bytes = bytes;
     file.Time = Noon(2026, 11, day);
     file.WriteTime = int64_t{day} * 864000000000;
     file.Medium = medium;
-    input_.Files.push_back(file);
+    input_.Add(file, "C:\\DATA\\" + name, "DATA\\" + name);
   }
   // Each planned file as medium:name, in the plan's order.
   std::vector<std::string> Planned(const TRestoreOptions& options) {
     std::vector<std::string> out;
     for (const TRestoreMediumPlan& medium : PlanRestore(input_, options).Media) {
       for (size_t i : medium.Files) {
-        out.push_back(std::to_string(medium.Medium) + ":" + input_.Files[i].Relative.substr(5));
+        out.push_back(std::to_string(medium.Medium) + ":" +
+                      std::string(input_.Relative(input_.Files[i]).substr(5)));
       }
     }
     return out;
