@@ -175,7 +175,8 @@ int32_t VerifyFromCommandLine() {
   // report of an earlier check goes first, so that no refusal leaves it to be read as this one's.
   HoldRunDirectory();
   Platform::Current().RemoveFile("verifyfile.txt");
-  if (medium == 1 && HoldsRestore()) {
+  // /L names a medium of the catalog to check, wherever its plan is.
+  if (medium == 1 && !IsSwitchSet('L') && HoldsRestore()) {
     return VerifyRestore(NonSwitchCount() >= 1 ? GetParam(1) : std::string());
   }
   return VerifyAndRecord(medium, NonSwitchCount() >= 1 ? GetParam(1) : std::string());
