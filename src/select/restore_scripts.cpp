@@ -117,10 +117,11 @@ class TCmdWriter {
         dest += '\\';
         AppendBatchText(dest, dir);
       }
-      // copy keeps the file's last write; a failure sets failed, and the others go on.
+      // copy keeps the file's last write; a failure sets failed, and the others go on. The
+      // error level is asked, not ||, which Wine's cmd runs after a copy that succeeded too.
       std::string& line = file_.BeginLine();
       AppendCopyCommand(line, TCopyKind::kCopyInto, sources[i], dest);
-      line += " >nul || set failed=1";
+      line += " >nul & if errorlevel 1 set failed=1";
       file_.EndLine();
     }
     const size_t copies = sources.size() - cannot.size();

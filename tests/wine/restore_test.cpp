@@ -48,8 +48,8 @@ TEST(RestoreUnderWine, EachMediumsCmdPutsTheNewestVersionsBackWithTheirTimes) {
   MakeDir(dir / "src/Docs");
   MakeDir(dir / "run");
   MakeDir(dir / "back");
-  // Omega is in no Windows code page of the Latin alphabet: the scripts reach it by a wildcard.
-  const std::string omega = "Docs/\xCE\xA9mega & co.txt";
+  // No OEM code page of en_US has this character: the scripts reach the file by a wildcard.
+  const std::string omega = "Docs/\xe4\xbc\x9amega & co.txt";
   MakeFileWithText(dir / ("src/" + omega), "omega");
   SetFileTime(dir / ("src/" + omega), "2026-11-01 10:00:00");
   MakeFileWithText(dir / "src/Docs/a.txt", "one");
