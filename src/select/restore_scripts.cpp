@@ -11,6 +11,7 @@
 #include "util/restore_names.h"
 #include "util/runstate.h"
 #include "util/script_syntax.h"
+#include "util/text.h"
 #include "util/textfile.h"
 
 namespace veltrix {
@@ -92,8 +93,13 @@ class TCmdWriter {
       Line("if exist \"" + sources[i] + "\" goto medium");
       if (lookedFor++ == 0) AppendBatchText(firstLooked, script_.Relatives[i]);
     }
-    Line("echo " + name_ + ": \"%root%\" holds none of the medium \"" + label + "\": \"" +
-         firstLooked + "\" is not there.");
+    if (lookedFor == 0) {
+      Line("echo " + name_ + ": the command interpreter can copy none of the medium's files; see " +
+           kRestoreLogName + ".");
+    } else {
+      Line("echo " + name_ + ": \"%root%\" holds none of the medium \"" + label + "\": \"" +
+           firstLooked + "\" is not there.");
+    }
     Line("exit /b 1");
     Line(":medium");
     for (std::string_view dir : DirectoriesOf(script_, skipped)) {
@@ -149,6 +155,13 @@ class TCmdWriter {
     path_ += '\\';
     path_ += relative;
     if (std::string_view why = WhyCannotAddressPath(path_); !why.empty()) return why;
+    // The command interpreter's limits: the copy's directory and path below the target, and the
+    // file below a drive's root (E:\) on the medium.
+    if (Utf16Length(path_) > kMaxScriptPath ||
+        Utf16Length(path_) - Utf16Length(NameOf(relative)) - 1 > kMaxScriptDirectory) {
+      return kDestinationTooLong;
+    }
+    if (Utf16Length(relative) + 3 > kMaxScriptPath) return kPathTooLong;
     source = "%root%";
     if (std::string_view dir = DirectoryOf(relative); !dir.empty()) {
       if (!AppendBatchText(source, dir)) return kCannotReadBack;

@@ -277,6 +277,33 @@ TEST_F(RestoreTest, AFileOnlyOnAMediumFoundNotWholeIsRestoredAndNamedSo) {
   EXPECT_NE(proof.Out.find("3 equal, 0 missing, 1 different"), std::string::npos) << proof.Out;
 }
 
+TEST_F(RestoreTest, WhatTheCmdCannotNameIsSaidAndTheShCopiesIt) {
+  TwoWeeksThenTheSourceLost();
+  // A target so deep that no copy's path below it is within what the command interpreter takes.
+  const std::string deep = "deep/" + std::string(200, 'x');
+  MakeDir(dir_ / "back/deep");
+  RunResult plan = Restore(deep);
+  ASSERT_EQ(plan.ExitCode, 0) << plan.Out;
+  EXPECT_NE(plan.Out.find("\", 3 files, 492K; the .cmd cannot copy 3 files"), std::string::npos)
+      << plan.Out;
+  EXPECT_NE(plan.Out.find("Warning: the .cmd scripts cannot copy 4 files"), std::string::npos)
+      << plan.Out;
+  const std::string log = ReadFile(dir_ / "back/restorelog.txt");
+  EXPECT_EQ(CountOf(log, " cannot copy \""), 4u) << log;
+  EXPECT_NE(log.find("VeltrixRestore1.cmd cannot copy \"" + SourceText("photos\\a.jpg") +
+                     "\": its destination path is longer than the command interpreter takes; the "
+                     ".sh copies it"),
+            std::string::npos)
+      << log;
+  const std::string cmd = ReadFile(dir_ / "back/VeltrixRestore1.cmd");
+  EXPECT_EQ(CountOf(cmd, "copy \""), 0u);
+  EXPECT_NE(cmd.find("can copy none of the medium's files; see restorelog.txt."),
+            std::string::npos);
+  ASSERT_EQ(Script(1, {dir_ / "week1"}).ExitCode, 0);
+  ASSERT_EQ(Script(2, {dir_ / "week2"}).ExitCode, 0);
+  EXPECT_EQ(TreeOf(Below("back/" + deep, "")), expected_);
+}
+
 TEST_F(RestoreTest, AnIncrementalRunCountsTheCataloguedFilesItNoLongerFinds) {
   label1_ = Week("week1");
   // Nothing gone: no word of it.
