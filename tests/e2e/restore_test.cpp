@@ -163,6 +163,16 @@ TEST_F(RestoreTest, EveryFileComesBackFromTheMediumWithItsNewestVersionWithItsTi
   EXPECT_NE(report.find("notes.txt"), std::string::npos) << report;
   EXPECT_NE(report.find("a.jpg"), std::string::npos) << report;
 
+  // A record changed since the restore was planned proves nothing, and is refused in one line.
+  std::string record = ReadFile(dir_ / "back/VeltrixRestore.txt");
+  record[record.find("notes.txt")] = 'N';
+  MakeFileWithText(dir_ / "back/VeltrixRestore.txt", record);
+  RunResult changed = Run({"/V"}, "back");
+  EXPECT_EQ(changed.ExitCode, 1);
+  EXPECT_EQ(changed.Out.rfind("Error: VeltrixRestore.txt is not a record VeltrixDate wrote", 0), 0u)
+      << changed.Out;
+  EXPECT_EQ(CrLfLines(changed.Out).size(), 1u) << changed.Out;
+
   // A copy that fails is said, the others go on, and the script ends with status 1.
   std::filesystem::remove_all(Below("back/all", ""));
   std::filesystem::remove(Below("week1", "photos/b.jpg"));
