@@ -124,6 +124,18 @@ TRestorePlan PlanRestore(const TRestoreInput& input, const TRestoreOptions& opti
                    [](const TRestoreMediumPlan& a, const TRestoreMediumPlan& b) {
                      return a.Files.size() > b.Files.size();
                    });
+  // One place, one file: a second one there would replace the first without a word.
+  std::unordered_map<std::string, size_t> byPlace;
+  byPlace.reserve(plan.Files);
+  std::string place;
+  for (const TRestoreMediumPlan& medium : plan.Media) {
+    for (size_t i : medium.Files) {
+      const std::string_view relative = input.Relative(input.Files[i]);
+      place = options.FoldCase ? CaseFolded(relative) : std::string(relative);
+      auto [at, added] = byPlace.try_emplace(place, i);
+      if (!added) plan.SamePlace.emplace_back(i, at->second);
+    }
+  }
   return plan;
 }
 

@@ -38,6 +38,10 @@ struct TRestorePlan {
   std::vector<TRestoreMediumPlan> Media;  // in the order to insert them
   size_t Files = 0;
   size_t NotWholeFiles = 0;
+  // Files of two sources that go to one place below the target (C:\DATA\a and D:\DATA\a, or
+  // names apart only in letter case where it is ignored): each with the file planned before it
+  // there, whose copy the later script replaces.
+  std::vector<std::pair<size_t, size_t>> SamePlace;
 };
 
 // The newest version (by last write) of every file options take, each from one medium: one found

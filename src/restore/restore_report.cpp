@@ -90,6 +90,12 @@ void WriteLog(const TRestoreInput& input, const TRestorePlan& plan, const TResto
                   (run.ShellScripts ? "; the .sh copies it" : ""));
     }
   }
+  if (!plan.SamePlace.empty()) log.WriteLn();
+  for (const auto& [later, earlier] : plan.SamePlace) {
+    log.WriteLn("Same place as \"" + std::string(input.Source(input.Files[earlier])) +
+                "\", which its copy replaces: \"" + std::string(input.Source(input.Files[later])) +
+                "\"");
+  }
   log.Close();
 }
 
@@ -129,6 +135,12 @@ void ReportRestore(const TRestoreInput& input, const TRestorePlan& plan, const T
                            ? "; each is named \"Not whole\" in " + std::string(kRestoreLogName)
                            : std::string()) +
                       ".");
+  }
+  if (!plan.SamePlace.empty()) {
+    Console().WriteLn("Warning: " + Files(plan.SamePlace.size()) +
+                      " go to the place of another below the target (sources of other roots with "
+                      "the same path) and replace it; see \"Same place\" in " +
+                      std::string(kRestoreLogName) + ".");
   }
   if (cmdCannot > 0) {
     Console().WriteLn("Warning: the .cmd scripts cannot copy " + Files(cmdCannot) +

@@ -84,6 +84,24 @@ TEST_F(RestorePlanTest, EachFileFromOneMediumHoldingItsNewestVersion) {
   EXPECT_EQ(plan.Media[2].NotWholeFiles, 1u);
 }
 
+TEST_F(RestorePlanTest, TwoFilesForOnePlaceAreNamed) {
+  Add("a.txt", 1, 0);
+  Add("A.TXT", 2, 1);  // one place where letter case is ignored
+  TRestoreFile other;  // another drive's DATA\a.txt
+  other.Time = Noon(2026, 11, 3);
+  other.WriteTime = 3;
+  other.Medium = 1;
+  input_.Add(other, "D:\\DATA\\a.txt", "DATA\\a.txt");
+  TRestoreOptions folded;
+  EXPECT_EQ(PlanRestore(input_, folded).SamePlace.size(), 2u);
+  TRestoreOptions kept;
+  kept.FoldCase = false;
+  const TRestorePlan plan = PlanRestore(input_, kept);
+  ASSERT_EQ(plan.SamePlace.size(), 1u);
+  EXPECT_EQ(input_.Source(input_.Files[plan.SamePlace[0].first]).substr(0, 3), "C:\\");
+  EXPECT_EQ(input_.Source(input_.Files[plan.SamePlace[0].second]).substr(0, 3), "D:\\");
+}
+
 TEST_F(RestorePlanTest, ByTextAndAsOfADay) {
   Add("Photos\\x.jpg", 1, 0);
   Add("Photos\\x.jpg", 9, 1);
