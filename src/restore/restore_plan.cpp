@@ -74,7 +74,7 @@ TRestorePlan PlanRestore(const TRestoreInput& input, const TRestoreOptions& opti
   }
   std::unordered_map<std::string_view, size_t> chosen;  // by source path
   chosen.reserve(input.Files.size());
-  std::string folded;
+  std::string foldedSource;
   for (size_t i = 0; i < input.Files.size(); ++i) {
     if ((i & 0xFFFF) == 0) CheckInterrupt();
     const TRestoreFile& file = input.Files[i];
@@ -85,9 +85,9 @@ TRestorePlan PlanRestore(const TRestoreInput& input, const TRestoreOptions& opti
     if (!wanted.empty() && !inRoot[file.Medium]) {
       bool holds = false;
       if (options.FoldCase) {
-        folded.clear();
-        AppendCaseFolded(folded, source);
-        holds = folded.find(wanted) != std::string::npos;
+        foldedSource.clear();
+        AppendCaseFolded(foldedSource, source);
+        holds = foldedSource.find(wanted) != std::string::npos;
       } else {
         const std::string& root = input.Media[file.Medium].SourceRoot;
         holds = HoldsKeepingCase(source, source.starts_with(root) ? root.size() : 0, wanted);
@@ -125,13 +125,14 @@ TRestorePlan PlanRestore(const TRestoreInput& input, const TRestoreOptions& opti
                      return a.Files.size() > b.Files.size();
                    });
   // One place, one file: a second one there would replace the first without a word.
-  std::unordered_map<std::string, size_t> byPlace;
+  std::unordered_map<std::string_view, size_t> byPlace;
   byPlace.reserve(plan.Files);
-  std::string place;
+  std::vector<std::string> folded;  // where letter case is ignored, each place folded
+  if (options.FoldCase) folded.reserve(plan.Files);
   for (const TRestoreMediumPlan& medium : plan.Media) {
     for (size_t i : medium.Files) {
-      const std::string_view relative = input.Relative(input.Files[i]);
-      place = options.FoldCase ? CaseFolded(relative) : std::string(relative);
+      std::string_view place = input.Relative(input.Files[i]);
+      if (options.FoldCase) place = folded.emplace_back(CaseFolded(place));
       auto [at, added] = byPlace.try_emplace(place, i);
       if (!added) plan.SamePlace.emplace_back(i, at->second);
     }
