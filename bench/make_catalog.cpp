@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,23 @@
 #include "catalog/catalog_text.h"
 
 namespace fs = std::filesystem;
+
+// The last write as the scan reads it: UTC, 100 ns since 1970.
+int64_t WriteTimeOf(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 10000000 + st.st_mtim.tv_nsec / 100;
+}
+
+// The packed DOS date-time of seconds since 1970, in UTC (the benchmark runs with TZ=UTC); a
+// catalog refuses a file whose packed time no calendar has.
+int32_t PackedUtc(time_t seconds) {
+  struct tm t {};
+  gmtime_r(&seconds, &t);
+  if (t.tm_year < 80) return (1 << 21) | (1 << 16);  // 1980-01-01, the earliest it holds
+  const uint32_t date =
+      static_cast<uint32_t>(((t.tm_year - 80) << 9) | ((t.tm_mon + 1) << 5) | t.tm_mday);
+  const uint32_t time = static_cast<uint32_t>((t.tm_hour << 11) | (t.tm_min << 5) | (t.tm_sec / 2));
+  return static_cast<int32_t>(date << 16 | time);
+}
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -54,8 +72,8 @@ int main(int argc, char** argv) {
     medium.Files.push_back({root.substr(3) + "\\" + relative,
                             root + "\\" + relative,
                             static_cast<int64_t>(st.st_size),
-                            static_cast<int64_t>(st.st_mtim.tv_sec),
-                            0,
+                            WriteTimeOf(st),
+                            PackedUtc(st.st_mtim.tv_sec),
                             {}});
     if (medium.Files.size() == 100000) flush();
   }

@@ -28,6 +28,14 @@ bool Capacity(std::string_view value) {
 bool Cluster(std::string_view value) {
   return ClusterKiB(value) > 0;
 }
+// The form of a day, yyyy-mm-dd; whether the calendar has it is asked where it is used.
+bool Day(std::string_view value) {
+  if (value.size() != 10) return false;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if ((i == 4 || i == 7) ? value[i] != '-' : (value[i] < '0' || value[i] > '9')) return false;
+  }
+  return true;
+}
 bool MediaCount(std::string_view value) {
   return NumberIn(value, 2, 99);
 }
@@ -37,9 +45,10 @@ bool Medium(std::string_view value) {
 
 struct TSwitch {
   char Letter;
-  bool Run;     // a run uses it
-  bool Verify;  // /V uses it
-  bool LookUp;  // /W uses it
+  bool Run;      // a run uses it
+  bool Verify;   // /V uses it
+  bool LookUp;   // /W uses it
+  bool Restore;  // /R uses it
   bool (*Takes)(std::string_view value);
   // For the usage text: the switch as typed, and what it does; the Linux build's form where it
   // reads another. Empty for the two the usage text's first lines tell (/S<megabytes>, /H).
@@ -49,26 +58,34 @@ struct TSwitch {
 };
 
 constexpr TSwitch kSwitches[] = {
-    {'S', true, false, false, Capacity, "", "", ""},  // the capacity: megabytes, or a disc's name
-    {'N', true, false, false, MediaCount, "/Nk", "make up to k media (2 to 99) in one run", ""},
-    {'F', true, false, false, Empty, "/F", "fill each medium with every later file that fits", ""},
-    {'G', true, false, false, Empty, "/G", "also write each medium's ISO path list (Linux)", ""},
-    {'C', true, false, false, Cluster, "/C<KiB>",
+    {'S', true, false, false, false, Capacity, "", "",
+     ""},  // the capacity: megabytes, or a disc's name
+    {'N', true, false, false, false, MediaCount, "/Nk", "make up to k media (2 to 99) in one run",
+     ""},
+    {'F', true, false, false, false, Empty, "/F",
+     "fill each medium with every later file that fits", ""},
+    {'G', true, false, false, false, Empty, "/G", "also write each medium's ISO path list (Linux)",
+     ""},
+    {'C', true, false, false, false, Cluster, "/C<KiB>",
      "count each file and directory in clusters of that many KiB", ""},
-    {'I', true, false, false, Empty, "/I", "plan only the files no medium of the catalog holds",
-     ""},
-    {'B', true, false, false, Text, "/B<device>",
+    {'I', true, false, false, false, Empty, "/I",
+     "plan only the files no medium of the catalog holds", ""},
+    {'B', true, false, false, false, Text, "/B<device>",
      "with /G, the drive the printed burn commands write to (/dev/sr0 without it)", ""},
-    {'L', true, true, false, Text, "/L<label>",
+    {'L', true, true, false, false, Text, "/L<label>",
      "the label /V records the medium under (with /G, the images' label)", ""},
-    {'K', true, true, true, Text, "/K<path>", "the catalog; VeltrixCatalog.txt here without it",
-     "-K/path"},
-    {'V', false, true, false, Medium, "/V[m] [root]",
+    {'K', true, true, true, true, Text, "/K<path>",
+     "the catalog; VeltrixCatalog.txt here without it", "-K/path"},
+    {'V', false, true, false, false, Medium, "/V[m] [root]",
      "check medium m (1 without m) against its source; record it in the catalog", ""},
-    {'W', false, false, true, Text, "/W<text>", "list the catalog's files whose path holds text",
-     ""},
-    {'H', true, true, true, Any, "", "", ""},  // the usage text
-    {'?', true, true, true, Any, "/? /Help", "this help, as /H", ""},
+    {'W', false, false, true, false, Text, "/W<text>",
+     "list the catalog's files whose path holds text", ""},
+    {'R', false, false, false, true, Empty, "/R <target> [text]",
+     "restore the newest version of the catalog's files (whose path holds text) into target", ""},
+    {'T', false, false, false, true, Day, "/T<yyyy-mm-dd>",
+     "with /R: the newest version last written on or before that day", ""},
+    {'H', true, true, true, true, Any, "", "", ""},  // the usage text
+    {'?', true, true, true, true, Any, "/? /Help", "this help, as /H", ""},
 };
 
 // name, padded to the column where the first lines of the usage text tell what /H does.
@@ -106,7 +123,8 @@ bool IsUsableSwitch(std::string_view param, TCommand command) {
   if (s == nullptr) return false;
   const bool uses = command == TCommand::kRun      ? s->Run
                     : command == TCommand::kVerify ? s->Verify
-                                                   : s->LookUp;
+                    : command == TCommand::kLookUp ? s->LookUp
+                                                   : s->Restore;
   if (!uses) return false;
   // A switch's value is what follows its letter, as GetSwitchValueText reads it.
   return s->Takes(param.substr(2, 255));

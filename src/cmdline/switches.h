@@ -1,6 +1,6 @@
-// The switches VeltrixDate knows: each letter, whether a run, a check (/V) or a look-up in the
-// catalog (/W) uses it, and the values it takes. A switch the program does not know is never
-// ignored without a word.
+// The switches VeltrixDate knows: each letter, whether a run, a check (/V), a look-up in the
+// catalog (/W) or a restore (/R) uses it, and the values it takes. A switch the program does not
+// know is never ignored without a word.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@
 namespace veltrix {
 
 // What the program is asked to do.
-enum class TCommand { kRun, kVerify, kLookUp };
+enum class TCommand { kRun, kVerify, kLookUp, kRestore };
 
 // Whether command can use param, a switch parameter (/S700): a letter it knows, with a value that
 // letter takes.

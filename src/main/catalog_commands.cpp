@@ -1,5 +1,7 @@
 #include "main/catalog_commands.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +78,50 @@ void NoteCheck(const std::string& catalogPath, const TCatalogText& catalog, size
 // The root a check below root (given, or empty) reads: the destination when none is given.
 std::string CheckedRoot(const std::string& root, const std::string& destination) {
   return root.empty() ? destination : FullPathName(root);
+}
+
+// The catalog's files below the source, each path once, in the catalog's order, for /I to tell
+// which the scan no longer finds.
+struct TBelow {
+  TDigest Path;   // as the catalogued files' table is given it
+  uint32_t File;  // its first entry in the catalog
+};
+std::vector<TBelow> BelowSource;
+
+void NoteFilesBelow(const TCatalogText& catalog, const std::string& scanMatch,
+                    const std::function<std::string(const std::string&)>& matchRoot) {
+  std::vector<std::string> roots;  // by medium: its root as matched
+  for (const TCatalogMedium& medium : catalog.Media) {
+    roots.push_back(medium.SourceRoot.empty() ? std::string() : matchRoot(medium.SourceRoot));
+  }
+  std::string path;
+  std::string matched;
+  for (size_t i = 0; i < catalog.Files.size(); ++i) {
+    const TCatalogFile& file = catalog.Files[i];
+    const TCatalogMedium& medium = catalog.Media[file.Medium];
+    if (medium.NotWhole) continue;
+    path.clear();
+    AppendSourceOf(path, catalog, file);
+    const std::string& root = roots[file.Medium];
+    if (!root.empty() && path.starts_with(medium.SourceRoot)) {
+      matched.assign(root);
+      matched.append(path, medium.SourceRoot.size());
+    } else {
+      matched = path;
+    }
+    if (matched.starts_with(scanMatch)) {
+      BelowSource.push_back({DigestOf(matched), static_cast<uint32_t>(i)});
+    }
+  }
+  // Each path once, with its first entry.
+  std::stable_sort(BelowSource.begin(), BelowSource.end(), [](const TBelow& a, const TBelow& b) {
+    return a.Path.High != b.Path.High ? a.Path.High < b.Path.High : a.Path.Low < b.Path.Low;
+  });
+  BelowSource.erase(std::unique(BelowSource.begin(), BelowSource.end(),
+                                [](const TBelow& a, const TBelow& b) { return a.Path == b.Path; }),
+                    BelowSource.end());
+  std::sort(BelowSource.begin(), BelowSource.end(),
+            [](const TBelow& a, const TBelow& b) { return a.File < b.File; });
 }
 
 }  // namespace
@@ -231,7 +277,34 @@ void ReadCatalogForIncrementalRun() {
   };
   RunState.Catalogued = CataloguedFilesOf(catalog, matchRoot);
   const std::string scanRoot = AddBackslash(RunState.SourcePath);
-  RunState.Catalogued->LookUpBelowAs(scanRoot, matchRoot(scanRoot));
+  const std::string scanMatch = matchRoot(scanRoot);
+  RunState.Catalogued->LookUpBelowAs(scanRoot, scanMatch);
+  NoteFilesBelow(catalog, scanMatch, matchRoot);
+}
+
+void ReportGoneFiles() {
+  if (RunState.Catalogued == nullptr) return;
+  size_t gone = 0;
+  uint32_t first = 0;
+  for (const TBelow& below : BelowSource) {
+    if (!RunState.Catalogued->Gone(below.Path)) continue;
+    if (gone++ == 0) first = below.File;
+  }
+  BelowSource = {};
+  if (gone == 0) return;
+  TCatalogText catalog;
+  std::string firstPath = "?";
+  if (ReadCatalog(CatalogPath(), catalog) && first < catalog.Files.size()) {
+    firstPath = SourceOf(catalog, catalog.Files[first]);
+  }
+  RunState.LogFile.WriteLn();
+  RunState.LogFile.WriteLn(
+      "Gone from the source since a medium of the catalog took it: \"" + firstPath + "\"" +
+      (gone > 1 ? " and " + Commaize(static_cast<int64_t>(gone - 1)) + " more" : std::string()));
+  RunState.CatalogNotes.push_back(
+      "Incremental (/I): " + Files(gone) + " the catalog holds below this source " +
+      (gone == 1 ? "was" : "were") + " not found: gone since a medium took " +
+      (gone == 1 ? "it" : "them") + " (/R restores; the first is named \"Gone\" in logfile.txt)");
 }
 
 }  // namespace veltrix

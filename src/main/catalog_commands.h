@@ -22,5 +22,8 @@ std::string CatalogPath();
 
 // /I: the catalog's files, which the scan leaves out (RunState.Catalogued).
 void ReadCatalogForIncrementalRun();
+// /I, once the scan has ended: how many of the catalog's files below the source it no longer
+// found, among the closing notes, and the first of them in the log.
+void ReportGoneFiles();
 
 }  // namespace veltrix

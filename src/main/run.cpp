@@ -8,6 +8,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
 #include "main/catalog_commands.h"
+#include "main/restore_command.h"
 #include "platform/case_fold.h"
 #include "scan/exclude.h"
 #include "scan/scan.h"
@@ -174,6 +175,10 @@ int32_t VerifyFromCommandLine() {
   // report of an earlier check goes first, so that no refusal leaves it to be read as this one's.
   HoldRunDirectory();
   Platform::Current().RemoveFile("verifyfile.txt");
+  // /L names a medium of the catalog to check, wherever its plan is.
+  if (medium == 1 && !IsSwitchSet('L') && HoldsRestore()) {
+    return VerifyRestore(NonSwitchCount() >= 1 ? GetParam(1) : std::string());
+  }
   return VerifyAndRecord(medium, NonSwitchCount() >= 1 ? GetParam(1) : std::string());
 }
 
@@ -189,6 +194,12 @@ int RunVeltrixDate() {
       Console().Flush();
       return code;
     }
+    if (IsSwitchSet('R') && !IsSwitchSet('H') && !IsSwitchSet('?')) {
+      HoldRunDirectory();
+      int32_t code = RestoreFromCommandLine();
+      Console().Flush();
+      return code;
+    }
     if (IsSwitchSet('W') && !IsSwitchSet('H') && !IsSwitchSet('?')) {
       int32_t code = LookUpFromCommandLine();
       Console().Flush();
@@ -200,6 +211,7 @@ int RunVeltrixDate() {
     if (IsSwitchSet('I')) ReadCatalogForIncrementalRun();
     CreateRunFiles();
     RunPhases();
+    if (IsSwitchSet('I')) ReportGoneFiles();
     WriteSummary();
     Console().Flush();
   } catch (...) {

@@ -1,5 +1,6 @@
 #include "select/graft_list.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -64,17 +65,29 @@ std::string GraftImageCommand(int32_t medium, const std::string& label) {
 std::string BurnCommand(int32_t medium, const std::string& device) {
   // The device as the shell reads one word: quoted where it holds anything but a path's plain
   // characters.
-  std::string word = device;
-  for (char c : device) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '.' || c == '_' || c == '-' || c == ':' || c == ',';
-    if (plain) continue;
-    word = "'";
-    for (char q : device) word += q == '\'' ? std::string("'\\''") : std::string(1, q);
-    word += "'";
-    break;
+  // Appended, not joined with +: MinGW's GCC 12 warns falsely of an overlap in the joined form.
+  const bool plain = std::all_of(device.begin(), device.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+           c == '.' || c == '_' || c == '-' || c == ':' || c == ',';
+  });
+  std::string command = "xorriso -as cdrecord -v dev=";
+  if (plain) {
+    command.append(device);
+  } else {
+    command.push_back('\'');
+    for (char c : device) {
+      if (c == '\'') {
+        command.append("'\\''");
+      } else {
+        command.push_back(c);
+      }
+    }
+    command.push_back('\'');
   }
-  return "xorriso -as cdrecord -v dev=" + word + " medium" + std::to_string(medium) + ".iso";
+  command.append(" medium");
+  command.append(std::to_string(medium));
+  command.append(".iso");
+  return command;
 }
 
 }  // namespace veltrix

@@ -22,19 +22,6 @@ std::string Kbytes(int64_t blocks) {
   return Commaize(CheckedMul(blocks, int64_t{2})) + "K";
 }
 
-// text between single quotes, where the shell takes every byte as it is; a quote of its own ends
-// the quoting, stands escaped, and begins it again.
-void AppendQuoted(std::string& line, std::string_view text) {
-  line += '\'';
-  for (size_t quote = text.find('\''); quote != std::string_view::npos; quote = text.find('\'')) {
-    line += text.substr(0, quote);
-    line += "'\\''";
-    text.remove_prefix(quote + 1);
-  }
-  line += text;
-  line += '\'';
-}
-
 class TShellScriptWriter : public TFormatWriter {
  public:
   TShellScriptWriter(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file)
@@ -75,7 +62,7 @@ class TShellScriptWriter : public TFormatWriter {
         ", failed: %s\\n' \"$1\" \"$2\" \"$notcopied\" >&2\n"
         "}\n"
         "mkdir -p -- ";
-    AppendQuoted(line_, NativeDestDir(roots_, ""));
+    AppendShellQuoted(line_, NativeDestDir(roots_, ""));
     line_ += " || failed=1\n";
     file_.Write(line_);
   }
@@ -89,18 +76,18 @@ class TShellScriptWriter : public TFormatWriter {
       function += std::to_string(++made_);
       const std::string dest = NativeDestDir(roots_, medium_.Dirs.Below(item));
       line_ = "mkdir -p -- ";
-      AppendQuoted(line_, dest);
+      AppendShellQuoted(line_, dest);
       line_ += " || failed=1\n" + function + "() { copy_file ";
-      AppendQuoted(line_, NativeSourceDir(roots_, medium_.List, item));
+      AppendShellQuoted(line_, NativeSourceDir(roots_, medium_.List, item));
       line_ += "\"$1\" ";
-      AppendQuoted(line_, dest + "/");
+      AppendShellQuoted(line_, dest + "/");
       line_ += "; }\n";
       file_.Write(line_);
     }
     std::string& line = file_.BeginLine();
     line += function;
     line += ' ';
-    AppendQuoted(line, item.Name());
+    AppendShellQuoted(line, item.Name());
     file_.EndLine("\n");
     ++done_;
     doneBlocks_ = CheckedAdd(doneBlocks_, item.Blocks);
@@ -137,6 +124,17 @@ class TShellScriptWriter : public TFormatWriter {
 };
 
 }  // namespace
+
+void AppendShellQuoted(std::string& line, std::string_view text) {
+  line += '\'';
+  for (size_t quote = text.find('\''); quote != std::string_view::npos; quote = text.find('\'')) {
+    line += text.substr(0, quote);
+    line += "'\\''";
+    text.remove_prefix(quote + 1);
+  }
+  line += text;
+  line += '\'';
+}
 
 std::unique_ptr<TFormatWriter> ShellScriptWriter(const TMediumFiles& medium,
                                                  const TNativeRoots& roots, TTextFile& file) {

@@ -28,9 +28,13 @@ class TCataloguedFiles {
   // Files below scanRoot (with its separator) are looked up as if below matchRoot: the source as
   // the catalog's roots were made canonical, however it was typed this time.
   void LookUpBelowAs(std::string scanRoot, std::string matchRoot);
-  // The medium holding the file dir + name with this size and last write, or -1.
+  // The medium holding the file dir + name with this size and last write, or -1. Every entry of
+  // its path, whatever its size and last write, is marked as found.
   int32_t MediumOf(std::string_view dir, std::string_view name, int64_t bytes,
                    int64_t writeTime) const;
+  // Whether the table holds path (as Add was given it, by its digest) and no lookup found a file
+  // there: the file is gone from the source since a medium took it.
+  bool Gone(const TDigest& path) const;
   size_t size() const { return entries_.size(); }
 
  private:
@@ -43,7 +47,8 @@ class TCataloguedFiles {
   TDigest PathDigest(std::string_view dir, std::string_view name) const;
 
   std::vector<TEntry> entries_;
-  std::vector<uint32_t> slots_;  // open addressing: an entry's index + 1, 0 where free
+  std::vector<uint32_t> slots_;      // open addressing: an entry's index + 1, 0 where free
+  mutable std::vector<bool> found_;  // by entry: a lookup met its path
   std::string scanRoot_;
   std::string matchRoot_;
   mutable std::string path_;

@@ -33,6 +33,9 @@ const std::string kHelp =
     "/K<path> or -K/path -  the catalog; VeltrixCatalog.txt here without it\r\n"
     "/V[m] [root] -  check medium m (1 without m) against its source; record it in the catalog\r\n"
     "/W<text> -  list the catalog's files whose path holds text\r\n"
+    "/R <target> [text] -  restore the newest version of the catalog's files (whose path holds "
+    "text) into target\r\n"
+    "/T<yyyy-mm-dd> -  with /R: the newest version last written on or before that day\r\n"
     "/? /Help -  this help, as /H\r\n";
 
 class StartUpTest : public ::testing::Test {

@@ -1,0 +1,24 @@
+// What a restore planned, said: the console's lines, the log (restorelog.txt) and the record of
+// every file planned (VeltrixRestore.txt, a medium's record of the target), which /V checks the
+// target by once the scripts have run.
+#pragma once
+
+#include <string>
+
+#include "restore/restore_input.h"
+#include "restore/restore_plan.h"
+
+namespace veltrix {
+
+struct TRestoreRun {
+  std::string Target;         // a full path in the program's form
+  std::string CatalogPath;    // where the plan was read from
+  std::string Asked;          // what was asked for, as the log's first line says it
+  std::string Planned;        // now, YYYY-MM-DD HH:MM local
+  bool ShellScripts = false;  // a .sh beside each .cmd
+};
+
+// The log and the record, in the current directory, then the console's lines.
+void ReportRestore(const TRestoreInput& input, const TRestorePlan& plan, const TRestoreRun& run);
+
+}  // namespace veltrix
