@@ -345,6 +345,49 @@ TEST(DiscImageTest, AnImageOrADriveIsCheckedWithoutMountingIt) {
       << noDisc.Out;
 }
 
+// Discs taken in turn from one drive are each their own copy of the medium: one found damaged
+// stays so when another disc, burned anew, is found whole in the same drive.
+TEST(DiscImageTest, EachDiscInADriveIsACopyOfItsOwn) {
+  if (!HaveImageTools()) GTEST_SKIP() << "xorriso is not on this machine";
+  TempDir dir;
+  const std::string src = dir / "src";
+  MakeDir(src);
+  MakeFileWithText(src + "/letter.txt", std::string(5000, 'a'));
+  MakeDir(dir / "run");
+  ASSERT_EQ(RunProgram({src, dir / "out", "/S1", "/G"}, dir / "run").ExitCode, 0);
+  // Two burns of the plan, each with its own time, as two discs have; the first damaged.
+  for (const char* burn : {"first 2026121310000000", "second 2026121311000000"}) {
+    const std::string name = std::string(burn).substr(0, std::string(burn).find(' '));
+    const std::string date = std::string(burn).substr(name.size() + 1);
+    ASSERT_EQ(Shell("xorriso -as mkisofs -o " + name + ".iso --modification-date=" + date +
+                        " -R -J -graft-points -path-list VeltrixCopy.graft 2>/dev/null",
+                    dir / "run")
+                  .ExitCode,
+              0);
+  }
+  std::string damaged = ReadFile(dir / "run/first.iso");
+  damaged[damaged.find(std::string(5000, 'a')) + 10] = 'z';
+  MakeFileWithText(dir / "run/first.iso", damaged);
+  // Recorded from the second, then the first found damaged in the drive.
+  ASSERT_EQ(RunProgram({"/V", dir / "run/second.iso"}, dir / "run").ExitCode, 0);
+  std::string device;
+  {
+    LoopDevice loop(dir / "run/first.iso");
+    if (loop.Device().empty()) GTEST_SKIP() << "this machine cannot attach a loop device";
+    device = loop.Device();
+    RunResult bad = RunProgram({"/V", device}, dir / "run");
+    EXPECT_EQ(bad.ExitCode, 1) << bad.Out;
+    EXPECT_NE(bad.Out.find("2026-12-13-10-00-00-00"), std::string::npos) << bad.Out;
+  }
+  // The second disc in the same drive: whole, and the first still damaged.
+  RunResult attach = Shell("losetup -r " + device + " second.iso", dir / "run");
+  ASSERT_EQ(attach.ExitCode, 0) << attach.Err;
+  RunResult good = RunProgram({"/V", device}, dir / "run");
+  Shell("losetup -d " + device, dir / "run");
+  EXPECT_EQ(good.ExitCode, 0) << good.Out;
+  EXPECT_NE(good.Out.find("stays not whole"), std::string::npos) << good.Out;
+}
+
 // /B names a drive only the burn commands use: without /G it is said not to be used.
 TEST(DiscImageTest, ADriveWithoutImagesIsSaidNotUsed) {
   TempDir dir;

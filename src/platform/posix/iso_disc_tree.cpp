@@ -203,6 +203,30 @@ class IsoDiscTree : public DiscTree {
 
 }  // namespace
 
+std::string IsoVolumeId(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  // The primary volume descriptor, at sector 16: its creation time at byte 813, as 16 digits.
+  char pvd[kBlock];
+  const ssize_t n = pread(fd, pvd, sizeof(pvd), 16 * kBlock);
+  close(fd);
+  if (n != kBlock || std::memcmp(pvd,
+                                 "\x01"
+                                 "CD001",
+                                 6) != 0)
+    return {};
+  const char* created = pvd + 813;
+  for (int i = 0; i < 16; ++i) {
+    if (created[i] < '0' || created[i] > '9') return {};
+  }
+  std::string id(created, 4);  // the year, then month, day, hour, minute, second, hundredths
+  for (int at = 4; at < 16; at += 2) {
+    id += '-';
+    id.append(created + at, 2);
+  }
+  return id;
+}
+
 std::unique_ptr<DiscTree> OpenIsoDiscTree(const std::string& path, std::string& why) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
@@ -211,6 +235,11 @@ std::unique_ptr<DiscTree> OpenIsoDiscTree(const std::string& path, std::string& 
   }
   if (!S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode)) {
     why = "it is neither an image file nor a drive";
+    return nullptr;
+  }
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    why = "it cannot be read (" + std::string(strerror(errno)) + ")";
     return nullptr;
   }
   InitLibrary();
@@ -225,15 +254,10 @@ std::unique_ptr<DiscTree> OpenIsoDiscTree(const std::string& path, std::string& 
   if (options != nullptr) iso_read_opts_free(options);
   if (source != nullptr) iso_data_source_unref(source);
   if (result < 0) {
+    close(fd);
     if (image != nullptr) iso_image_unref(image);
     why = S_ISREG(st.st_mode) ? "it is a file that holds no ISO 9660 file system"
                               : "the drive holds no ISO 9660 file system (is a disc in it?)";
-    return nullptr;
-  }
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    iso_image_unref(image);
-    why = "it cannot be read (" + std::string(strerror(errno)) + ")";
     return nullptr;
   }
   return std::make_unique<IsoDiscTree>(image, fd);

@@ -150,6 +150,9 @@ class PosixPlatform : public Platform {
     std::string posixDir;
     struct stat st;
     if (!resolver_.Resolve(dir, posixDir) || stat(posixDir.c_str(), &st) != 0) return {};
+    // A disc read as an image or in its drive (/V medium1.iso, /V /dev/sr0): its own volume's id,
+    // not that of the directory that holds the image or the device node.
+    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return posix::IsoVolumeId(posixDir);
     // The UUID udev names the device by (blkid's: a FAT volume's serial, an ISO 9660 disc's
     // creation time), which the volume carries whatever drive or mount point holds it.
     constexpr const char* kByUuid = "/dev/disk/by-uuid/";
