@@ -58,7 +58,7 @@ constexpr TSwitch kSwitches[] = {
     {'I', true, false, false, Empty, "/I", "plan only the files no medium of the catalog holds",
      ""},
     {'L', true, true, false, Text, "/L<label>",
-     "the label /V records the medium under (with /G, the images' label)", ""},
+     "the media's label (with /N, each one's number after it)", ""},
     {'K', true, true, true, Text, "/K<path>", "the catalog; VeltrixCatalog.txt here without it",
      "-K/path"},
     {'V', false, true, false, Medium, "/V[m] [root]",

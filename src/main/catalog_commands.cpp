@@ -49,7 +49,18 @@ TDigest PlanDigest(int32_t medium) {
   return digest.Value();
 }
 
-// A label is what the user writes on a disc: one line of text, not blank.
+// Tells the catalog what a check of a medium it holds found, where that changes what it knows.
+void NoteCheck(const std::string& catalogPath, const TCatalogMedium& medium, bool whole) {
+  if (whole == !medium.NotWhole) return;
+  RecordCheck(catalogPath, medium.Label, whole);
+  Console().WriteLn(whole ? "Marked \"" + medium.Label + "\" in " + catalogPath +
+                                " as whole again: /I leaves out its files once more."
+                          : "Marked \"" + medium.Label + "\" in " + catalogPath +
+                                " as not whole: /I no longer leaves out its files.");
+}
+
+}  // namespace
+
 void RefuseUnwritableLabel(const std::string& label) {
   bool blank = true;
   for (char c : label) {
@@ -65,18 +76,6 @@ void RefuseUnwritableLabel(const std::string& label) {
     StopRun(1);
   }
 }
-
-// Tells the catalog what a check of a medium it holds found, where that changes what it knows.
-void NoteCheck(const std::string& catalogPath, const TCatalogMedium& medium, bool whole) {
-  if (whole == !medium.NotWhole) return;
-  RecordCheck(catalogPath, medium.Label, whole);
-  Console().WriteLn(whole ? "Marked \"" + medium.Label + "\" in " + catalogPath +
-                                " as whole again: /I leaves out its files once more."
-                          : "Marked \"" + medium.Label + "\" in " + catalogPath +
-                                " as not whole: /I no longer leaves out its files.");
-}
-
-}  // namespace
 
 std::string CatalogPath() {
   const std::string given = GetSwitchValueText('K');

@@ -151,6 +151,8 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
     }
   }
   TListItem& item = RunState.FileList->Add(dir, rec.Name, rec.Time, blocks);
+  item.WriteTime = rec.WriteTime;
+  item.Slack = static_cast<uint16_t>(blocks * BLOCK_SIZE - size) & 0x7FF;
   item.HiddenOrSystem = (rec.Attr & (faHidden | faSysFile)) != 0;
   if (static_cast<uint32_t>(rec.Time) > RunState.FutureFrom) NoteFutureFile(dir, rec);
 }

@@ -11,12 +11,13 @@ namespace {
 
 class MediaTest : public ::testing::Test {
  protected:
-  // At /S1 (512 blocks, 1 MiB): n1 to n3 fill the first medium to the block; tie-a and tie-b, of
+  // At /S1 (512 blocks, 1 MiB): n1 to n3 and the medium's record (a block) fill the first medium
+  // to the block; tie-a and tie-b, of
   // one time, stand at the boundary of the second; big fits no medium; empty takes no room.
   void SetUp() override {
     const std::vector<std::tuple<std::string, int64_t, std::string>> files = {
         {"n1", 400000, "2007-03-09 10:00:00"},    {"n2", 300000, "2007-03-08 10:00:00"},
-        {"n3", 346000, "2007-03-07 10:00:00"},    {"tie-a", 600000, "2007-03-06 10:00:00"},
+        {"n3", 344000, "2007-03-07 10:00:00"},    {"tie-a", 600000, "2007-03-06 10:00:00"},
         {"tie-b", 600000, "2007-03-06 10:00:00"}, {"big", 2000000, "2007-03-05 10:00:00"},
         {"empty", 0, "2007-03-04 10:00:00"},      {"o1", 500000, "2007-03-03 10:00:00"},
         {"o2", 500000, "2007-03-02 10:00:00"},    {"o3", 100000, "2007-03-01 10:00:00"},
@@ -67,7 +68,7 @@ TEST_F(MediaTest, EveryFileIsTakenByOneMediumInNewestFirstOrderOrFitsNone) {
   }
   EXPECT_NE(r.Out.find("VeltrixCopy4.cmd: 2 files, 980K of 1,024K (95 %), newest 3/3/2007 "
                        "10:00:00 AM, oldest "
-                       "3/2/2007 10:00:00 AM\r\n"),
+                       "3/2/2007 10:00:00 AM; label \""),
             std::string::npos)
       << r.Out;
   EXPECT_NE(r.Out.find("Warning: 1 file, 1,954K, was not taken for lack of room (1 is larger "
@@ -130,7 +131,7 @@ TEST(MediaNeeds, AFileNoMediumCanHoldEndsNoneAndMakesNone) {
     EXPECT_EQ(CopiedNames(ReadFile(run + "/VeltrixCopy.cmd")),
               (std::vector<std::string>{"a.bin", "c.bin"}));
     EXPECT_FALSE(Exists(run + "/VeltrixCopy2.cmd"));
-    EXPECT_NE(r.Out.find("VeltrixCopy.cmd: 2 files, 900K of 1,024K (87 %)"), std::string::npos)
+    EXPECT_NE(r.Out.find("VeltrixCopy.cmd: 2 files, 900K of 1,024K (88 %)"), std::string::npos)
         << r.Out;
     EXPECT_NE(r.Out.find("Warning: 1 file is on no medium: Windows and its discs cannot hold its "
                          "name or path"),
