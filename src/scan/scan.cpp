@@ -226,6 +226,9 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
   const size_t catalogName = catalog.rfind('\\') + 1;  // 0 when it holds no directory
   const bool catalogDirectory =
       catalogName > 0 && SameIgnoringCase(dir, catalog.substr(0, catalogName));
+  // A drive's root goes to the destination itself, where each medium holds its own record: the
+  // record of the medium the source is (a disc copied again) is no file of this one's.
+  const bool mediumRoot = dir.size() <= SourcePrefixLength(dir);
   find.ShowLinksNotFollowed = true;
   for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
        found = FindNext(find, rec)) {
@@ -237,7 +240,8 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
     }
     if ((rec.Attr & faDirectory) == 0 &&
         ((runDirectory && IsRunFileName(rec.Name)) ||
-         (catalogDirectory && SameIgnoringCase(rec.Name, catalog.substr(catalogName))))) {
+         (catalogDirectory && SameIgnoringCase(rec.Name, catalog.substr(catalogName))) ||
+         (mediumRoot && SameIgnoringCase(rec.Name, kMediumRecordName)))) {
       continue;
     }
     nameHashes.push_back(CaseFoldedHash(rec.Name));
