@@ -28,11 +28,12 @@ struct TListItem {
   // the list keeps that part's text, and what is made once per directory can be found again.
   uint32_t DirNumber = 0;
   // The bytes of the last block the file leaves unused (below 2048), held with the two flags in
-  // the room of two bytes: an entry of a million stays within 32 bytes.
+  // one unit of two bytes (of one type, as Windows' compilers pack only such): an entry stays
+  // within 32 bytes, a million of them within 32 MB.
   uint16_t Slack : 11 = 0;
-  bool Included : 1 = false;
+  uint16_t Included : 1 = 0;  // a medium takes it
   // Hidden or system: the command interpreter's copy does not see such a file.
-  bool HiddenOrSystem : 1 = false;
+  uint16_t HiddenOrSystem : 1 = 0;
   uint8_t Medium = 0;  // the medium that takes it, from 1; 0 while none does
   uint8_t Form = 0;    // how the script writes it, once the selection has decided; 0 until then
 };
