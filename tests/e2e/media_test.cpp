@@ -231,8 +231,13 @@ TEST_F(MediaTest, EachMediumHasItsRecordAndTheShCarriesIt) {
 }
 
 // Without /L a medium is labelled by the time of its plan and its number; /L without /N names the
-// one medium as given.
+// one medium as given; a label of more than one line is refused before the run makes a file.
 TEST_F(MediaTest, AMediumWithoutALabelGivenIsLabelledByThePlansTime) {
+  RunResult refused = Run("refused", {"/LPhotos\nweek 50"});
+  EXPECT_EQ(refused.ExitCode, 1);
+  EXPECT_NE(refused.Out.find("Error: A label is one line of text"), std::string::npos)
+      << refused.Out;
+  EXPECT_TRUE(ListDir(dir_ / "refused").empty());
   for (bool labelled : {false, true}) {
     const std::string run = labelled ? "labelled" : "run";
     std::vector<std::string> switches;
