@@ -24,7 +24,10 @@ std::string MediumLabel(std::string_view given, bool numbered, std::string_view 
                         int32_t number) {
   if (given.empty()) return DefaultMediumLabel(planned, number);
   std::string label(given);
-  if (numbered) label += " " + std::to_string(number);
+  if (numbered) {
+    label += ' ';
+    label += std::to_string(number);
+  }
   return label;
 }
 

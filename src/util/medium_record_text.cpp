@@ -230,7 +230,10 @@ bool MayBeMediumRecord(std::string_view head) {
 }
 
 std::string DefaultMediumLabel(std::string_view planned, int32_t number) {
-  return std::string(planned) + " #" + std::to_string(number);
+  std::string label(planned);
+  label += " #";
+  label += std::to_string(number);
+  return label;
 }
 
 std::string NewMediumId() {
