@@ -73,7 +73,7 @@ constexpr TSwitch kSwitches[] = {
     {'B', true, false, false, false, Text, "/B<device>",
      "with /G, the drive the printed burn commands write to (/dev/sr0 without it)", ""},
     {'L', true, true, false, false, Text, "/L<label>",
-     "the label /V records the medium under (with /G, the images' label)", ""},
+     "the media's label (with /N, each one's number after it)", ""},
     {'K', true, true, true, true, Text, "/K<path>",
      "the catalog; VeltrixCatalog.txt here without it", "-K/path"},
     {'V', false, true, false, false, Medium, "/V[m] [root]",

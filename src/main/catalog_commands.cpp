@@ -51,7 +51,9 @@ TDigest PlanDigest(int32_t medium) {
   return digest.Value();
 }
 
-// A label is what the user writes on a disc: one line of text, not blank.
+
+}  // namespace
+
 void RefuseUnwritableLabel(const std::string& label) {
   bool blank = true;
   for (char c : label) {
@@ -67,6 +69,8 @@ void RefuseUnwritableLabel(const std::string& label) {
     StopRun(1);
   }
 }
+
+namespace {
 
 // Tells the catalog (as read before the check) what a check of medium m, below root, found, where
 // that changes what it knows of that copy.

@@ -20,6 +20,10 @@ int32_t LookUpFromCommandLine();
 // The catalog /K names, as a full path; VeltrixCatalog.txt in the current directory without it.
 std::string CatalogPath();
 
+// Refuses, in one line, a label (/L) that is no label: one that is blank or holds a control
+// character. A label is what the user writes on a disc: one line of text.
+void RefuseUnwritableLabel(const std::string& label);
+
 // /I: the catalog's files, which the scan leaves out (RunState.Catalogued).
 void ReadCatalogForIncrementalRun();
 // /I, once the scan has ended: how many of the catalog's files below the source it no longer

@@ -206,6 +206,9 @@ int RunVeltrixDate() {
       return code;
     }
     StartUp();
+    // The media's label, refused before any file of the run is made.
+    RunState.LabelGiven = GetSwitchValueText('L');
+    RefuseUnwritableLabel(RunState.LabelGiven);
     CheckInterrupt();
     HoldRunDirectory();
     if (IsSwitchSet('I')) ReadCatalogForIncrementalRun();

@@ -22,9 +22,10 @@ const TMediumPlan& PlanOf(const TMedium& medium) {
   return RunState.Plan.Media[static_cast<size_t>(medium.Number - 1)];
 }
 
-// The console's line of a medium: its script, its files, its size and the share of the capacity
-// it takes, and the times it spans.
-void WriteMediumLine(const TMediumPlan& medium) {
+// The console's line of a medium: its script and label, its files, its size and the share of the
+// capacity it takes, and the times it spans.
+void WriteMediumLine(const TMedium& made) {
+  const TMediumPlan& medium = PlanOf(made);
   std::string line = MediumFileName(kScriptName, medium.Number) + ": " +
                      std::to_string(medium.Files) + (medium.Files == 1 ? " file, " : " files, ");
   AppendCommaized(line, CheckedMul<int64_t>(medium.Blocks, 2));
@@ -36,6 +37,7 @@ void WriteMediumLine(const TMediumPlan& medium) {
   AppendDateTimeText(line, medium.Newest);
   line += ", oldest ";
   AppendDateTimeText(line, medium.Oldest);
+  line += "; label \"" + made.Label + "\"";
   Console().WriteLn(line);
 }
 
@@ -54,7 +56,7 @@ void WriteSummary() {
             : MediumTotalsLine(plan.Number, plan.Files, plan.Blocks, availableKbytes));
     first = false;
   }
-  for (const auto& medium : RunState.Media) WriteMediumLine(PlanOf(*medium));
+  for (const auto& medium : RunState.Media) WriteMediumLine(*medium);
   WriteRunWarnings();
   if (RunState.ClusterBytes > 0) {
     Console().WriteLn("Each file and directory was counted " + RunState.ClusterNote);
@@ -64,10 +66,9 @@ void WriteSummary() {
   std::vector<std::string> imageLines;
   for (const TSideFile& side : RunState.SideFiles) {
     if (side.FinalName == MediumFileName(kGraftListName, side.Medium)) {
-      imageLines.push_back(
-          "The image of medium " + std::to_string(side.Medium) + ": " +
-          GraftImageCommand(side.Medium, ImageVolumeLabel(RunState.SourcePath, side.Medium,
-                                                          GetSwitchValueText('L'))));
+      const TMedium& medium = *RunState.Media[static_cast<size_t>(side.Medium - 1)];
+      imageLines.push_back("The image of medium " + std::to_string(side.Medium) + ": " +
+                           GraftImageCommand(side.Medium, DiscVolumeLabel(medium.Label)));
       const std::string device = GetSwitchValueText('B');
       imageLines.push_back("Burn it to a disc: " +
                            BurnCommand(side.Medium, device.empty() ? kDefaultBurnDevice : device));

@@ -151,6 +151,8 @@ void ListFileEntry(const std::string& dir, const TSearchRec& rec, int64_t& lates
     }
   }
   TListItem& item = RunState.FileList->Add(dir, rec.Name, rec.Time, blocks);
+  item.WriteTime = rec.WriteTime;
+  item.Slack = static_cast<uint16_t>(blocks * BLOCK_SIZE - size) & 0x7FF;
   item.HiddenOrSystem = (rec.Attr & (faHidden | faSysFile)) != 0;
   if (static_cast<uint32_t>(rec.Time) > RunState.FutureFrom) NoteFutureFile(dir, rec);
 }
@@ -224,6 +226,9 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
   const size_t catalogName = catalog.rfind('\\') + 1;  // 0 when it holds no directory
   const bool catalogDirectory =
       catalogName > 0 && SameIgnoringCase(dir, catalog.substr(0, catalogName));
+  // A drive's root goes to the destination itself, where each medium holds its own record: the
+  // record of the medium the source is (a disc copied again) is no file of this one's.
+  const bool mediumRoot = dir.size() <= SourcePrefixLength(dir);
   find.ShowLinksNotFollowed = true;
   for (bool found = FindFirst(dir + "*.*", faAnyFile, rec, find); found;
        found = FindNext(find, rec)) {
@@ -235,7 +240,8 @@ int64_t ListDirectory(TDirQueue& queue, std::string& failure) {
     }
     if ((rec.Attr & faDirectory) == 0 &&
         ((runDirectory && IsRunFileName(rec.Name)) ||
-         (catalogDirectory && SameIgnoringCase(rec.Name, catalog.substr(catalogName))))) {
+         (catalogDirectory && SameIgnoringCase(rec.Name, catalog.substr(catalogName))) ||
+         (mediumRoot && SameIgnoringCase(rec.Name, kMediumRecordName)))) {
       continue;
     }
     nameHashes.push_back(CaseFoldedHash(rec.Name));

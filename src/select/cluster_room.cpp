@@ -1,6 +1,7 @@
 #include "select/cluster_room.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/case_fold.h"
 #include "util/checked.h"
@@ -28,8 +29,11 @@ int64_t EntryBytesOf(std::string_view name) {
 
 }  // namespace
 
-TClusterRoom::TClusterRoom(const TList& list, const TClusterModel& model)
-    : list_(list), model_(model), byDirNumber_(list.DirCount(), UINT32_MAX) {
+TClusterRoom::TClusterRoom(const TList& list, const TClusterModel& model, std::string rootFile)
+    : list_(list),
+      model_(model),
+      rootFile_(std::move(rootFile)),
+      byDirNumber_(list.DirCount(), UINT32_MAX) {
   dirs_.push_back({});  // the destination
   byPath_.emplace("", 0);
 }
@@ -61,10 +65,15 @@ int64_t TClusterRoom::DirClusters(int64_t entryBytes) const {
   return std::max<int64_t>(1, CeilDiv(kFatDotEntries + entryBytes, model_.ClusterBytes));
 }
 
+int64_t TClusterRoom::RootEntryBytes() const {
+  return rootFile_.empty() ? 0 : EntryBytesOf(rootFile_);
+}
+
 int64_t TClusterRoom::FixedClusters() const {
-  // The destination's directory, those above it the script makes, and the cluster the highest of
-  // them may add to the directory that holds it.
-  return DirClusters(0) + model_.DirectoriesAbove + 1;
+  // The destination's directory with the entry of the file every medium holds there, those above
+  // it the script makes, and the cluster the highest of them may add to the directory that holds
+  // it. That file's own clusters are its room's (TCarriedRecord).
+  return DirClusters(RootEntryBytes()) + model_.DirectoriesAbove + 1;
 }
 
 int64_t TClusterRoom::BlocksOfClusters(int64_t clusters) const {
@@ -76,9 +85,10 @@ void TClusterRoom::BeginMedium() {
   entryBytes_.assign(dirs_.size(), 0);
   madeIn_.assign(dirs_.size(), 0);
   madeIn_[0] = medium_;
+  entryBytes_[0] = RootEntryBytes();
   clusters_ = FixedClusters();
   fileBlocks_ = 0;
-  entries_ = 1 + model_.DirectoriesAbove;
+  entries_ = 1 + model_.DirectoriesAbove + (rootFile_.empty() ? 0 : 1);
 }
 
 int64_t TClusterRoom::Grow(size_t entry, TGrow how, int64_t* madeDirs) {
@@ -94,7 +104,7 @@ int64_t TClusterRoom::Grow(size_t entry, TGrow how, int64_t* madeDirs) {
   // Up from the file's directory, through those the medium makes for it, to one it holds.
   for (;;) {
     const bool made = alone ? dir == 0 : madeIn_[dir] == medium_;
-    const int64_t held = made && !alone ? entryBytes_[dir] : 0;
+    const int64_t held = !made ? 0 : alone ? RootEntryBytes() : entryBytes_[dir];
     const int64_t before = made ? DirClusters(held) : 0;
     const int64_t bytes = held + added;
     grown += DirClusters(bytes) - before;

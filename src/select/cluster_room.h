@@ -33,7 +33,9 @@ struct TClusterModel {
 
 class TClusterRoom : public TRecordRoom {
  public:
-  TClusterRoom(const TList& list, const TClusterModel& model);
+  // rootFile: a file every medium holds in the destination beside the plan's (its record), or
+  // empty.
+  TClusterRoom(const TList& list, const TClusterModel& model, std::string rootFile = {});
 
   void BeginMedium() override;
   int64_t BlocksWith(size_t entry) override;
@@ -57,11 +59,13 @@ class TClusterRoom : public TRecordRoom {
   enum class TGrow { kAsk, kTake, kAlone };
   int64_t Grow(size_t entry, TGrow how, int64_t* madeDirs = nullptr);
   int64_t FixedClusters() const;
+  int64_t RootEntryBytes() const;
   int64_t DirClusters(int64_t entryBytes) const;
   int64_t BlocksOfClusters(int64_t clusters) const;
 
   const TList& list_;
   TClusterModel model_;
+  std::string rootFile_;
   // Every directory of the run by its place below the drive, letter case folded: 0 the destination.
   std::vector<TDir> dirs_;
   std::unordered_map<std::string, uint32_t> byPath_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "select/image_names.h"
 #include "util/text.h"
@@ -175,11 +176,12 @@ int64_t FixedDiscSectors(TDiscLayout layout) {
 
 // The records of one medium's disc.
 struct TDiscRecords::TMedium {
-  explicit TMedium(TDiscLayout layout, size_t dirNumbers)
+  TMedium(TDiscLayout layout, size_t dirNumbers, std::string_view rootFile)
       : Layout(layout), ByDirNumber(dirNumbers, kNone) {
     TDir& root = Dirs.emplace_back();
     root.Root = true;
     AddOwnRecords(layout, root);
+    if (!rootFile.empty()) AddEntry(layout, root, Totals, rootFile, false, 1);
     ByPath.emplace("", 0);
     Totals.DirSectors = SectorsOf(layout, root);
   }
@@ -203,13 +205,16 @@ struct TDiscRecords::TChange {
   bool Overflows = false;  // a directory's continuation area would pass what is written right
 };
 
-TDiscRecords::TDiscRecords(const TList& list, TDiscLayout layout)
-    : list_(list), layout_(layout), last_(std::make_unique<TChange>()) {}
+TDiscRecords::TDiscRecords(const TList& list, TDiscLayout layout, std::string rootFile)
+    : list_(list),
+      layout_(layout),
+      rootFile_(std::move(rootFile)),
+      last_(std::make_unique<TChange>()) {}
 
 TDiscRecords::~TDiscRecords() = default;
 
 void TDiscRecords::BeginMedium() {
-  medium_ = std::make_unique<TMedium>(layout_, list_.DirCount());
+  medium_ = std::make_unique<TMedium>(layout_, list_.DirCount(), rootFile_);
   last_->Entry = kNone;
 }
 
@@ -267,7 +272,7 @@ int64_t TDiscRecords::BlocksWith(size_t entry) {
 }
 
 int64_t TDiscRecords::BlocksAlone(size_t entry) {
-  TMedium empty(layout_, list_.DirCount());
+  TMedium empty(layout_, list_.DirCount(), rootFile_);
   TChange change;
   Change(empty, entry, change);
   return change.Blocks;

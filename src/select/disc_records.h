@@ -30,7 +30,8 @@ int64_t FixedDiscSectors(TDiscLayout layout);
 
 class TDiscRecords : public TRecordRoom {
  public:
-  TDiscRecords(const TList& list, TDiscLayout layout);
+  // rootFile: a file every medium holds at its root beside the plan's (its record), or empty.
+  TDiscRecords(const TList& list, TDiscLayout layout, std::string rootFile = {});
   ~TDiscRecords() override;
 
   void BeginMedium() override;
@@ -53,6 +54,7 @@ class TDiscRecords : public TRecordRoom {
 
   const TList& list_;
   TDiscLayout layout_;
+  std::string rootFile_;
   std::unique_ptr<TMedium> medium_;
   std::unique_ptr<TChange> last_;
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "util/interrupt.h"
+#include "util/medium_record_text.h"
 #include "util/runstate.h"
 
 namespace veltrix {
@@ -22,6 +23,15 @@ class TGraftListWriter : public TFormatWriter {
  public:
   TGraftListWriter(const TMediumFiles& medium, const TNativeRoots& roots, TTextFile& file)
       : medium_(medium), roots_(roots), file_(file) {}
+
+  // The medium's record, at the image's root.
+  void End() override {
+    line_ = kMediumRecordName;
+    line_ += '=';
+    AppendEscaped(line_, roots_.Run + "/" + MediumFileName(kMediumRecordName, medium_.Number));
+    line_ += '\n';
+    file_.Write(line_);
+  }
 
   void File(const TListItem& item) override {
     line_.clear();

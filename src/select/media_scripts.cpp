@@ -7,8 +7,10 @@
 #include "select/destinations.h"
 #include "select/graft_list.h"
 #include "select/medium_files.h"
+#include "select/medium_record_file.h"
 #include "select/shell_script.h"
 #include "util/failure.h"
+#include "util/fullpath.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
 #include "util/text.h"
@@ -63,13 +65,14 @@ bool MakeNativeRoots(TNativeRoots& roots) {
   roots.Source = platform.NativePath(RunState.SourcePath);
   if (roots.Source.empty()) return false;
   roots.Dest = platform.NativePath(RunState.DestPath);
+  roots.Run = platform.NativePath(FullPathName("."));
   roots.HasDest = !roots.Dest.empty();
   if (!roots.HasDest) {
     RunState.FormatWarnings.push_back("Warning: no " + std::string(kShellScriptName) +
                                       " was written for any medium: the destination \"" +
                                       RunState.DestPath + "\" is no path of this system");
   }
-  for (std::string* root : {&roots.Source, &roots.Dest}) {
+  for (std::string* root : {&roots.Source, &roots.Dest, &roots.Run}) {
     while (!root->empty() && root->back() == '/') root->pop_back();
   }
   roots.SourceLength = AddBackslash(RunState.SourcePath).size();
@@ -98,11 +101,24 @@ void WriteMediaScripts(TLineForms& forms) {
     CheckInterrupt();
     const size_t m = static_cast<size_t>(medium->Number - 1);
     dirs[m].Settle();
-    TMediumFiles files{medium->Number, plan.Media[m], list, dirs[m]};
+    TMediumFiles files{medium->Number, plan.Media[m], list, dirs[m], medium->Label};
     medium->ScriptFile.Create();
     TFormatWriters writers;
     writers.push_back(CmdScriptWriter(files, forms, medium->ScriptFile));
     std::vector<std::unique_ptr<TPartialSideFile>> sideFiles;
+    // Its record, on every system: the .sh and the image put it on the medium, and /V checks the
+    // medium against it.
+    TMediumRecord head;
+    head.Id = medium->Id;
+    head.Number = medium->Number;
+    head.Media = static_cast<int32_t>(RunState.Media.size());
+    head.Label = medium->Label;
+    head.Planned = RunState.Planned;
+    head.SourceRoot = AddBackslash(RunState.SourcePath);
+    head.Destination = RunState.DestPath;
+    auto& record = *sideFiles.emplace_back(
+        std::make_unique<TPartialSideFile>(medium->Number, kMediumRecordName, false));
+    writers.push_back(MediumRecordFileWriter(files, head, record.Create()));
     if (native && roots.HasDest) {
       auto& sh = *sideFiles.emplace_back(
           std::make_unique<TPartialSideFile>(medium->Number, kShellScriptName, true));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "select/destinations.h"
 #include "util/filelist.h"
@@ -17,6 +18,7 @@ struct TMediumFiles {
   const TMediumPlan& Plan;
   const TList& List;
   const TDestinations& Dirs;
+  std::string_view Label;  // what the user writes on it
 
   // Calls take(item) for each file of the medium, in the script's order: newest first.
   template <typename Take>
@@ -34,6 +36,7 @@ struct TMediumFiles {
 struct TNativeRoots {
   std::string Source;
   std::string Dest;
+  std::string Run;          // the run's directory, where each medium's record lies
   bool HasDest = false;     // the destination has a path of the system's own
   size_t SourceLength = 0;  // how much of a directory's text in the list the source's root is
 };

@@ -66,7 +66,7 @@ class TPlanner {
       TMediumPlan& medium = plan_.Media.emplace_back();
       medium.Number = number;
       medium.Filling = policy_.Fill;
-      for (TRecordRoom* room : {policy_.Records, policy_.Allocation}) {
+      for (TRecordRoom* room : {policy_.Records, policy_.Allocation, policy_.Carried}) {
         if (room != nullptr) room->BeginMedium();
       }
       if (policy_.Fill) {
@@ -94,12 +94,16 @@ class TPlanner {
     return reason;
   }
 
-  // The blocks of records entry i takes with it on the medium, where the plan counts them.
-  int64_t RecordBlocksWith(size_t i) {
+  // The blocks of records entry i takes with it on the medium, where the plan counts them: the
+  // file systems', the allocation's and the medium's own record (*carried of them).
+  int64_t RecordBlocksWith(size_t i, int64_t* carried = nullptr) {
     TRecordRoom* records = policy_.CountRecords ? policy_.Records : nullptr;
+    const int64_t own = policy_.Carried != nullptr ? policy_.Carried->BlocksWith(i) : int64_t{0};
+    if (carried != nullptr) *carried = own;
     return CheckedAdd(
-        records != nullptr ? records->BlocksWith(i) : int64_t{0},
-        policy_.Allocation != nullptr ? policy_.Allocation->BlocksWith(i) : int64_t{0});
+        CheckedAdd(records != nullptr ? records->BlocksWith(i) : int64_t{0},
+                   policy_.Allocation != nullptr ? policy_.Allocation->BlocksWith(i) : int64_t{0}),
+        own);
   }
 
   // Why the records of the medium, as they stand, cannot hold entry i, which fits its room.
@@ -135,13 +139,16 @@ class TPlanner {
     TRecordRoom* records = policy_.Records;
     TRecordRoom* allocation = policy_.Allocation;
     const bool counted = records != nullptr && policy_.CountRecords;
-    const int64_t recordBlocks = RecordBlocksWith(i);
+    int64_t carriedBlocks = 0;
+    const int64_t recordBlocks = RecordBlocksWith(i, &carriedBlocks);
     if (policy_.CapacityBlocks < CheckedAdd(CheckedAdd(medium.Blocks, item.Blocks), recordBlocks)) {
       // A file larger than a medium on its own fits none: where another medium may take the files
       // after it, it blocks none.
+      TRecordRoom* carried = policy_.Carried;
       const int64_t alone =
-          CheckedAdd(CheckedAdd(item.Blocks, counted ? records->BlocksAlone(i) : 0),
-                     allocation != nullptr ? allocation->BlocksAlone(i) : int64_t{0});
+          CheckedAdd(CheckedAdd(CheckedAdd(item.Blocks, counted ? records->BlocksAlone(i) : 0),
+                                allocation != nullptr ? allocation->BlocksAlone(i) : int64_t{0}),
+                     carried != nullptr ? carried->BlocksAlone(i) : int64_t{0});
       bool neverFits = (policy_.Media > 1 || policy_.Fill) && alone > policy_.CapacityBlocks;
       if (!neverFits) return TLook::kDoesNotFit;
       medium.Steps.push_back({static_cast<uint32_t>(i), TStepKind::kLargerThanMedium});
@@ -154,10 +161,11 @@ class TPlanner {
     why = WhyNotBeside(i);
     if (why != TCannotCopy::kNone) return TLook::kDoesNotFit;
     if (policy_.NamesMayClash) taken.Take();
-    for (TRecordRoom* room : {records, allocation}) {
+    for (TRecordRoom* room : {records, allocation, policy_.Carried}) {
       if (room != nullptr) room->Take(i);
     }
     medium.RecordBlocks = recordBlocks;
+    medium.CarriedBlocks = carriedBlocks;
     medium.Blocks = CheckedAdd(medium.Blocks, item.Blocks);
     if (medium.Files++ == 0) medium.Newest = item.FileTime;
     medium.Oldest = item.FileTime;

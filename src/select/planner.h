@@ -46,6 +46,9 @@ struct TPlanPolicy {
   bool CountRecords = false;
   // The volume's allocation (its clusters), counted beside the files' blocks. None: not counted.
   TRecordRoom* Allocation = nullptr;
+  // The medium's own record, a file at its root that grows with each file taken: counted beside
+  // the files' blocks. None: not counted.
+  TRecordRoom* Carried = nullptr;
 };
 
 // Whether the script can copy an entry, whatever the medium.

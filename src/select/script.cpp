@@ -58,7 +58,8 @@ void PublishAllOrNone() {
 }
 
 // Whether name is that of a file an earlier run made for medium 1 (only with a script) to 99:
-// VeltrixCopy.cmd, VeltrixCopy2.cmd up to VeltrixCopy99.cmd, the same of .sh and .graft, and
+// VeltrixCopy.cmd, VeltrixCopy2.cmd up to VeltrixCopy99.cmd, the same of .sh and .graft, the
+// media's records (VeltrixMedium.txt, VeltrixMedium2.txt ...), and
 // sizefile2.txt up to sizefile99.txt (sizefile.txt stays until a run writes its own), in any case
 // of a to z.
 bool IsEarlierMediumFile(const std::string& name) {
@@ -79,8 +80,8 @@ void RemoveEarlierScript() {
   TFindHandle find;
   TSearchRec rec;
   std::vector<std::string> earlier;
-  for (const char* pattern :
-       {"VeltrixCopy*.cmd", "VeltrixCopy*.sh", "VeltrixCopy*.graft", "sizefile*.txt"}) {
+  for (const char* pattern : {"VeltrixCopy*.cmd", "VeltrixCopy*.sh", "VeltrixCopy*.graft",
+                              "VeltrixMedium*.txt", "sizefile*.txt"}) {
     for (bool found = FindFirst(pattern, faAnyFile & ~faDirectory, rec, find); found;
          found = FindNext(find, rec)) {
       if (IsEarlierMediumFile(rec.Name)) earlier.push_back(rec.Name);

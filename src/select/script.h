@@ -7,11 +7,11 @@
 
 namespace veltrix {
 
-// Removes the scripts of an earlier run (VeltrixCopy.cmd, VeltrixCopy2.cmd, ...) and the size
-// reports of its further media (sizefile2.txt, ...), before this run's files are created: a run
-// that ends early, or makes fewer media, must not leave them beside its own logs, where they would
-// be taken for this run's. Raises EInOutError when one is there and cannot be removed (another
-// program holds it open).
+// Removes the scripts and records of an earlier run (VeltrixCopy.cmd, VeltrixMedium2.txt, ...) and
+// the size reports of its further media (sizefile2.txt, ...), before this run's files are created:
+// a run that ends early, or makes fewer media, must not leave them beside its own logs, where they
+// would be taken for this run's. Raises EInOutError when one is there and cannot be removed
+// (another program holds it open).
 void RemoveEarlierScript();
 // The selection's refusal leaves the first medium's script and copy commands, both empty.
 void LeaveEmptyScript();

@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "select/carried_record.h"
 #include "select/cluster_room.h"
 #include "select/disc_records.h"
 #include "select/held_files.h"
 #include "select/line_forms.h"
 #include "select/media_scripts.h"
+#include "select/medium_identity.h"
 #include "select/planner.h"
 #include "select/script.h"
 #include "select/selection_log.h"
@@ -40,6 +42,24 @@ namespace {
   StopRun(nothingNew ? 0 : 1);
 }
 
+// The bytes of a record's lines besides its files', at their most for any medium of the run: its
+// id, number and label at their longest.
+size_t MostRecordHeadBytes() {
+  TMediumRecord head;
+  head.Id = NewMediumId();
+  head.Number = RunState.MediaWanted;
+  head.Media = RunState.MediaWanted;
+  for (int32_t m = 1; m <= RunState.MediaWanted; ++m) {
+    std::string label =
+        MediumLabel(RunState.LabelGiven, RunState.MediaWanted > 1, RunState.Planned, m);
+    if (label.size() > head.Label.size()) head.Label = std::move(label);
+  }
+  head.Planned = RunState.Planned;
+  head.SourceRoot = AddBackslash(RunState.SourcePath);
+  head.Destination = RunState.DestPath;
+  return TMediumRecordWriter().Begin(head).size() + MostEndLineBytes();
+}
+
 }  // namespace
 
 int CompareByTimeDesc(const TListItem& a, const TListItem& b) {
@@ -58,22 +78,28 @@ void SelectNewest() {
       list, {AddBackslash(RunState.SourcePath), RunState.DestPath, &RunState.WildcardListings});
   // The records of the image the path list makes hold names of their own, whatever the capacity;
   // a disc /S names holds its records beside the files.
+  // Each medium holds its record at its root, as a file of its own.
   std::unique_ptr<TDiscRecords> records;
   if (RunState.WantGraftList || RunState.CountDiscRecords) {
     records = std::make_unique<TDiscRecords>(
-        list, RunState.WantGraftList ? TDiscLayout::kGraftImage : RunState.DiscLayout);
+        list, RunState.WantGraftList ? TDiscLayout::kGraftImage : RunState.DiscLayout,
+        kMediumRecordName);
   }
   // A stick's clusters, /SFREE or /C.
   std::unique_ptr<TClusterRoom> clusters;
   if (RunState.ClusterBytes > 0) {
     clusters = std::make_unique<TClusterRoom>(
-        list, TClusterModel{RunState.ClusterBytes, RunState.VolumeIsFat,
-                            RunState.DirectoriesAboveDest, RunState.VolumeFreeEntries});
+        list,
+        TClusterModel{RunState.ClusterBytes, RunState.VolumeIsFat, RunState.DirectoriesAboveDest,
+                      RunState.VolumeFreeEntries},
+        kMediumRecordName);
   }
+  RunState.Planned = PlannedNow();
+  TCarriedRecord carried(list, MostRecordHeadBytes(), RunState.ClusterBytes);
   const TPlanPolicy policy{RunState.CapacityBlocks, RunState.MediaWanted,
                            RunState.FillMedia,      RunState.NamesMayDifferOnlyInCase,
                            records.get(),           RunState.CountDiscRecords,
-                           clusters.get()};
+                           clusters.get(),          &carried};
   RunState.Plan = PlanMedia(list, policy, forms);
   if (const int64_t n = RunState.Plan.UncopyableFor(TCannotCopy::kTooLargeForFat); n > 0) {
     RunState.FormatWarnings.push_back(
@@ -99,7 +125,10 @@ void SelectNewest() {
       break;
     }
     RunState.LogFile.WriteLn(OldestLine(medium));
-    RunState.Media.push_back(std::make_unique<TMedium>(medium.Number));
+    TMedium& made = *RunState.Media.emplace_back(std::make_unique<TMedium>(medium.Number));
+    made.Id = NewMediumId();
+    made.Label =
+        MediumLabel(RunState.LabelGiven, RunState.MediaWanted > 1, RunState.Planned, medium.Number);
   }
   Console().WriteLn(OldestLine(plan.Media.front()));
   WriteMediaScripts(forms);

@@ -6,6 +6,7 @@
 
 #include "util/checked.h"
 #include "util/interrupt.h"
+#include "util/medium_record_text.h"
 #include "util/runstate.h"
 #include "util/text.h"
 
@@ -31,6 +32,9 @@ class TShellScriptWriter : public TFormatWriter {
     const std::string name = MediumFileName(kShellScriptName, medium_.Number);
     line_ =
         "#!/bin/sh\n"
+        "# Medium " +
+        std::to_string(medium_.Number) + ", \"" + std::string(medium_.Label) +
+        "\"\n"
         "# " +
         name + ", made by VeltrixDate beside " + MediumFileName(kScriptName, medium_.Number) +
         ": the same files, newest first, to the same\n"
@@ -40,7 +44,10 @@ class TShellScriptWriter : public TFormatWriter {
         "fails is\n"
         "# said, the others go on, and the script ends with exit status 1. How far it is goes "
         "to\n"
-        "# standard error; the last line counts the files copied and those that failed.\n"
+        "# standard error; the last line counts the files copied and those that failed. The\n"
+        "# medium's record, " +
+        std::string(kMediumRecordName) +
+        " at the destination, goes last.\n"
         "failed=0\n"
         "copied=0\n"
         "notcopied=0\n"
@@ -97,6 +104,15 @@ class TShellScriptWriter : public TFormatWriter {
   }
 
   void End() override {
+    // The record, copied as the files are; not counted among them.
+    line_ = "if ! cp -p -- ";
+    AppendShellQuoted(line_, roots_.Run + "/" + MediumFileName(kMediumRecordName, medium_.Number));
+    line_ += ' ';
+    AppendShellQuoted(line_, NativeDestDir(roots_, kMediumRecordName));
+    line_ += "; then\n  printf '" + MediumFileName(kShellScriptName, medium_.Number) +
+             ": not copied: %s\\n' " + std::string(kMediumRecordName) +
+             " >&2\n  notcopied=$((notcopied + 1))\n  failed=1\nfi\n";
+    file_.Write(line_);
     file_.Write("printf '" + MediumFileName(kShellScriptName, medium_.Number) +
                 ": files copied: %s, failed: %s\\n' \"$copied\" \"$notcopied\"\n"
                 "exit \"$failed\"\n");

@@ -66,4 +66,17 @@ std::string ImageVolumeLabel(std::string_view sourcePath, int32_t medium, std::s
   return text;
 }
 
+std::string DiscVolumeLabel(std::string_view label) {
+  std::string text = InDCharacters(label);
+  if (text.empty()) return "VELTRIX";
+  if (text.size() <= kLabelLength) return text;
+  const size_t last = text.rfind('_');
+  std::string tail = last == std::string::npos || text.size() - last > kLabelLength / 2
+                         ? std::string()
+                         : text.substr(last);
+  text.resize(kLabelLength - tail.size());
+  while (!text.empty() && text.back() == '_') text.pop_back();
+  return text + tail;
+}
+
 }  // namespace veltrix

@@ -16,4 +16,9 @@ namespace veltrix {
 std::string ImageVolumeLabel(std::string_view sourcePath, int32_t medium,
                              std::string_view label = {});
 
+// The volume label of a medium labelled label (its label as the plan gave it): label in ISO 9660's
+// d-characters as above, within its 32. Where it is longer, the text before its last '_' gives
+// way, so that the medium's number at its end stays.
+std::string DiscVolumeLabel(std::string_view label);
+
 }  // namespace veltrix

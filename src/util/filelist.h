@@ -17,18 +17,28 @@ struct TListItem {
   // The last part of the path, after its directory part.
   std::string_view Name() const { return {reinterpret_cast<const char*>(this + 1), NameLength}; }
 
-  int64_t Blocks = 0;    // size in 2048-byte blocks, rounded up
-  int32_t FileTime = 0;  // last write, packed DOS date-time, local time
+  // Its size in bytes: Blocks whole, less what the last block leaves unused.
+  int64_t Bytes() const { return Blocks * 2048 - Slack; }
+
+  int64_t Blocks = 0;     // size in 2048-byte blocks, rounded up
+  int64_t WriteTime = 0;  // last write, UTC, as TSearchRec::WriteTime; 0 where not told
+  int32_t FileTime = 0;   // last write, packed DOS date-time, local time
   uint32_t NameLength = 0;
   // Entries added one after another with the same directory part share a number, under which
   // the list keeps that part's text, and what is made once per directory can be found again.
   uint32_t DirNumber = 0;
-  bool Included = false;
+  // The bytes of the last block the file leaves unused (below 2048), held with the two flags in
+  // one unit of two bytes (of one type, as Windows' compilers pack only such): an entry stays
+  // within 32 bytes, a million of them within 32 MB.
+  uint16_t Slack : 11 = 0;
+  uint16_t Included : 1 = 0;  // a medium takes it
   // Hidden or system: the command interpreter's copy does not see such a file.
-  bool HiddenOrSystem = false;
+  uint16_t HiddenOrSystem : 1 = 0;
   uint8_t Medium = 0;  // the medium that takes it, from 1; 0 while none does
   uint8_t Form = 0;    // how the script writes it, once the selection has decided; 0 until then
 };
+
+static_assert(sizeof(TListItem) == 32, "an entry grows every run's memory by a million times");
 
 // The entries in list order. A list owns its entries and their texts, kept together in blocks of
 // 2 MiB: a million small allocations would cost more time and memory than the entries

@@ -71,7 +71,10 @@ struct TMediumPlan {
   size_t End = 0;
   std::vector<TPlanStep> Steps;  // the entries it looked at and did not take, in that order
   int64_t Blocks = 0;            // of the files it takes
-  int64_t RecordBlocks = 0;      // its file systems' records, where the plan counts them
+  // Its file systems' records, where the plan counts them, and its own record (CarriedBlocks of
+  // them): what the medium holds beside its files.
+  int64_t RecordBlocks = 0;
+  int64_t CarriedBlocks = 0;
   int64_t Files = 0;
   int32_t Newest = 0;  // the packed times of its first and last file
   int32_t Oldest = 0;

@@ -152,6 +152,27 @@ std::string TMediumRecordWriter::End() {
   return "E\t" + std::to_string(files_) + "\t" + digest_.Value().Hex() + "\n";
 }
 
+namespace {
+
+size_t Digits(int64_t n) {
+  size_t digits = n < 0 ? 2 : 1;
+  for (n /= 10; n != 0; n /= 10) ++digits;
+  return digits;
+}
+
+}  // namespace
+
+size_t PlannedFileLineBytes(int64_t bytes, int64_t writeTime, int32_t time, size_t relative,
+                            size_t source) {
+  // "F", the six fields with a tab before each, the line's end.
+  return 1 + 6 + Digits(bytes) + Digits(writeTime) + Digits(time) + kNoDigest.size() + relative +
+         source + 1;
+}
+
+size_t MostEndLineBytes() {
+  return 2 + Digits(INT64_MAX) + 1 + TDigest().Hex().size() + 1;
+}
+
 std::string MediumRecordText(const TMediumRecord& record) {
   TMediumRecordWriter writer;
   std::string text = writer.Begin(record);
@@ -206,6 +227,13 @@ bool MayBeMediumRecord(std::string_view head) {
     if (head[i] != '\r' || (i + 1 < head.size() && head[i + 1] != '\n')) lf += head[i];
   }
   return kMediumRecordHeader.starts_with(lf);
+}
+
+std::string DefaultMediumLabel(std::string_view planned, int32_t number) {
+  std::string label(planned);
+  label += " #";
+  label += std::to_string(number);
+  return label;
 }
 
 std::string NewMediumId() {

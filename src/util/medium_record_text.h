@@ -41,6 +41,14 @@ class TMediumRecordWriter {
   int64_t files_ = 0;
 };
 
+// The bytes File writes for a file of bytes, writeTime and time without a digest, whose path
+// and source take relative and source bytes once escaped (EscapedSize): what a plan counts of the
+// record on the medium for each file, before any line is written.
+size_t PlannedFileLineBytes(int64_t bytes, int64_t writeTime, int32_t time, size_t relative,
+                            size_t source);
+// The most bytes End writes, whatever the files.
+size_t MostEndLineBytes();
+
 // The whole text of record.
 std::string MediumRecordText(const TMediumRecord& record);
 
@@ -54,6 +62,10 @@ TMediumRecordRead ParseMediumRecord(std::string_view text, TMediumRecord& record
 // Whether a file that begins with head may be a record: false where ParseMediumRecord would find
 // it another format whatever follows.
 bool MayBeMediumRecord(std::string_view head);
+
+// The label a plan gives medium number where the user gives none: the time of the plan (planned,
+// YYYY-MM-DD HH:MM) and the number, "2026-12-13 21:40 #2".
+std::string DefaultMediumLabel(std::string_view planned, int32_t number);
 
 // A new medium's id: 32 hexadecimal digits, from the system's random source and the clock.
 std::string NewMediumId();

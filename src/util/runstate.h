@@ -14,6 +14,7 @@
 #include "util/catalogued.h"
 #include "util/filelist.h"
 #include "util/medium_plan.h"
+#include "util/medium_record_text.h"
 #include "util/stringlist.h"
 #include "util/textfile.h"
 #include "util/wildcard.h"
@@ -30,7 +31,9 @@ inline constexpr int32_t kMaxMedia = 99;
 inline constexpr const char* kScriptName = "VeltrixCopy.cmd";
 inline constexpr const char* kShellScriptName = "VeltrixCopy.sh";
 inline constexpr const char* kGraftListName = "VeltrixCopy.graft";
-inline constexpr const char* kMediumScriptNames[] = {kScriptName, kShellScriptName, kGraftListName};
+// With each medium's script, its record (kMediumRecordName: VeltrixMedium.txt, VeltrixMedium2.txt).
+inline constexpr const char* kMediumScriptNames[] = {kScriptName, kShellScriptName, kGraftListName,
+                                                     kMediumRecordName};
 inline constexpr const char* kSizeReportName = "sizefile.txt";
 // The copy commands of the selection: a run leaves the file only after its refusal, empty.
 inline constexpr const char* kCopyCommandsName = "copyfiles.cmd";
@@ -57,6 +60,10 @@ struct TMedium {
   explicit TMedium(int32_t number);
 
   int32_t Number;
+  // Who it is, given when the plan made it: an id no other medium has, and the label the user
+  // writes on it (TMediumRecord).
+  std::string Id;
+  std::string Label;
   // VeltrixCopy<m>.cmd, written under a name of its own until it is whole (PublishScripts).
   TTextFile ScriptFile;
   bool ScriptWhole = false;  // with every other format of the medium
@@ -147,6 +154,10 @@ struct TRunState {
   std::vector<std::string> CatalogNotes;  // the console's lines of what the catalog did
 
   int32_t MediaWanted = 1;  // /N, 1 without it
+  // /L given to the plan: each medium's label, with its number where /N asks for more than one;
+  // empty without it. Planned: when the plan was made, YYYY-MM-DD HH:MM local.
+  std::string LabelGiven;
+  std::string Planned;
   // /F: each medium takes every file that still fits its room, and passes the others over to the
   // next medium.
   bool FillMedia = false;

@@ -23,6 +23,12 @@ void AppendEscaped(std::string& out, std::string_view text) {
   }
 }
 
+size_t EscapedSize(std::string_view text) {
+  size_t size = text.size();
+  for (char c : text) size += c == '%' || c == '\t' || c == '\r' || c == '\n' ? 2 : 0;
+  return size;
+}
+
 void AppendUnescaped(std::string& out, std::string_view text) {
   for (size_t at = 0;;) {
     const size_t percent = text.find('%', at);

@@ -10,6 +10,8 @@
 namespace veltrix {
 
 void AppendEscaped(std::string& out, std::string_view text);
+// The bytes AppendEscaped appends for text.
+size_t EscapedSize(std::string_view text);
 void AppendUnescaped(std::string& out, std::string_view text);
 std::string Unescape(std::string_view text);
 

@@ -2,14 +2,17 @@
 
 #include <functional>
 
+#include "platform/case_fold.h"
 #include "platform/platform.h"
 #include "util/checked.h"
 #include "util/destination.h"
 #include "util/find.h"
 #include "util/interrupt.h"
+#include "util/medium_record_text.h"
 #include "util/runstate.h"
 #include "util/size_report.h"
 #include "util/text.h"
+#include "util/whole_file.h"
 #include "verify/refusal.h"
 #include "verify/script_copies.h"
 
@@ -32,7 +35,88 @@ void ForEachPlannedPath(const std::string& name,
   report.Close();
 }
 
+// The text of the record name, read whole; false where there is none. Refuses the verification
+// where one is there and cannot be read (a link to a device, a FIFO).
+bool ReadRecordText(const std::string& name, std::string& text) {
+  // Only a regular file, never in a way that waits.
+  TOpenedForCheck opened = Platform::Current().OpenSourceForCheck(name);
+  if (opened.Outcome == TCheckOpen::kMissing) return false;
+  if (opened.Outcome != TCheckOpen::kOpened ||
+      !ReadToEnd(*opened.File, text, static_cast<size_t>(opened.Size))) {
+    RefuseVerification(
+        name + ", the plan's record of the medium, cannot be read" +
+        (opened.Outcome == TCheckOpen::kNotRegular ? ": it is not a regular file." : "."));
+  }
+  opened.File->Close();
+  return true;
+}
+
+// Reads the record name into record; false where there is none. Refuses the verification where
+// it is no whole record.
+bool ParseRecordFile(const std::string& name, TMediumRecord& record) {
+  std::string why;
+  std::string text;
+  if (!ReadRecordText(name, text)) return false;
+  switch (ParseMediumRecord(text, record, why)) {
+    case TMediumRecordRead::kRead:
+      break;
+    case TMediumRecordRead::kOtherFormat:
+      RefuseVerification(name + " is not a medium's record VeltrixDate wrote; plan again.");
+    case TMediumRecordRead::kDamaged:
+      RefuseVerification(name + ", the plan's record of the medium, is damaged: " + why +
+                         "; plan again.");
+  }
+  return true;
+}
+
 }  // namespace
+
+bool TPlanRecord::ReadRecord(const std::string& name, int32_t medium, const std::string& destPath,
+                             TMediumRecord& identity) {
+  TMediumRecord record;
+  if (!ParseRecordFile(name, record)) return false;
+  name_ = name;
+  record_ = true;
+  if (record.Number != medium) {
+    RefuseVerification(name + " is the record of medium " + std::to_string(record.Number) +
+                       ", not of medium " + std::to_string(medium) + "; plan again.");
+  }
+  // The script spells its destination without a separator at its end, and its MD lines may
+  // spell it in another letter case.
+  std::string_view planned = record.Destination;
+  while (planned.size() > 1 && planned.back() == '\\') planned.remove_suffix(1);
+  if (!SameIgnoringCase(planned, destPath)) {
+    RefuseVerification(name + " is the record of a plan into \"" + record.Destination + "\", and " +
+                       MediumFileName(kScriptName, medium) + " copies into \"" + destPath +
+                       "\": they are not of one run; plan again.");
+  }
+  std::string text;
+  for (const TFileRecord& file : record.Files) {
+    text.clear();
+    Platform::Current().AppendFileText(text, file.Source);
+    ++counts_[KeyOf(text)];
+    ++files_;
+    blocks_ = CheckedAdd(blocks_, file.Bytes / BLOCK_SIZE + (file.Bytes % BLOCK_SIZE > 0));
+  }
+  record.Files.clear();
+  identity = std::move(record);
+  return true;
+}
+
+void TPlanRecord::ForEachPath(const std::function<void(std::string_view)>& take) const {
+  if (!record_) {
+    ForEachPlannedPath(name_, [&](std::string_view path, int64_t) { take(path); });
+    return;
+  }
+  TMediumRecord record;
+  ParseRecordFile(name_, record);
+  std::string text;
+  for (const TFileRecord& file : record.Files) {
+    text.clear();
+    Platform::Current().AppendFileText(text, file.Source);
+    take(text);
+  }
+}
 
 uint64_t TPlanRecord::KeyOf(std::string_view path) {
   return std::hash<std::string_view>{}(path);
@@ -116,9 +200,9 @@ void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const T
   std::string line = differs + "it copies " + std::to_string(copies) + " files, and the plan put " +
                      std::to_string(plan.Files()) + " there";
   if (sourcesGone == 0) {
-    // The first file of the plan the script does not copy, by the report's order.
+    // The first file of the plan the script does not copy, by the plan's order.
     std::string first;
-    ForEachPlannedPath(plan.Name(), [&](std::string_view path, int64_t) {
+    plan.ForEachPath([&](std::string_view path) {
       auto it = left.find(TPlanRecord::KeyOf(path));
       if (first.empty() && it != left.end() && it->second > 0) {
         first = Platform::Current().FromFileText(path);

@@ -4,22 +4,31 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "util/medium_record.h"
 #include "util/script_syntax.h"
 #include "verify/script_copies.h"
 
 namespace veltrix {
 
-// The files the plan put on a medium, as its size report names them: by a hash of each path in
-// the form of the run's text files, which is all the report keeps of a name on every build.
+// The files the plan put on a medium, as its record (VeltrixMedium.txt) or, for a plan made before
+// media had records, its size report names them: by a hash of each path in the form of the run's
+// text files, which is all the report keeps of a name on every build.
 class TPlanRecord {
  public:
   // Reads the size report name; refuses the verification when it is not there or is not one.
   void Read(const std::string& name);
+  // Reads the record name of medium, whose script copies into destPath; false where there is none
+  // (a plan made before media had records). Refuses the verification, in one line, when it is
+  // damaged, unreadable, or another medium's or another plan's. identity gets who the medium is
+  // and its source root (its Files left empty).
+  bool ReadRecord(const std::string& name, int32_t medium, const std::string& destPath,
+                  TMediumRecord& identity);
   const std::string& Name() const { return name_; }
   size_t Files() const { return files_; }
   int64_t Blocks() const { return blocks_; }
@@ -29,9 +38,12 @@ class TPlanRecord {
   const std::unordered_map<uint64_t, uint32_t>& Counts() const { return counts_; }
   // The hash Counts keys path by.
   static uint64_t KeyOf(std::string_view path);
+  // Calls take(path) for each of the plan's files in its order, path as Counts keys it.
+  void ForEachPath(const std::function<void(std::string_view)>& take) const;
 
  private:
   std::string name_;
+  bool record_ = false;  // name is the medium's record
   size_t files_ = 0;
   int64_t blocks_ = 0;
   std::unordered_map<uint64_t, uint32_t> counts_;

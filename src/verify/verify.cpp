@@ -10,6 +10,7 @@
 #include "util/find.h"
 #include "util/fullpath.h"
 #include "util/interrupt.h"
+#include "util/medium_record_text.h"
 #include "util/runstate.h"
 #include "util/script_syntax.h"
 #include "util/text.h"
@@ -66,12 +67,11 @@ void Count(TTally& tally, const TComparison& comparison) {
   *counter = CheckedAdd(*counter, int64_t{1});
 }
 
-// A source the log names that is more than one directory when letter case is ignored: the
+// A source (the program's text) that is more than one directory when letter case is ignored: the
 // scan read one of them, and the check could read another (DATA beside data).
 void RefuseAmbiguousSource(const std::string& source) {
   if (source.empty()) return;
-  std::vector<std::string> dirs =
-      Platform::Current().DirectoriesNamedIgnoringCase(Platform::Current().FromFileText(source), 4);
+  std::vector<std::string> dirs = Platform::Current().DirectoriesNamedIgnoringCase(source, 4);
   if (dirs.size() < 2) return;
   std::string line =
       "The source names more than one directory when letter case is ignored, "
@@ -191,6 +191,8 @@ class TCheck {
   // The extra files, the report closed and the summary; the exit code.
   int32_t Finish(int64_t byDesign) {
     if (!report_) OpenReport();
+    // The medium's record at its root is the medium's own, no extra file.
+    named_.Add(kMediumRecordName);
     if (disc_ != nullptr) {
       tally_.Extra = ReportExtraFilesOnDisc(copyRoot_, *disc_, named_, *report_);
     } else if (Platform::Current().DirectoryExists(copyRoot_)) {
@@ -263,11 +265,20 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   }
   std::unique_ptr<DiscTree> disc;
   const std::string copyRoot = CopyRoot(destPath, root, disc);
+  // The plan's own record of the medium, where the plan wrote one; for a plan made before media
+  // had records, its size report, which the log's totals must own. The log still counts the
+  // files the script cannot copy.
   TPlanRecord plan;
-  plan.Read(MediumFileName(kSizeReportName, medium));
+  TMediumRecord planned;
+  const std::string recordName = MediumFileName(kMediumRecordName, medium);
+  const bool recorded = plan.ReadRecord(recordName, medium, destPath, planned);
+  if (!recorded) plan.Read(MediumFileName(kSizeReportName, medium));
   const TRunLogFacts facts = ReadRunLog();
-  RefuseRecordTheLogDisowns(plan, facts, medium);
-  RefuseAmbiguousSource(facts.Source);
+  if (!recorded) RefuseRecordTheLogDisowns(plan, facts, medium);
+  std::string source =
+      recorded ? planned.SourceRoot : Platform::Current().FromFileText(facts.Source);
+  while (source.size() > 3 && source.back() == '\\') source.pop_back();
+  RefuseAmbiguousSource(source);
   TScriptExpander expander(destPath);
   for (const TScriptCommand& command : commands) {
     if (command.MakeDir && command.Levels.empty()) expander.MakeDir(command.Dest);
@@ -276,7 +287,21 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
 
   if (records.Found != nullptr) {
     records.Found->Destination = destPath;
-    if (!facts.Source.empty()) records.Found->SourceRoot = AddBackslash(facts.Source);
+    if (!source.empty()) records.Found->SourceRoot = AddBackslash(source);
+    if (recorded) {
+      // Who the medium is, as its plan named it. A label given to /V stands; one the plan made of
+      // its time alone is left to the catalog, whose own is unique among its media where two plans
+      // of one minute share the plan's.
+      TMediumRecord& found = *records.Found;
+      found.Id = planned.Id;
+      found.Number = planned.Number;
+      found.Media = planned.Media;
+      found.Planned = planned.Planned;
+      if (found.Label.empty() &&
+          planned.Label != DefaultMediumLabel(planned.Planned, planned.Number)) {
+        found.Label = planned.Label;
+      }
+    }
   }
   TCheck check(copyRoot, records, disc.get());
   // Each command's files are found and compared before the next command's: no list of them all.

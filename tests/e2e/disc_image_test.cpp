@@ -39,7 +39,8 @@ RunResult Shell(const std::string& command, const std::string& cwd) {
   return RunExecutable({"/bin/sh", "-c", command}, cwd, {"LC_ALL=C.UTF-8"});
 }
 
-// The files of one of the image's trees, extracted: Rock Ridge's (Linux) or Joliet's (Windows).
+// The files of one of the image's trees, extracted: Rock Ridge's (Linux) or Joliet's (Windows);
+// the medium's record at its root, which every image holds, left out (into keeps it).
 std::map<std::string, std::string> ImageTree(const std::string& image, const std::string& into,
                                              bool joliet) {
   // -read_fs norock reads the Joliet tree alone; -rockridge off would still read Rock Ridge's.
@@ -47,7 +48,9 @@ std::map<std::string, std::string> ImageTree(const std::string& image, const std
   RunResult r = Shell("osirrox " + trees + " -indev '" + image + "' -extract / '" + into + "'",
                       fs::path(into).parent_path().string());
   EXPECT_EQ(r.ExitCode, 0) << r.Err;
-  return FilesACopyReads(into);
+  std::map<std::string, std::string> tree = FilesACopyReads(into);
+  EXPECT_EQ(tree.erase("VeltrixMedium.txt"), 1u) << image;
+  return tree;
 }
 
 // The sectors the image of command takes, made whole and counted as it is written: the image
@@ -194,6 +197,10 @@ TEST(DiscImageTest, EachMediumHasItsCommand) {
     ASSERT_EQ(tree.size(), 1u) << command;
     EXPECT_EQ(tree.begin()->first, ImagePath(src, name));
     EXPECT_EQ(tree.begin()->second.size(), 700u * 1024);
+    // The image's root holds the plan's record of its medium, as the run wrote it.
+    const std::string suffix = medium == 1 ? "" : std::to_string(medium);
+    EXPECT_EQ(ReadFile(dir / ("m" + std::to_string(medium) + "/VeltrixMedium.txt")),
+              ReadFile(dir / ("run/VeltrixMedium" + suffix + ".txt")));
   }
 }
 
@@ -404,9 +411,9 @@ TEST(DiscImageTest, ADriveWithoutImagesIsSaidNotUsed) {
   EXPECT_EQ(r.Out.find("Burn it"), std::string::npos) << r.Out;
 }
 
-// Each image's volume is labelled by the source folder's name and its medium's number, as a file
-// manager shows the disc, in what ISO 9660 holds.
-TEST(DiscImageTest, EachImageIsLabelledByTheSourceAndItsMedium) {
+// Each image's volume is labelled as its medium, as a file manager shows the disc, in what ISO
+// 9660 holds: by the label /L gives with the medium's number, or by the plan's time and the number.
+TEST(DiscImageTest, EachImageIsLabelledAsItsMedium) {
   if (!HaveImageTools() || std::system("command -v isoinfo >/dev/null") != 0) {
     GTEST_SKIP() << "xorriso or isoinfo is not on this machine";
   }
@@ -415,19 +422,32 @@ TEST(DiscImageTest, EachImageIsLabelledByTheSourceAndItsMedium) {
   MakeDir(src);
   MakeFile(src + "/new.jpg", 700 * 1024, "2020-01-02 00:00:00");
   MakeFile(src + "/old.jpg", 700 * 1024, "2020-01-01 00:00:00");
-  MakeDir(dir / "run");
-  RunResult r = RunProgram({src, dir / "out", "/S1", "/N2", "/G"}, dir / "run");
-  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
-  const std::map<int, std::string> commands = ImageCommands(r.Out);
-  ASSERT_EQ(commands.size(), 2u) << r.Out;
-  for (const auto& [medium, command] : commands) {
-    ASSERT_EQ(Shell(command, dir / "run").ExitCode, 0) << command;
-    const std::string image = "medium" + std::to_string(medium) + ".iso";
-    RunResult info = Shell("isoinfo -d -i " + image, dir / "run");
-    ASSERT_EQ(info.ExitCode, 0) << info.Err;
-    EXPECT_NE(info.Out.find("Volume id: CAFE_PHOTOS_2023_" + std::to_string(medium) + "\n"),
-              std::string::npos)
-        << info.Out;
+  for (bool labelled : {true, false}) {
+    const std::string run = dir / (labelled ? "run" : "run-unlabelled");
+    MakeDir(run);
+    std::vector<std::string> args{src, dir / "out", "/S1", "/N2", "/G"};
+    if (labelled) args.push_back("/LCaf\xc3\xa9 photos 2023");
+    RunResult r = RunProgram(args, run);
+    ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    const std::map<int, std::string> commands = ImageCommands(r.Out);
+    ASSERT_EQ(commands.size(), 2u) << r.Out;
+    for (const auto& [medium, command] : commands) {
+      ASSERT_EQ(Shell(command, run).ExitCode, 0) << command;
+      const std::string image = "medium" + std::to_string(medium) + ".iso";
+      RunResult info = Shell("isoinfo -d -i " + image, run);
+      ASSERT_EQ(info.ExitCode, 0) << info.Err;
+      static const std::regex byTime("Volume id: 20[0-9]{2}_[0-9]{2}_[0-9]{2}_[0-9]{2}_[0-9]{2}_");
+      if (labelled) {
+        EXPECT_NE(info.Out.find("Volume id: CAFE_PHOTOS_2023_" + std::to_string(medium) + "\n"),
+                  std::string::npos)
+            << info.Out;
+      } else {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(info.Out, m, byTime)) << info.Out;
+        EXPECT_EQ(info.Out.substr(static_cast<size_t>(m.position() + m.length()), 2),
+                  std::to_string(medium) + "\n");
+      }
+    }
   }
 }
 

@@ -139,15 +139,16 @@ TEST_F(FailureTest, AScriptThatCannotTakeItsNameLeavesNoneOfTheRun) {
     TempDir runDir;
     EXPECT_EXIT(RunInThisProcess(clean, runDir.Path(), dir_ / "console.txt"),
                 ::testing::ExitedWithCode(0), "");
-    ASSERT_EQ(ListDir(runDir.Path()),
-              (std::vector<std::string>{"VeltrixCopy.cmd", "VeltrixCopy.graft", "VeltrixCopy.sh",
-                                        "VeltrixCopy2.cmd", "VeltrixCopy2.graft", "VeltrixCopy2.sh",
-                                        "VeltrixCopy3.cmd", "VeltrixCopy3.graft", "VeltrixCopy3.sh",
-                                        "listfile.txt", "logfile.txt", "sizefile.txt",
-                                        "sizefile2.txt", "sizefile3.txt"}));
+    ASSERT_EQ(
+        ListDir(runDir.Path()),
+        (std::vector<std::string>{
+            "VeltrixCopy.cmd", "VeltrixCopy.graft", "VeltrixCopy.sh", "VeltrixCopy2.cmd",
+            "VeltrixCopy2.graft", "VeltrixCopy2.sh", "VeltrixCopy3.cmd", "VeltrixCopy3.graft",
+            "VeltrixCopy3.sh", "VeltrixMedium.txt", "VeltrixMedium2.txt", "VeltrixMedium3.txt",
+            "listfile.txt", "logfile.txt", "sizefile.txt", "sizefile2.txt", "sizefile3.txt"}));
   }
-  for (const char* partial :
-       {"VeltrixCopy3.graft.partial", "VeltrixCopy2.sh.partial", "VeltrixCopy.cmd.partial"}) {
+  for (const char* partial : {"VeltrixCopy3.graft.partial", "VeltrixCopy2.sh.partial",
+                              "VeltrixCopy.cmd.partial", "VeltrixMedium3.txt.partial"}) {
     SCOPED_TRACE(partial);
     TempDir runDir;
     FaultPlatform platform(Platform::Current(), params);

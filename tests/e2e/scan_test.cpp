@@ -97,9 +97,11 @@ TEST_F(ScanTest, WorkedExampleCompleteRun) {
   EXPECT_EQ(CrLfLines(ReadFile(dir_ / "run/VeltrixCopy.cmd")), expectedScript);
 
   EXPECT_EQ(ListDir(dir_ / "run"),
-            (std::vector<std::string>{"VeltrixCopy.cmd", "VeltrixCopy.sh", "listfile.txt",
-                                      "logfile.txt", "sizefile.txt"}));
+            (std::vector<std::string>{"VeltrixCopy.cmd", "VeltrixCopy.sh", "VeltrixMedium.txt",
+                                      "listfile.txt", "logfile.txt", "sizefile.txt"}));
   EXPECT_FALSE(Exists(dir_ / "out"));  // the program copies nothing itself
+  const std::vector<std::string> medium = MediumLineOf(dir_ / "run/VeltrixMedium.txt");
+  ASSERT_EQ(medium.size(), 7u);
 
   std::string progress;
   for (const std::string& dir : {S + "\\", S + "\\PICS", S + "\\PICS\\2007"}) {
@@ -110,7 +112,9 @@ TEST_F(ScanTest, WorkedExampleCompleteRun) {
                        "Oldest Date/Time included in Sort File: 12/24/2006 6:45:10 PM\r\n"
                        "\r\nSorting Files by size...\r\n"
                        "VeltrixCopy.cmd: 3 files, 12K of 4,570,958K (0 %), newest 3/2/2007 "
-                       "10:30:00 AM, oldest 12/24/2006 6:45:10 PM\r\n"
+                       "10:30:00 AM, oldest 12/24/2006 6:45:10 PM; label \"" +
+                       medium[3] +
+                       "\"\r\n"
                        "Capacity: 2285479 blocks, 4,570,958K, the default (/Snnn sets nnn "
                        "megabytes)\r\n"
                        "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it "

@@ -29,7 +29,7 @@ const std::string kHelp =
     "/C<KiB> -  count each file and directory in clusters of that many KiB\r\n"
     "/I    -  plan only the files no medium of the catalog holds\r\n"
     "/B<device> -  with /G, the drive the printed burn commands write to (/dev/sr0 without it)\r\n"
-    "/L<label> -  the label /V records the medium under (with /G, the images' label)\r\n"
+    "/L<label> -  the media's label (with /N, each one's number after it)\r\n"
     "/K<path> or -K/path -  the catalog; VeltrixCatalog.txt here without it\r\n"
     "/V[m] [root] -  check medium m (1 without m) against its source; record it in the catalog\r\n"
     "/W<text> -  list the catalog's files whose path holds text\r\n"
@@ -170,8 +170,8 @@ TEST_F(StartUpTest, ASwitchValueTheRunCannotUseIsRefusedNotIgnored) {
       {{"/Fill", "/L"},
        "Error: \"/Fill\" cannot be used: /F    -  fill each medium with every later file that "
        "fits.\r\n"
-       "Error: \"/L\" cannot be used: /L<label> -  the label /V records the medium under (with /G, "
-       "the images' label).\r\n"},
+       "Error: \"/L\" cannot be used: /L<label> -  the media's label (with /N, each one's number "
+       "after it).\r\n"},
       {{"/C3"},
        "Error: \"/C3\" cannot be used: /C<KiB> -  count each file and directory in clusters of "
        "that many KiB.\r\n"},

@@ -124,7 +124,8 @@ TEST(InodeStick, AMediumItsEntriesEndSaysSoAndTheNextTakesTheRest) {
   } unmount{volume};
   std::map<std::string, std::string> source;
   MakeDir(dir / "src");
-  for (int i = 10; i < 40; ++i) {
+  // Two media's worth: each takes an entry for its record beside its files and directories.
+  for (int i = 10; i < 36; ++i) {
     const std::string name = "f" + std::to_string(i);
     MakeFileWithText(dir / ("src/" + name), name);
     SetFileTime(dir / ("src/" + name), "2020-01-01 00:" + std::to_string(i) + ":00");

@@ -12,6 +12,7 @@
 
 #include "support/fault_platform.h"
 #include "support/fixture_tree.h"
+#include "util/medium_record_text.h"
 
 namespace veltrix::testing {
 namespace {
@@ -114,6 +115,7 @@ TEST_F(VerifyTest, AnotherRootAndTheSecondMediumOnItsOwn) {
 TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
   const std::string script = ReadFile(dir_ / "run/VeltrixCopy.cmd");
   const std::string sizeReport = ReadFile(dir_ / "run/sizefile.txt");
+  const std::string record = ReadFile(dir_ / "run/VeltrixMedium.txt");
   const std::string src = dir_ / "src";
   RootDirectory mounted("vroot");
   struct Case {
@@ -180,16 +182,17 @@ TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
          MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script.substr(0, script.rfind("copy ")));
        },
        {"/V"},
-       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (sizefile.txt): it "
-       "copies 2 files, and the plan put 3 there, \"" +
+       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (VeltrixMedium.txt): "
+       "it copies 2 files, and the plan put 3 there, \"" +
            S() + "\\sub\\c.txt\" not among them; a script cut short or changed is not verified."},
       {"a script cut in a line",
        [&] { MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script.substr(0, script.size() - 9)); },
        {"/V"},
        "Error: VeltrixCopy.cmd is not a script VeltrixDate wrote, or is cut short: line " +
            std::to_string(CountOf(script, "\r\n")) + " is none of its lines."},
-      {"a line cut from the script and from the size report",
+      {"a line cut from the script and from the size report of a plan without its record",
        [&] {
+         fs::remove(dir_ / "run/VeltrixMedium.txt");
          MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script.substr(0, script.rfind("copy ")));
          std::string report = ReadFile(dir_ / "run/sizefile.txt");
          size_t line = report.find(" " + S() + "\\sub\\c.txt\r\n");
@@ -220,7 +223,8 @@ TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
          MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", changed);
        },
        {"/V"},
-       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (sizefile.txt): line " +
+       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (VeltrixMedium.txt): "
+       "line " +
            std::to_string(CountOf(script.substr(0, script.find("\\a.txt\"")), "\r\n") + 1) +
            " copies \"" + S() + "\\big\", a file the plan does not hold."},
       {"a root of one name at the file system's root, given as a Linux path",
@@ -246,6 +250,7 @@ TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
     fs::remove_all(dir_ / "out");
     fs::remove_all(dir_ / "SRC");
     MakeFileWithText(dir_ / "run/sizefile.txt", sizeReport);
+    MakeFileWithText(dir_ / "run/VeltrixMedium.txt", record);
     fs::remove_all(mounted.Path());
     MakeDir(mounted.Path());
     fs::remove(dir_ / "run/verifyfile.txt");
@@ -316,11 +321,13 @@ TEST(VerifyWildcards, EachWildcardStandsForTheOneFileThePlanTook) {
     std::string expected;
   } cases[] = {
       {"a wildcard changed to stand for a file another wildcard copies", "\\b?.txt\"", "\\a?.txt\"",
-       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (sizefile.txt): line " +
+       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (VeltrixMedium.txt): "
+       "line " +
            later("\\b?.txt\"", "\\a?.txt\"") + " copies \"" + source + "\\a" + quote +
            ".txt\", which another line copies too.\r\n"},
       {"a wildcard changed to stand for a file a line copies by name", "\\b?.txt\"", "\\c.tx?\"",
-       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (sizefile.txt): line " +
+       "Error: VeltrixCopy.cmd does not copy what the plan put on medium 1 (VeltrixMedium.txt): "
+       "line " +
            later("\\b?.txt\"", "\\c.txt\"") + " copies \"" + source +
            "\\c.txt\", which another line copies too.\r\n"},
   };
@@ -522,6 +529,20 @@ TEST_F(VerifyTest, EachFileReadBackThatNoRunWroteIsRefusedInOneLine) {
   const std::string script = ReadFile(dir_ / "run/VeltrixCopy.cmd");
   const std::string sizeReport = ReadFile(dir_ / "run/sizefile.txt");
   const std::string log = ReadFile(dir_ / "run/logfile.txt");
+  // The plan's record: medium 1's, medium 2's, and one of another run's plan, whole.
+  const std::string record = ReadFile(dir_ / "run/VeltrixMedium.txt");
+  const std::string recordLines = std::to_string(CountOf(record, "\n"));
+  std::string changed = record;
+  changed[changed.find("a.txt\n") + 4] = 'x';  // one byte of a file's source
+  TMediumRecord other;
+  std::string why;
+  ASSERT_EQ(ParseMediumRecord(record, other, why), TMediumRecordRead::kRead) << why;
+  const std::string planned = other.Destination;
+  other.Destination = "E:\\ELSEWHERE";
+  const std::string damaged =
+      "Error: VeltrixMedium.txt, the plan's record of the medium, is "
+      "damaged: line " +
+      recordLines;
   const std::string logLines = std::to_string(CountOf(log, "\r\n") + 1);
   const std::string reportLines = std::to_string(CountOf(sizeReport, "\r\n") + 1);
   const std::string totals = "  Total Blocks: 5   Total Kbytes: 10K  Available Kbytes: 0K\r\n";
@@ -576,6 +597,19 @@ TEST_F(VerifyTest, EachFileReadBackThatNoRunWroteIsRefusedInOneLine) {
        reportIsNot + reportLines + " is none of its lines."},
       {"a size of no whole blocks", "sizefile.txt", sizeReport + "           1,000 C:\\x\r\n",
        reportIsNot + reportLines + " is none of its lines."},
+      {"a record with one byte changed", "VeltrixMedium.txt", changed,
+       damaged + " does not match the lines before it: the record was changed or cut; plan again."},
+      {"a record cut short", "VeltrixMedium.txt", record.substr(0, record.size() - 10),
+       damaged + " is cut short; plan again."},
+      {"a record of another format", "VeltrixMedium.txt", "VeltrixCopy\n",
+       "Error: VeltrixMedium.txt is not a medium's record VeltrixDate wrote; plan again."},
+      {"medium 2's record in medium 1's place", "VeltrixMedium.txt",
+       ReadFile(dir_ / "run/VeltrixMedium2.txt"),
+       "Error: VeltrixMedium.txt is the record of medium 2, not of medium 1; plan again."},
+      {"the record of another run's plan", "VeltrixMedium.txt", MediumRecordText(other),
+       "Error: VeltrixMedium.txt is the record of a plan into \"E:\\ELSEWHERE\", and "
+       "VeltrixCopy.cmd copies into \"" +
+           planned + "\": they are not of one run; plan again."},
       {"a script line over 16 KiB", "VeltrixCopy.cmd", script + std::string(16 * 1024 + 1, 'x'),
        "Error: VeltrixCopy.cmd is not a script VeltrixDate wrote: line " +
            std::to_string(CountOf(script, "\r\n") + 1) + " is longer than any it writes."},
@@ -588,7 +622,15 @@ TEST_F(VerifyTest, EachFileReadBackThatNoRunWroteIsRefusedInOneLine) {
     MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script);
     MakeFileWithText(dir_ / "run/sizefile.txt", sizeReport);
     MakeFileWithText(dir_ / "run/logfile.txt", log);
-    MakeFileWithText(dir_ / ("run/" + std::string(c.file)), c.content);
+    // The log's totals and the size report stand for the plan where it has no record: a plan
+    // made before media had records.
+    const std::string file = c.file;
+    if (file == "logfile.txt" || file == "sizefile.txt") {
+      fs::remove(dir_ / "run/VeltrixMedium.txt");
+    } else {
+      MakeFileWithText(dir_ / "run/VeltrixMedium.txt", record);
+    }
+    MakeFileWithText(dir_ / ("run/" + file), c.content);
     RunResult r = Verify({"/V"});
     EXPECT_EQ(r.ExitCode, 1);
     EXPECT_EQ(r.Out, c.expected + "\r\n");
@@ -597,9 +639,11 @@ TEST_F(VerifyTest, EachFileReadBackThatNoRunWroteIsRefusedInOneLine) {
   }
   // A link to a device that never ends is no file the run left: the check ends all the same, where
   // reading the script's bytes for the catalog's record of the plan once went on forever.
-  for (const char* file : {"VeltrixCopy.cmd", "sizefile.txt", "logfile.txt", "listfile.txt"}) {
+  for (const char* file :
+       {"VeltrixCopy.cmd", "VeltrixMedium.txt", "sizefile.txt", "logfile.txt", "listfile.txt"}) {
     for (const char* device : {"/dev/zero", "/dev/urandom"}) {
       SCOPED_TRACE(std::string(file) + " -> " + device);
+      MakeFileWithText(dir_ / "run/VeltrixMedium.txt", record);
       MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script);
       MakeFileWithText(dir_ / "run/sizefile.txt", sizeReport);
       MakeFileWithText(dir_ / "run/logfile.txt", log);
@@ -609,9 +653,9 @@ TEST_F(VerifyTest, EachFileReadBackThatNoRunWroteIsRefusedInOneLine) {
       RunResult r = Verify({"/V"});
       fs::remove(dir_ / ("run/" + std::string(file)));
       MakeFileWithText(dir_ / ("run/" + std::string(file)), kept);
-      // The log and the list only add to what the script and the size report tell.
+      // The log, the list and the size report only add to what the script and the record tell.
       const bool needed =
-          std::string(file) == "VeltrixCopy.cmd" || std::string(file) == "sizefile.txt";
+          std::string(file) == "VeltrixCopy.cmd" || std::string(file) == "VeltrixMedium.txt";
       EXPECT_EQ(r.ExitCode, needed ? 1 : 0) << r.Out;
       if (needed) {
         EXPECT_EQ(r.Out.rfind("Error: " + std::string(file), 0), 0u) << r.Out;
@@ -620,6 +664,7 @@ TEST_F(VerifyTest, EachFileReadBackThatNoRunWroteIsRefusedInOneLine) {
     }
   }
   // The files as the run wrote them are verified still.
+  MakeFileWithText(dir_ / "run/VeltrixMedium.txt", record);
   MakeFileWithText(dir_ / "run/VeltrixCopy.cmd", script);
   MakeFileWithText(dir_ / "run/sizefile.txt", sizeReport);
   MakeFileWithText(dir_ / "run/logfile.txt", log);

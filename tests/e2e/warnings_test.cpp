@@ -126,7 +126,7 @@ TEST_F(WarningsTest, EachMediumIsSaidWithItsShareOfTheCapacityAndAnAlmostEmptyOn
     RunResult r = Run(c.switches);
     ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
     const size_t media = r.Out.find("Sorting Files by size...\r\n") + 26;
-    EXPECT_EQ(r.Out.substr(media), c.console + kFinal);
+    EXPECT_EQ(WithoutMediumLabels(r.Out.substr(media)), c.console + kFinal);
   }
 }
 

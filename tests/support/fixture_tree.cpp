@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 
@@ -175,6 +176,25 @@ std::string Upper(std::string s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return s;
+}
+
+std::vector<std::string> MediumLineOf(const std::string& path) {
+  const std::string text = ReadFile(path);
+  const size_t start = text.find("\nI\t");
+  if (start == std::string::npos) return {};
+  const std::string line = text.substr(start + 3, text.find('\n', start + 1) - start - 3);
+  std::vector<std::string> fields;
+  for (size_t at = 0;;) {
+    const size_t tab = line.find('\t', at);
+    fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+    if (tab == std::string::npos) return fields;
+    at = tab + 1;
+  }
+}
+
+std::string WithoutMediumLabels(std::string out) {
+  static const std::regex label("; label \"[^\"\r\n]*\"\r\n");
+  return std::regex_replace(out, label, "\r\n");
 }
 
 RunResult RunProgram(const std::vector<std::string>& args, const std::string& cwd) {

@@ -61,6 +61,12 @@ std::vector<std::string> ListDir(const std::string& path);
 std::vector<std::string> CrLfLines(const std::string& text);
 // The names of the files a script's copy and xcopy lines copy, in the script's order.
 std::vector<std::string> CopiedNames(const std::string& script);
+// The fields of the medium's line (I) of the record file path (VeltrixMedium.txt), as written:
+// id, number, media, label, planned, source root, destination. Empty where there is none.
+std::vector<std::string> MediumLineOf(const std::string& path);
+// The console's text without the label at the end of each medium's line ("; label \"...\""),
+// which holds the time of the plan where no /L gives one.
+std::string WithoutMediumLabels(std::string out);
 // How often what stands in text.
 size_t CountOf(const std::string& text, const std::string& what);
 // s with the letters a to z upper-cased, as the program writes a source path.

@@ -1,4 +1,5 @@
 #include "util/medium_record_text.h"
+#include "util/tab_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +106,42 @@ TEST(MediumRecordText, OtherFilesAreOtherFormats) {
     EXPECT_EQ(ParseMediumRecord(other, read, why), TMediumRecordRead::kOtherFormat) << other;
     EXPECT_EQ(MayBeMediumRecord(other), std::string_view(other).empty()) << other;
   }
+}
+
+// What a plan counts of a file's line before it writes one is what the line takes, and the end
+// line's most is never passed.
+TEST(MediumRecordText, APlannedLineTakesWhatItsLineTakes) {
+  struct Case {
+    TFileRecord file;
+  } cases[] = {
+      {{"a", "C:\\a", 0, 0, 0, {}, false}},
+      {{"DATA\\50%\ttab\nline.txt",
+        "C:\\DATA\\50%\ttab\nline.txt",
+        4500000000,
+        -1,
+        1569565974,
+        {},
+        false}},
+      {{"x\\caf\xc3\xa9",
+        "\\\\SRV\\SHARE\\x\\caf\xc3\xa9",
+        123,
+        133527490000000000,
+        -5,
+        {},
+        false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.Relative);
+    TMediumRecordWriter writer;
+    writer.Begin(TMediumRecord());
+    EXPECT_EQ(writer.File(c.file).size(),
+              PlannedFileLineBytes(c.file.Bytes, c.file.WriteTime, c.file.Time,
+                                   EscapedSize(c.file.Relative), EscapedSize(c.file.Source)));
+  }
+  TMediumRecordWriter writer;
+  writer.Begin(TMediumRecord());
+  for (int i = 0; i < 1000; ++i) writer.File(cases[1].file);
+  EXPECT_LE(writer.End().size(), MostEndLineBytes());
 }
 
 TEST(MediumRecordText, IdsDiffer) {

@@ -42,5 +42,23 @@ TEST(VolumeLabel, TheSourceFoldersNameOrTheUsersLabelAndTheMediumsNumberInDChara
   }
 }
 
+// A medium's label as the plan gave it: in d-characters, and where it is too long its text gives
+// way to the medium's number at its end.
+TEST(VolumeLabel, AMediumsLabelKeepsItsNumber) {
+  const std::string long40(40, 'a');
+  struct Case {
+    std::string label;
+    std::string expected;
+  } cases[] = {
+      {"Photos 2023 2", "PHOTOS_2023_2"}, {"2026-12-13 21:40 #12", "2026_12_13_21_40_12"},
+      {"Caf\xc3\xa9 #1", "CAFE_1"},       {long40 + " 12", std::string(29, 'A') + "_12"},
+      {long40, std::string(32, 'A')},     {"\xe5\x86\x99\xe7\x9c\x9f", "VELTRIX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(DiscVolumeLabel(c.label), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace veltrix

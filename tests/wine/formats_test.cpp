@@ -3,6 +3,8 @@
 // directories that are one to Windows (Docs and docs) and names only a wildcard reaches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -65,7 +67,14 @@ TEST(EveryFormat, OnePlanGivesOneCopyWhateverTheFormat) {
   EXPECT_EQ(ListDir(dir / ("out-cmd" + below)).size(), 3u);
   EXPECT_EQ(FilesACopyReads(dir / "out" + below), byCmd);
   EXPECT_EQ(FilesACopyReads(dir / "out-iso" + below), byCmd);
-  EXPECT_EQ(ListDir(dir / "out-iso"), ListDir(dir / "out-cmd"));
+  // The image and the .sh's copy hold the plan's record at their root beside what the .cmd copies;
+  // the .cmd's lines copy the files alone.
+  std::vector<std::string> withRecord = ListDir(dir / "out-cmd");
+  withRecord.push_back("VeltrixMedium.txt");
+  std::sort(withRecord.begin(), withRecord.end());
+  EXPECT_EQ(ListDir(dir / "out-iso"), withRecord);
+  EXPECT_EQ(ListDir(dir / "out"), withRecord);
+  EXPECT_EQ(ReadFile(dir / "out-iso/VeltrixMedium.txt"), ReadFile(dir / "run/VeltrixMedium.txt"));
 
   // The image checked as it is, unmounted: the Linux build reads it; the Windows build, whose
   // users mount an image with a double click, says so in one line.

@@ -289,7 +289,11 @@ TEST(WindowsNames, TheShellScriptPutsEveryFileWhereTheCmdDoes) {
   fs::rename(dir / "run-out", dir / "run-out-cmd");
   RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {});
   EXPECT_EQ(sh.ExitCode, 0) << sh.Err;
-  EXPECT_EQ(FilesACopyReads(dir / "run-out"), FilesACopyReads(dir / "run-out-cmd"));
+  // Beside the files, the .sh puts the plan's record at the destination; the .cmd's lines do not.
+  std::map<std::string, std::string> bySh = FilesACopyReads(dir / "run-out");
+  EXPECT_EQ(bySh["VeltrixMedium.txt"], ReadFile(dir / "run/VeltrixMedium.txt"));
+  bySh.erase("VeltrixMedium.txt");
+  EXPECT_EQ(bySh, FilesACopyReads(dir / "run-out-cmd"));
 }
 
 TEST(WindowsNames, EachBuildVerifiesWhatCmdCopied) {

@@ -121,12 +121,26 @@ TEST(WindowsBuild, SameOutputsAsThePosixBuild) {
   RunResult windows = RunWindows(args, dir / "windows");
   ASSERT_EQ(posix.ExitCode, 0) << posix.Out << posix.Err;
   ASSERT_EQ(windows.ExitCode, 0) << windows.Out << windows.Err;
-  EXPECT_EQ(windows.Out, posix.Out);
+  // The media's labels hold the time of each plan.
+  EXPECT_EQ(WithoutMediumLabels(windows.Out), WithoutMediumLabels(posix.Out));
   for (const char* file : {"logfile.txt", "listfile.txt", "sizefile.txt", "VeltrixCopy.cmd"}) {
     EXPECT_EQ(ReadFile(dir / ("windows/" + std::string(file))),
               ReadFile(dir / ("posix/" + std::string(file))))
         << file;
   }
+  // Each build's record of the medium holds the same files, sizes and times; the medium's line
+  // differs by its id, and the end line with it.
+  auto fileLines = [](const std::string& record) {
+    std::vector<std::string> lines;
+    for (size_t at = record.find("\nF\t"); at != std::string::npos;
+         at = record.find("\nF\t", at + 1)) {
+      lines.push_back(record.substr(at + 1, record.find('\n', at + 1) - at - 1));
+    }
+    return lines;
+  };
+  const std::vector<std::string> recorded = fileLines(ReadFile(dir / "posix/VeltrixMedium.txt"));
+  EXPECT_FALSE(recorded.empty());
+  EXPECT_EQ(fileLines(ReadFile(dir / "windows/VeltrixMedium.txt")), recorded);
   EXPECT_NE(ReadFile(dir / "posix/logfile.txt").find("Couldn't include"), std::string::npos);
   const std::string script = ReadFile(dir / "windows/VeltrixCopy.cmd");
   EXPECT_EQ(CountOf(script, "\r\nxcopy \""), 1u) << script;
