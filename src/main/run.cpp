@@ -174,7 +174,8 @@ int32_t VerifyFromCommandLine() {
   // report of an earlier check goes first, so that no refusal leaves it to be read as this one's.
   HoldRunDirectory();
   Platform::Current().RemoveFile("verifyfile.txt");
-  return VerifyAndRecord(medium, NonSwitchCount() >= 1 ? GetParam(1) : std::string());
+  return VerifyAndRecord(medium, GetSwitchText('V').size() > 2,
+                         NonSwitchCount() >= 1 ? GetParam(1) : std::string());
 }
 
 }  // namespace
