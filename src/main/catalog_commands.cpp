@@ -190,8 +190,8 @@ void LeaveRecordOfCheck(const TVerifyRecords& records, TMediumRecord& found, std
     found.Planned = named->Planned;
   } else {
     found.Id = NewMediumId();
+    found.Label = label;
   }
-  if (found.Label.empty()) found.Label = label;
   LeaveRecordAtRoot(records.OnRoot, found);
 }
 
