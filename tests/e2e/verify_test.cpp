@@ -856,5 +856,23 @@ TEST_F(VerifyTest, AMediumIsCheckedWithNothingButItself) {
                            "run VeltrixDate /V in the directory where the run left its files.\r\n");
 }
 
+TEST_F(VerifyTest, ARecordThatCannotBeWrittenWholeIsNotLeftAtTheRootAndTheVerdictStands) {
+  const std::string partial = WinPath(dir_ / "out") + "\\VeltrixMedium.txt.partial";
+  for (FaultPoint point :
+       {FaultPoint::kCreate, FaultPoint::kWrite, FaultPoint::kSync, FaultPoint::kClose}) {
+    SCOPED_TRACE(static_cast<int>(point));
+    FaultPlatform platform(Platform::Current(), {"VeltrixDate", "/V"});
+    platform.FailFrom(point, partial, 1);
+    EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(ReadFile(dir_ / "console.txt")
+                  .find("The medium's record could not be written to its root (injected "
+                        "failure); the check's verdict stands.\r\n"),
+              std::string::npos)
+        << ReadFile(dir_ / "console.txt");
+    EXPECT_EQ(ListDir(dir_ / "out"), std::vector<std::string>{Upper(dir_.Path().substr(1, 3))});
+  }
+}
+
 }  // namespace
 }  // namespace veltrix::testing
