@@ -323,18 +323,17 @@ bool ReadWhatTheRootIs(const std::string& copyRoot, int32_t medium, TVerifyRecor
   if (onRoot.State != TRootRecordState::kRead) return false;
   const TMediumRecord& found = onRoot.Record;
   if (IsSameMedium(found, records.Expected, medium)) return true;
-  // Another medium of this directory's plan, or of another run: which /V checks it.
-  std::string how = "/V" + std::to_string(found.Number) + " checks it.";
-  if (records.Expected.has_value() && found.Number != medium && found.Number <= kMaxMedia) {
+  // Another medium of this directory's plan, or of another run: which /V checks it. Without the
+  // plan's own record, a medium is known by its number alone.
+  bool planned = !records.Expected.has_value();
+  if (!planned && found.Number != medium) {
     const std::optional<TMediumRecord> other = ExpectedMedium(found.Number);
-    if (!other.has_value() || other->Id != found.Id) {
-      how = "this directory did not plan it: VeltrixDate /V \"" + copyRoot +
-            "\", from a directory that holds no plan, checks it by its own record.";
-    }
-  } else if (records.Expected.has_value()) {
-    how = "this directory did not plan it: VeltrixDate /V \"" + copyRoot +
-          "\", from a directory that holds no plan, checks it by its own record.";
+    planned = other.has_value() && other->Id == found.Id;
   }
+  const std::string how =
+      planned ? "/V" + std::to_string(found.Number) + " checks it."
+              : "this directory did not plan it: VeltrixDate /V \"" + copyRoot +
+                    "\", from a directory that holds no plan, checks it by its own record.";
   RefuseVerification("\"" + copyRoot + "\": this is " + MediumName(found) + "; " + how);
 }
 
