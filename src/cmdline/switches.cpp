@@ -62,7 +62,9 @@ constexpr TSwitch kSwitches[] = {
     {'K', true, true, true, Text, "/K<path>", "the catalog; VeltrixCatalog.txt here without it",
      "-K/path"},
     {'V', false, true, false, Medium, "/V[m] [root]",
-     "check medium m (1 without m) against its source; record it in the catalog", ""},
+     "check medium m (1 without m) against its source, and record it in the catalog; where no "
+     "plan is here, the medium at root against its own record",
+     ""},
     {'W', false, false, true, Text, "/W<text>", "list the catalog's files whose path holds text",
      ""},
     {'H', true, true, true, Any, "", "", ""},  // the usage text

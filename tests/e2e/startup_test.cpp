@@ -30,7 +30,8 @@ const std::string kHelp =
     "/I    -  plan only the files no medium of the catalog holds\r\n"
     "/L<label> -  the label /V records the medium under (with /G, the images' label)\r\n"
     "/K<path> or -K/path -  the catalog; VeltrixCatalog.txt here without it\r\n"
-    "/V[m] [root] -  check medium m (1 without m) against its source; record it in the catalog\r\n"
+    "/V[m] [root] -  check medium m (1 without m) against its source, and record it in the "
+    "catalog; where no plan is here, the medium at root against its own record\r\n"
     "/W<text> -  list the catalog's files whose path holds text\r\n"
     "/? /Help -  this help, as /H\r\n";
 
