@@ -763,6 +763,26 @@ TEST_F(VerifyTest, ARootHoldingAnotherMediumOrNoneOfThisOneIsSaidSoAndMarksNothi
   // The right disc for each is checked as before.
   EXPECT_EQ(Verify({"/V1", WinPath(dir_ / "disc1")}).ExitCode, 0);
   EXPECT_EQ(Verify({"/V2"}).ExitCode, 0);
+
+  // A plan's record that is cut, or of another medium, names none: the check is refused.
+  const std::string second = MediumRecordText(PlannedMedium(2, id2, "Holiday 2"));
+  struct Refused {
+    std::string text;
+    std::string line;
+  } refused[] = {
+      {second.substr(0, second.size() - 5),
+       "Error: VeltrixMedium2.txt, the plan's record of medium 2, is damaged (line 3 is cut "
+       "short): the medium it planned is not known."},
+      {MediumRecordText(PlannedMedium(1, id1, "Holiday 1")),
+       "Error: VeltrixMedium2.txt is the record of medium 1, not of medium 2: it is no plan's "
+       "own."},
+  };
+  for (const Refused& r : refused) {
+    MakeFileWithText(dir_ / "run/VeltrixMedium2.txt", r.text);
+    RunResult check = Verify({"/V2"});
+    EXPECT_EQ(check.ExitCode, 1);
+    EXPECT_EQ(check.Out, r.line + "\r\n");
+  }
 }
 
 TEST_F(VerifyTest, AWholeCheckLeavesTheRecordOnAWritableRootAndNoneWhereAFileDiffers) {
