@@ -79,6 +79,9 @@ bool HoldsEveryDigest(const TMediumRecord& onRoot, const TMediumRecord& record) 
 bool WriteWhole(const std::string& path, const TMediumRecord& record, std::string& why) {
   Platform& platform = Platform::Current();
   const std::string partial = path + ".partial";
+  // Whatever holds the name goes first: a link there would take the write elsewhere, a FIFO would
+  // hold it up.
+  platform.RemoveFile(partial);
   std::unique_ptr<PlatformFile> file = platform.CreateForWriting(partial);
   if (file == nullptr) {
     why = platform.LastErrorText();

@@ -794,7 +794,12 @@ TEST_F(VerifyTest, AWholeCheckLeavesTheRecordOnAWritableRootAndNoneWhereAFileDif
   EXPECT_FALSE(Exists(record));
 
   MakeFileWithText(copied_ + "/b.bin", b);
+  // What a hostile root holds under the name the record is first written as: a link to a file
+  // elsewhere, which must not be written through.
+  MakeFileWithText(dir_ / "victim", "keep");
+  fs::create_symlink(dir_ / "victim", dir_ / "out/VeltrixMedium.txt.partial");
   RunResult whole = Verify({"/V"});
+  EXPECT_EQ(ReadFile(dir_ / "victim"), "keep");
   EXPECT_EQ(whole.ExitCode, 0) << whole.Out;
   EXPECT_NE(whole.Out.find("Wrote the medium's record, with the digest of each file, to \"" +
                            WinPath(record) + "\".\r\n"),
