@@ -77,7 +77,9 @@ constexpr TSwitch kSwitches[] = {
     {'K', true, true, true, true, Text, "/K<path>",
      "the catalog; VeltrixCatalog.txt here without it", "-K/path"},
     {'V', false, true, false, false, Medium, "/V[m] [root]",
-     "check medium m (1 without m) against its source; record it in the catalog", ""},
+     "check medium m (1 without m) against its source, and record it in the catalog; where no "
+     "plan is here, the medium at root against its own record",
+     ""},
     {'W', false, false, true, false, Text, "/W<text>",
      "list the catalog's files whose path holds text", ""},
     {'R', false, false, false, true, Empty, "/R <target> [text]",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "catalog/catalog.h"
@@ -13,6 +14,7 @@
 #include "util/find.h"
 #include "util/fullpath.h"
 #include "util/interrupt.h"
+#include "util/medium_record_text.h"
 #include "util/runstate.h"
 #include "util/text.h"
 #include "util/textfile.h"
@@ -50,7 +52,6 @@ TDigest PlanDigest(int32_t medium) {
   AddBytes(digest, RunState.ListFile.Name());
   return digest.Value();
 }
-
 
 }  // namespace
 
@@ -128,6 +129,123 @@ void NoteFilesBelow(const TCatalogText& catalog, const std::string& scanMatch,
             [](const TBelow& a, const TBelow& b) { return a.File < b.File; });
 }
 
+// The key a file is matched by between a medium's record and the catalog: the copy's path, the
+// source's, its size and last write.
+std::string FileKey(std::string_view relative, std::string_view source, int64_t bytes,
+                    int64_t writeTime) {
+  std::string key(relative);
+  key += '\t';
+  key += source;
+  key += '\t';
+  key += std::to_string(bytes);
+  key += '\t';
+  key += std::to_string(writeTime);
+  return key;
+}
+
+// Gives each file of record without a digest the catalog's, where a medium of the catalog holds
+// that file (the same copy's path, source, size and last write), marking it in fromCatalog.
+void DigestsFromCatalog(const TCatalogText& catalog, TMediumRecord& record,
+                        std::vector<bool>& fromCatalog) {
+  fromCatalog.assign(record.Files.size(), false);
+  std::unordered_map<std::string, size_t> wanted;
+  for (size_t i = 0; i < record.Files.size(); ++i) {
+    const TFileRecord& file = record.Files[i];
+    if (!file.Digested)
+      wanted.emplace(FileKey(file.Relative, file.Source, file.Bytes, file.WriteTime), i);
+  }
+  if (wanted.empty()) return;
+  for (const TCatalogFile& file : catalog.Files) {
+    CheckInterrupt();
+    auto one = wanted.find(
+        FileKey(RelativeOf(catalog, file), SourceOf(catalog, file), file.Bytes, file.WriteTime));
+    if (one == wanted.end()) continue;
+    TFileRecord& into = record.Files[one->second];
+    into.Digest = file.Digest;
+    into.Digested = true;
+    fromCatalog[one->second] = true;
+    wanted.erase(one);
+  }
+}
+
+// /V <root> where the directory holds no plan of the medium: the medium checked by the record it
+// carries, with the catalog /K names giving the digests that record lacks. Nothing is recorded in
+// the catalog: the record names its medium, the catalog's media are known by their plans.
+int32_t VerifyByItsOwnRecord(int32_t medium, bool numbered, const std::string& root) {
+  const std::string script = MediumFileName(kScriptName, medium);
+  const TRootRecord onRoot = RecordAtRoot(root);
+  std::string why;
+  switch (onRoot.State) {
+    case TRootRecordState::kRead:
+      break;
+    case TRootRecordState::kNone:
+      why = "\"" + onRoot.Root + "\" holds no record of a medium (" + kMediumRecordName +
+            ") to check it by";
+      break;
+    case TRootRecordState::kDamaged:
+      why = "the medium's record \"" + onRoot.Path + "\" is damaged (" + onRoot.Why + ")";
+      break;
+    case TRootRecordState::kOtherFormat:
+      why = "\"" + onRoot.Path + "\" is no record of a medium VeltrixDate wrote";
+      break;
+    case TRootRecordState::kUnreadable:
+      why = "the medium's record \"" + onRoot.Path + "\" cannot be read (" + onRoot.Why + ")";
+      break;
+  }
+  if (!why.empty()) {
+    Console().WriteLn("Error: " + script + " is not here, and " + why +
+                      ": run VeltrixDate /V in the directory where the run left its files.");
+    StopRun(1);
+  }
+  if (numbered && onRoot.Record.Number != medium) {
+    Console().WriteLn("Error: \"" + onRoot.Root + "\": this is " + MediumName(onRoot.Record) +
+                      "; /V" + std::to_string(onRoot.Record.Number) + " checks it.");
+    StopRun(1);
+  }
+  TRootRecord filled = onRoot;
+  std::vector<bool> fromCatalog;
+  if (IsSwitchSet('K')) {
+    const std::string catalogPath = CatalogPath();
+    TCatalogText catalog;
+    if (!ReadCatalog(catalogPath, catalog)) {
+      Console().WriteLn("Error: There is no catalog \"" + catalogPath + "\", which " +
+                        GetSwitchText('K') + " names.");
+      StopRun(1);
+    }
+    DigestsFromCatalog(catalog, filled.Record, fromCatalog);
+  }
+  const int32_t code = VerifyMediumByItsRecord(filled, fromCatalog);
+  // The digests the catalog gave, all found true, go onto the medium where it can be written.
+  if (code == 0 && std::find(fromCatalog.begin(), fromCatalog.end(), true) != fromCatalog.end()) {
+    LeaveRecordAtRoot(onRoot, filled.Record);
+  }
+  return code;
+}
+
+// The record a root checked whole is left with: found's files and plan, named as the plan's own
+// record names the medium where it wrote one, as the root's own record does where it is this
+// medium's, and otherwise by a new id and the label the catalog gave it.
+void LeaveRecordOfCheck(const TVerifyRecords& records, TMediumRecord& found, std::string label) {
+  const TMediumRecord* named = nullptr;
+  if (records.Expected.has_value()) {
+    named = &*records.Expected;
+  } else if (records.OnRoot.State == TRootRecordState::kRead) {
+    named = &records.OnRoot.Record;
+  }
+  if (named != nullptr) {
+    found.Id = named->Id;
+    found.Number = named->Number;
+    found.Media = named->Media;
+    // The label the catalog holds it under, which the user writes on the medium, where it holds it.
+    found.Label = label.empty() ? named->Label : label;
+    found.Planned = named->Planned;
+  } else {
+    found.Id = NewMediumId();
+    found.Label = label;
+  }
+  LeaveRecordAtRoot(records.OnRoot, found);
+}
+
 }  // namespace
 
 std::string CatalogPath() {
@@ -135,10 +253,13 @@ std::string CatalogPath() {
   return given.empty() ? std::string(kCatalogName) : FullPathName(given);
 }
 
-int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
-  const std::string catalogPath = CatalogPath();
+int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) {
   const std::string label = GetSwitchValueText('L');
   RefuseUnwritableLabel(label);
+  if (!root.empty() && label.empty() && !FileExists(MediumFileName(kScriptName, medium))) {
+    return VerifyByItsOwnRecord(medium, numbered, root);
+  }
+  const std::string catalogPath = CatalogPath();
   TCatalogText catalog;
   ReadCatalog(catalogPath, catalog);
   RefuseUnwritableCatalog(catalogPath);
@@ -174,8 +295,10 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
   found.Label = label;
   TMediumRecord held;
   const int known = FindMediumByPlan(catalog, plan);
-  // A medium the catalog holds is not recorded again: its files need not be kept.
-  TVerifyRecords records{nullptr, known >= 0 ? nullptr : &found};
+  // A medium the catalog holds is not recorded again; its files are kept all the same, for the
+  // record the root is left with.
+  TVerifyRecords records;
+  records.Found = &found;
   if (known >= 0) {
     held = MediumRecordOf(catalog, static_cast<size_t>(known), false);
     records.Held = &held;
@@ -197,6 +320,7 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
     case TRecording::kRecorded:
       Console().WriteLn("Recorded in " + catalogPath + " as \"" + found.Label +
                         "\": " + Files(found.Files.size()) + ". Write this label on the medium.");
+      LeaveRecordOfCheck(records, found, found.Label);
       return code;
     case TRecording::kLabelTaken:
       Console().WriteLn("Error: Not recorded: another medium of " + catalogPath +
@@ -210,6 +334,7 @@ int32_t VerifyAndRecord(int32_t medium, const std::string& root) {
                     (label.empty() || label == heldLabel
                          ? std::string(".")
                          : "; the label \"" + label + "\" was not given it."));
+  LeaveRecordOfCheck(records, found, heldLabel);
   return code;
 }
 

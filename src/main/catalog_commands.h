@@ -11,8 +11,11 @@ namespace veltrix {
 // when every file is equal; returns the exit code. A label names one medium: /L naming one the
 // catalog holds checks that medium as recorded, from the catalog alone, where the directory holds
 // no plan of medium m; where it holds another medium's, /L is refused. A check of a medium the
-// catalog holds tells it what that copy (root, on its volume) was found to be.
-int32_t VerifyAndRecord(int32_t medium, const std::string& root);
+// catalog holds tells it what that copy (root, on its volume) was found to be. Where the directory
+// holds no script of medium m and a root is given, the medium is checked by the record it carries
+// at its root, with nothing else (and the catalog's digests where /K names one); numbered: the
+// medium's number was typed (/V2), and a root holding another is refused.
+int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root);
 
 // /W<text>: the catalog's files whose path holds text; returns the exit code.
 int32_t LookUpFromCommandLine();

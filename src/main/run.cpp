@@ -179,7 +179,8 @@ int32_t VerifyFromCommandLine() {
   if (medium == 1 && !IsSwitchSet('L') && HoldsRestore()) {
     return VerifyRestore(NonSwitchCount() >= 1 ? GetParam(1) : std::string());
   }
-  return VerifyAndRecord(medium, NonSwitchCount() >= 1 ? GetParam(1) : std::string());
+  return VerifyAndRecord(medium, GetSwitchText('V').size() > 2,
+                         NonSwitchCount() >= 1 ? GetParam(1) : std::string());
 }
 
 }  // namespace

@@ -71,15 +71,17 @@ bool IsNoFileToRead(const TOpenedForCheck& copy, TVerdict& verdict, std::string&
   return false;
 }
 
-// The copy of pair below root against recorded, its digest and size, into result.
 // The copy of relative, below root or on disc.
 TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative, DiscTree* disc) {
   return disc != nullptr ? disc->OpenForCheck(relative)
                          : Platform::Current().OpenCopyForCheck(root, relative);
 }
 
+// The copy of pair below root (or on disc) against recorded, its digest and size, into result,
+// its lines naming what kept the record as words do.
 void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFileRecord& recorded,
-                       TCompareBuffers& buffers, TComparison& result, DiscTree* disc) {
+                       TCompareBuffers& buffers, TComparison& result, DiscTree* disc,
+                       const TRecordWords& words = kCatalogWords) {
   Platform& platform = Platform::Current();
   result.AgainstRecord = true;
   result.SourceBytes = recorded.Bytes;
@@ -94,13 +96,13 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
     result.Line += '"';
   };
   if (copy.Outcome == TCheckOpen::kMissing) {
-    return found(TVerdict::kMissing, "Missing (its source is gone or changed): ");
+    return found(TVerdict::kMissing, std::string(words.Missing));
   }
   TVerdict verdict;
   std::string line;
   if (IsNoFileToRead(copy, verdict, line)) return found(verdict, line);
   if (copy.Size != recorded.Bytes) {
-    return found(TVerdict::kDifferent, "Size differs from the catalog's record (" +
+    return found(TVerdict::kDifferent, "Size differs from " + std::string(words.Record) + " (" +
                                            std::to_string(copy.Size) + " bytes, recorded " +
                                            std::to_string(recorded.Bytes) + "): ");
   }
@@ -115,7 +117,7 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
                    "Destination unreadable (" + platform.LastErrorText() + "): ");
     }
     if (got != want) {
-      return found(TVerdict::kDifferent, "Size differs from the catalog's record (" +
+      return found(TVerdict::kDifferent, "Size differs from " + std::string(words.Record) + " (" +
                                              std::to_string(offset + static_cast<int64_t>(got)) +
                                              " bytes, recorded " + std::to_string(recorded.Bytes) +
                                              "): ");
@@ -124,7 +126,7 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
     offset += static_cast<int64_t>(want);
   }
   if (buffers.Digest.Value() != recorded.Digest) {
-    return found(TVerdict::kDifferent, "Differs from the digest the catalog recorded: ");
+    return found(TVerdict::kDifferent, std::string(words.Differs));
   }
   result.WriteTime = recorded.WriteTime;
   result.Time = recorded.Time;
@@ -132,6 +134,14 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
 }
 
 }  // namespace
+
+TComparison CompareWithDigest(const TCopyPair& pair, const std::string& root,
+                              const TFileRecord& recorded, TCompareBuffers& buffers,
+                              const TRecordWords& words, DiscTree* disc) {
+  TComparison result;
+  CompareWithRecord(pair, root, recorded, buffers, result, disc, words);
+  return result;
+}
 
 TCompareBuffers::TCompareBuffers() : Source(kReadSize, '\0'), Copy(kReadSize, '\0') {}
 

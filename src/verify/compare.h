@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 #include "util/digest.h"
@@ -13,7 +14,8 @@
 namespace veltrix {
 
 // What a comparison found. Each verdict but kEqual comes with the line verifyfile.txt gets.
-enum class TVerdict { kEqual, kMissing, kDifferent, kUnreadable, kNotPlanned };
+// kNotChecked: nothing to compare the copy with (a record without its digest, no source).
+enum class TVerdict { kEqual, kMissing, kDifferent, kUnreadable, kNotPlanned, kNotChecked };
 
 struct TComparison {
   TVerdict Verdict = TVerdict::kEqual;
@@ -44,5 +46,24 @@ struct TCompareBuffers {
 // root, which then names the disc in the lines.
 TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers,
                         const TFileRecord* recorded = nullptr, DiscTree* disc = nullptr);
+
+// How a line names what kept a digest: the missing copy's line, the record as "Size differs from"
+// names it, and the different copy's line.
+struct TRecordWords {
+  std::string_view Missing;
+  std::string_view Record;
+  std::string_view Differs;
+};
+inline constexpr TRecordWords kCatalogWords{
+    "Missing (its source is gone or changed): ", "the catalog's record",
+    "Differs from the digest the catalog recorded: "};
+inline constexpr TRecordWords kMediumRecordWords{
+    "Missing: ", "the medium's record", "Differs from the digest the medium's record holds: "};
+
+// Compares the copy of pair below root (or on disc) with recorded, its size and digest, and no
+// source.
+TComparison CompareWithDigest(const TCopyPair& pair, const std::string& root,
+                              const TFileRecord& recorded, TCompareBuffers& buffers,
+                              const TRecordWords& words, DiscTree* disc = nullptr);
 
 }  // namespace veltrix

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "util/checked.h"
+#include "util/datetime.h"
 #include "util/find.h"
 #include "util/fullpath.h"
 #include "util/interrupt.h"
@@ -18,6 +19,7 @@
 #include "verify/extra_files.h"
 #include "verify/plan_check.h"
 #include "verify/refusal.h"
+#include "verify/root_record.h"
 #include "verify/run_log.h"
 #include "verify/script_copies.h"
 
@@ -35,6 +37,7 @@ struct TTally {
   int64_t NotPlanned = 0;
   int64_t Extra = 0;
   int64_t AgainstRecord = 0;  // of the equal and the others: checked against the catalog
+  int64_t NotChecked = 0;     // with nothing to compare them with
 
   bool AllEqual() const { return Equal == Files && NotPlanned == 0; }
 };
@@ -60,6 +63,9 @@ void Count(TTally& tally, const TComparison& comparison) {
       break;
     case TVerdict::kUnreadable:
       counter = &tally.Unreadable;
+      break;
+    case TVerdict::kNotChecked:
+      counter = &tally.NotChecked;
       break;
     case TVerdict::kNotPlanned:
       return;
@@ -107,7 +113,9 @@ void RefuseRecordTheLogDisowns(const TPlanRecord& plan, const TRunLogFacts& fact
                      said(totals.Files, totals.Blocks) + ".");
 }
 
-void WriteSummary(const TTally& tally, int64_t byDesign) {
+// byDesign: the files left out by design; fromCatalog: of a check by the medium's own record, the
+// files compared with the catalog's digests, the record having none.
+void WriteSummary(const TTally& tally, int64_t byDesign, int64_t fromCatalog) {
   std::string summary = "\r\nVerified " + Commaize(tally.Files) + " files, " +
                         Commaize(CheckedMul<int64_t>(tally.Blocks, 2)) +
                         "K: " + Commaize(tally.Equal) + " equal, " + Commaize(tally.Missing) +
@@ -123,6 +131,15 @@ void WriteSummary(const TTally& tally, int64_t byDesign) {
     summary += "; " + Commaize(tally.AgainstRecord) +
                " checked against the catalog's digests, their source gone or changed";
   }
+  if (fromCatalog > 0) {
+    summary += "; " + Commaize(fromCatalog) +
+               " checked against the catalog's digests, the medium's record having none";
+  }
+  if (tally.NotChecked > 0) {
+    summary += "; " + Commaize(tally.NotChecked) +
+               " not checked: the medium's record holds no digest of them, and no catalog gave "
+               "one (/K<catalog>)";
+  }
   Console().WriteLn(summary);
   if (!tally.AllEqual()) Console().WriteLn("See verifyfile.txt for each file.");
 }
@@ -131,11 +148,18 @@ void WriteSummary(const TTally& tally, int64_t byDesign) {
 // as the medium's record.
 class TCheck {
  public:
-  TCheck(std::string copyRoot, TVerifyRecords& records, DiscTree* disc)
+  // noneHere: the medium as the refusal of a root that holds none of its files names it ("medium
+  // 1's"); empty where every file missing is a verdict on the medium (its own record is there).
+  TCheck(std::string copyRoot, TVerifyRecords& records, std::string noneHere,
+         DiscTree* disc = nullptr)
       : copyRoot_(std::move(copyRoot)),
         records_(records),
+        noneHere_(std::move(noneHere)),
         disc_(disc),
         named_(Platform::Current().NamesKeepLetterCase()) {}
+
+  // The root's record is the medium's own file, no extra one.
+  void NameRootRecord() { named_.Add(kMediumRecordName); }
 
   // The record of the copy relative: the record keeps its files in the order a check of the
   // same plan meets them, so the next one is looked at first, and the others only where it is not.
@@ -171,8 +195,61 @@ class TCheck {
                            "\" is that file itself, reached through the root (give the root of "
                            "the copy: the disc, the stick), a link or a mount of the file system.");
       }
-      OpenReport();
     }
+    Tally(pair, comparison);
+  }
+
+  // Checks the copy of file against its digest alone (recorded, or the catalog's where
+  // fromCatalog), or counts it as not checked where there is none.
+  void CheckByDigest(const TFileRecord& file, bool fromCatalog) {
+    CheckInterrupt();
+    const TCopyPair pair{file.Source, file.Relative};
+    named_.Add(pair.Relative);
+    TComparison comparison;
+    if (file.Digested) {
+      comparison = CompareWithDigest(pair, copyRoot_, file, buffers_,
+                                     fromCatalog ? kCatalogWords : kMediumRecordWords, disc_);
+      comparison.AgainstRecord = false;
+    } else {
+      comparison.Verdict = TVerdict::kNotChecked;
+      comparison.SourceBytes = file.Bytes;
+      comparison.Line = "Not checked (the medium's record holds no digest of it): \"" +
+                        AddBackslash(copyRoot_) + file.Relative + "\" recorded from \"" +
+                        file.Source + "\"";
+    }
+    Tally(pair, comparison);
+  }
+
+  // The extra files, the report closed and the summary; the exit code.
+  int32_t Finish(int64_t byDesign, int64_t fromCatalog = 0) {
+    if (!noneHere_.empty() && tally_.Files > 0 && tally_.Missing == tally_.Files &&
+        tally_.NotPlanned == 0) {
+      // A root that holds not one of the medium's files is no copy of it, damaged or whole: an
+      // empty mount point, a stick pulled, another disc. It is said so, and nothing else is.
+      if (report_) report_->Close();
+      Platform::Current().RemoveFile("verifyfile.txt");
+      Console().WriteLn("");  // below the progress line, as the summary is
+      RefuseVerification("\"" + copyRoot_ + "\": none of " + noneHere_ +
+                         " files are here; is the disc mounted?");
+    }
+    if (!report_) OpenReport();
+    // The medium's record at its root is the medium's own, no extra file.
+    named_.Add(kMediumRecordName);
+    if (disc_ != nullptr) {
+      tally_.Extra = ReportExtraFilesOnDisc(copyRoot_, *disc_, named_, *report_);
+    } else if (Platform::Current().DirectoryExists(copyRoot_)) {
+      tally_.Extra = ReportExtraFiles(copyRoot_, named_, *report_);
+    }
+    report_->Close();
+    WriteSummary(tally_, byDesign, fromCatalog);
+    if (!tally_.AllEqual() && records_.Found != nullptr) records_.Found->Files.clear();
+    return tally_.AllEqual() ? 0 : 1;
+  }
+
+ private:
+  // comparison shown, counted and reported, or kept in the medium's record.
+  void Tally(const TCopyPair& pair, const TComparison& comparison) {
+    if (!report_) OpenReport();
     if (std::string_view dir = DirectoryPart(pair.Relative); dir != shownDir_) {
       shownDir_ = dir;
       std::string shown = AddBackslash(copyRoot_) + shownDir_;
@@ -188,23 +265,6 @@ class TCheck {
     }
   }
 
-  // The extra files, the report closed and the summary; the exit code.
-  int32_t Finish(int64_t byDesign) {
-    if (!report_) OpenReport();
-    // The medium's record at its root is the medium's own, no extra file.
-    named_.Add(kMediumRecordName);
-    if (disc_ != nullptr) {
-      tally_.Extra = ReportExtraFilesOnDisc(copyRoot_, *disc_, named_, *report_);
-    } else if (Platform::Current().DirectoryExists(copyRoot_)) {
-      tally_.Extra = ReportExtraFiles(copyRoot_, named_, *report_);
-    }
-    report_->Close();
-    WriteSummary(tally_, byDesign);
-    if (!tally_.AllEqual() && records_.Found != nullptr) records_.Found->Files.clear();
-    return tally_.AllEqual() ? 0 : 1;
-  }
-
- private:
   void OpenReport() {
     report_ = std::make_unique<TTextFile>("verifyfile.txt", kRunFileBufferSize);
     report_->Create();
@@ -212,6 +272,7 @@ class TCheck {
 
   std::string copyRoot_;
   TVerifyRecords& records_;
+  std::string noneHere_;
   DiscTree* disc_;  // the disc read for the root, where it is an image or a drive
   std::unordered_map<std::string, const TFileRecord*> held_;  // made at the first out of order
   size_t next_ = 0;
@@ -240,6 +301,54 @@ std::string CopyRoot(const std::string& destPath, const std::string& root,
                      "\" is no directory, nor a disc image or drive VeltrixDate reads: " + why +
                      ".");
   return {};
+}
+
+// Whether what the root holds under the record's name is a record, whole or damaged: the medium's
+// own file, no extra one.
+bool IsARecord(const TRootRecord& onRoot) {
+  return onRoot.State == TRootRecordState::kRead || onRoot.State == TRootRecordState::kDamaged;
+}
+
+// When the file name was last written, as a record keeps when a medium was planned (YYYY-MM-DD
+// HH:MM, local): for a plan made before the plan kept its own record, its script's time says it.
+std::string WrittenAt(const std::string& name) {
+  TSearchRec rec;
+  TFindHandle handle;
+  const bool found = FindFirst(name, faAnyFile, rec, handle);
+  FindClose(handle);
+  if (!found || !IsDosDateTime(rec.Time)) return {};
+  const auto packed = static_cast<uint32_t>(rec.Time);
+  auto two = [](uint32_t n) { return std::string(n < 10 ? "0" : "") + std::to_string(n); };
+  return std::to_string((packed >> 25) + 1980) + "-" + two((packed >> 21) & 15) + "-" +
+         two((packed >> 16) & 31) + " " + two((packed >> 11) & 31) + ":" + two((packed >> 5) & 63);
+}
+
+// Reads the record at copyRoot into records.OnRoot and refuses a root that holds another
+// medium's. True where it holds this medium's own record: its files all missing are then a
+// verdict on the medium, which is there.
+bool ReadWhatTheRootIs(const std::string& copyRoot, int32_t medium, TVerifyRecords& records) {
+  if (!Platform::Current().DirectoryExists(copyRoot)) return false;
+  records.OnRoot = ReadRootRecord(copyRoot);
+  const TRootRecord& onRoot = records.OnRoot;
+  if (onRoot.State == TRootRecordState::kDamaged) {
+    Console().WriteLn("The medium's record \"" + onRoot.Path + "\" is damaged (" + onRoot.Why +
+                      "): the medium is checked by its plan alone.");
+  }
+  if (onRoot.State != TRootRecordState::kRead) return false;
+  const TMediumRecord& found = onRoot.Record;
+  if (IsSameMedium(found, records.Expected, medium)) return true;
+  // Another medium of this directory's plan, or of another run: which /V checks it. Without the
+  // plan's own record, a medium is known by its number alone.
+  bool planned = !records.Expected.has_value();
+  if (!planned && found.Number != medium) {
+    const std::optional<TMediumRecord> other = ExpectedMedium(found.Number);
+    planned = other.has_value() && other->Id == found.Id;
+  }
+  const std::string how =
+      planned ? "/V" + std::to_string(found.Number) + " checks it."
+              : "this directory did not plan it: VeltrixDate /V \"" + copyRoot +
+                    "\", from a directory that holds no plan, checks it by its own record.";
+  RefuseVerification("\"" + copyRoot + "\": this is " + MediumName(found) + "; " + how);
 }
 
 }  // namespace
@@ -272,6 +381,11 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   TMediumRecord planned;
   const std::string recordName = MediumFileName(kMediumRecordName, medium);
   const bool recorded = plan.ReadRecord(recordName, medium, destPath, planned);
+  // Who the medium is, as the root's record is compared with it.
+  if (recorded) {
+    records.Expected = planned;
+    records.Expected->Files.clear();
+  }
   if (!recorded) plan.Read(MediumFileName(kSizeReportName, medium));
   const TRunLogFacts facts = ReadRunLog();
   if (!recorded) RefuseRecordTheLogDisowns(plan, facts, medium);
@@ -284,15 +398,16 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
     if (command.MakeDir && command.Levels.empty()) expander.MakeDir(command.Dest);
   }
   CheckScriptAgainstPlan(commands, plan, expander, scriptName, medium);
+  const bool ownRecord = ReadWhatTheRootIs(copyRoot, medium, records);
 
   if (records.Found != nullptr) {
     records.Found->Destination = destPath;
     if (!source.empty()) records.Found->SourceRoot = AddBackslash(source);
+    TMediumRecord& found = *records.Found;
     if (recorded) {
       // Who the medium is, as its plan named it. A label given to /V stands; one the plan made of
       // its time alone is left to the catalog, whose own is unique among its media where two plans
       // of one minute share the plan's.
-      TMediumRecord& found = *records.Found;
       found.Id = planned.Id;
       found.Number = planned.Number;
       found.Media = planned.Media;
@@ -301,9 +416,18 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
           planned.Label != DefaultMediumLabel(planned.Planned, planned.Number)) {
         found.Label = planned.Label;
       }
+    } else {
+      found.Number = medium;
+      found.Media = medium;
+      for (int32_t m = medium; m < static_cast<int32_t>(facts.Media.size()); ++m) {
+        if (facts.Media[static_cast<size_t>(m)].Known) found.Media = m;
+      }
+      found.Planned = WrittenAt(scriptName);
     }
   }
-  TCheck check(copyRoot, records, disc.get());
+  TCheck check(copyRoot, records,
+               ownRecord ? std::string() : "medium " + std::to_string(medium) + "'s", disc.get());
+  if (IsARecord(records.OnRoot)) check.NameRootRecord();
   // Each command's files are found and compared before the next command's: no list of them all.
   std::vector<TCopyPair> pairs;
   for (const TScriptCommand& command : commands) {
@@ -317,12 +441,38 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
 }
 
 int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root) {
-  TVerifyRecords records{&held, nullptr};
+  TVerifyRecords records;
+  records.Held = &held;
   std::unique_ptr<DiscTree> disc;
   const std::string copyRoot = CopyRoot(held.Destination, root, disc);
-  TCheck check(copyRoot, records, disc.get());
+  TCheck check(copyRoot, records, "\"" + held.Label + "\"'s", disc.get());
+  if (Platform::Current().DirectoryExists(copyRoot) && IsARecord(ReadRootRecord(copyRoot))) {
+    check.NameRootRecord();
+  }
   for (const TFileRecord& file : held.Files) check.Check({file.Source, file.Relative}, nullptr);
   return check.Finish(0);
+}
+
+TRootRecord RecordAtRoot(const std::string& root) {
+  std::unique_ptr<DiscTree> disc;
+  return ReadRootRecord(CopyRoot(std::string(), root, disc));
+}
+
+int32_t VerifyMediumByItsRecord(const TRootRecord& onRoot, const std::vector<bool>& fromCatalog) {
+  const TMediumRecord& record = onRoot.Record;
+  Console().WriteLn("Checking " + MediumName(record) + ": " +
+                    Commaize(static_cast<int64_t>(record.Files.size())) +
+                    (record.Files.size() == 1 ? " file." : " files."));
+  TVerifyRecords records;
+  TCheck check(onRoot.Root, records, std::string());
+  check.NameRootRecord();
+  int64_t byCatalog = 0;
+  for (size_t i = 0; i < record.Files.size(); ++i) {
+    const bool catalogs = i < fromCatalog.size() && fromCatalog[i];
+    byCatalog += catalogs ? 1 : 0;
+    check.CheckByDigest(record.Files[i], catalogs);
+  }
+  return check.Finish(0, byCatalog);
 }
 
 }  // namespace veltrix

@@ -19,6 +19,7 @@
 #include "catalog/catalog_text.h"
 #include "support/fault_platform.h"
 #include "support/fixture_tree.h"
+#include "util/medium_record_text.h"
 #include "util/textfile.h"
 
 namespace veltrix::testing {
@@ -241,10 +242,11 @@ TEST_F(CatalogTest, OneStagingFolderWeekAfterWeekIsANewMediumEachWeek) {
   EXPECT_EQ(third.ExitCode, 0) << third.Out;
   EXPECT_TRUE(std::regex_match(RecordedLabel(third), std::regex(R"(\d{4}-\d\d-\d\d #3)")))
       << third.Out;
-  // Last week's disc in the drive is not this week's medium.
+  // Last week's disc in the drive is not this week's medium: its record says which it is.
   RunResult wrong = Run({"/V", WinPath(dir_ / "disc2")});
   EXPECT_EQ(wrong.ExitCode, 1) << wrong.Out;
-  EXPECT_NE(ReadFile(dir_ / "run/verifyfile.txt").find("Size differs"), std::string::npos);
+  EXPECT_NE(wrong.Out.find("\": this is medium 1, \""), std::string::npos) << wrong.Out;
+  EXPECT_NE(wrong.Out.find("this directory did not plan it"), std::string::npos) << wrong.Out;
 }
 
 TEST_F(CatalogTest, AMediumFoundNotWholeHoldsItsFilesNoLonger) {
@@ -277,6 +279,62 @@ TEST_F(CatalogTest, AMediumFoundNotWholeHoldsItsFilesNoLonger) {
   EXPECT_NE(mended.Out.find("as whole again"), std::string::npos) << mended.Out;
   RunResult nothing = Plan("out3", {"/I", catalog}, "run2");
   EXPECT_NE(nothing.Out.find("Nothing new to back up"), std::string::npos) << nothing.Out;
+}
+
+// A medium whose record holds no digest (the plan's, as an image made from the plan carries it) is
+// checked from anywhere by the catalog's digests, and is left with them; without the catalog its
+// files are said to be unchecked, and it is not called whole.
+TEST_F(CatalogTest, AMediumWhoseRecordHasNoDigestsIsCheckedByTheCatalogAlone) {
+  ASSERT_EQ(Plan("disc").ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  ASSERT_EQ(Run({"/V", "/LDisc 1"}).ExitCode, 0);
+  const std::string onDisc = dir_ / "disc/VeltrixMedium.txt";
+  TMediumRecord record;
+  std::string why;
+  ASSERT_EQ(ParseMediumRecord(ReadFile(onDisc), record, why), TMediumRecordRead::kRead) << why;
+  ASSERT_EQ(record.Label, "Disc 1");
+  for (TFileRecord& file : record.Files) file.Digested = false;
+  const std::string planned = MediumRecordText(record);
+  MakeFileWithText(onDisc, planned);
+  const std::string catalog = Catalog();
+  std::filesystem::remove_all(dir_ / "src");
+  MakeDir(dir_ / "elsewhere");
+  const std::string disc = WinPath(dir_ / "disc");
+
+  RunResult alone = Run({"/V", disc}, "elsewhere");
+  EXPECT_EQ(alone.ExitCode, 1) << alone.Out;
+  EXPECT_NE(alone.Out.find("Verified 4 files, 494K: 0 equal, 0 missing, 0 different, 0 "
+                           "unreadable; 4 not checked: the medium's record holds no digest of "
+                           "them, and no catalog gave one (/K<catalog>)\r\n"),
+            std::string::npos)
+      << alone.Out;
+  const std::string report = ReadFile(dir_ / "elsewhere/verifyfile.txt");
+  EXPECT_EQ(CountOf(report, "Not checked (the medium's record holds no digest of it): \""), 4u)
+      << report;
+  EXPECT_EQ(ReadFile(onDisc), planned);
+
+  const std::string byCatalog = "/K" + dir_ / "run/VeltrixCatalog.txt";
+  RunResult withCatalog = Run({"/V", disc, byCatalog}, "elsewhere");
+  EXPECT_EQ(withCatalog.ExitCode, 0) << withCatalog.Out;
+  EXPECT_NE(withCatalog.Out.find("Checking medium 1, \"Disc 1\", of the run of "),
+            std::string::npos)
+      << withCatalog.Out;
+  EXPECT_NE(withCatalog.Out.find("4 equal, 0 missing, 0 different, 0 unreadable; 4 checked "
+                                 "against the catalog's digests, the medium's record having none"),
+            std::string::npos)
+      << withCatalog.Out;
+  EXPECT_EQ(Catalog(), catalog);  // the check by the record marks nothing
+  ASSERT_EQ(ParseMediumRecord(ReadFile(onDisc), record, why), TMediumRecordRead::kRead) << why;
+  for (const TFileRecord& file : record.Files) EXPECT_TRUE(file.Digested) << file.Relative;
+
+  // Now the disc's own digests serve, with no catalog; a damaged file is found by them.
+  MakeFileWithText(CopyOf("disc", "notes.txt"), "buy mild\n");
+  RunResult damaged = Run({"/V", disc}, "elsewhere");
+  EXPECT_EQ(damaged.ExitCode, 1) << damaged.Out;
+  EXPECT_NE(ReadFile(dir_ / "elsewhere/verifyfile.txt")
+                .find("Differs from the digest the medium's record holds: \""),
+            std::string::npos);
+  EXPECT_EQ(Catalog(), catalog);
 }
 
 TEST_F(CatalogTest, ACopyFoundDamagedIsClearedOnlyByACheckOfThatCopy) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -104,12 +105,21 @@ TEST_F(VerifyTest, AnotherRootAndTheSecondMediumOnItsOwn) {
   RunResult second = Verify({"/V2"});
   EXPECT_EQ(second.ExitCode, 0) << second.Out;
   EXPECT_NE(second.Out.find("Verified 1 files, 900K: 1 equal"), std::string::npos) << second.Out;
+  // Each root was left with its medium's record by the check that found it whole: the first
+  // medium's is no copy of the second, and the second's none of the first.
   RunResult firstWhereItIsNot = Verify({"/V1"});
   EXPECT_EQ(firstWhereItIsNot.ExitCode, 1);
-  EXPECT_NE(Report().find("Missing: \"" + D() + "\\a.txt\""), std::string::npos) << Report();
-  EXPECT_NE(Report().find("Extra: \"" + D() + "\\big\""), std::string::npos) << Report();
+  EXPECT_NE(
+      firstWhereItIsNot.Out.find("Error: \"" + WinPath(dir_ / "out") + "\": this is medium 2, "),
+      std::string::npos)
+      << firstWhereItIsNot.Out;
+  EXPECT_NE(firstWhereItIsNot.Out.find("; /V2 checks it.\r\n"), std::string::npos)
+      << firstWhereItIsNot.Out;
+  EXPECT_FALSE(Exists(dir_ / "run/verifyfile.txt"));
   RunResult secondElsewhere = Verify({"/V2", dir_ / "disc"});  // a Linux path is a root too
   EXPECT_EQ(secondElsewhere.ExitCode, 1);
+  EXPECT_NE(secondElsewhere.Out.find("this is medium 1, "), std::string::npos)
+      << secondElsewhere.Out;
 }
 
 TEST_F(VerifyTest, HostileMediaAreNeverCalledGood) {
@@ -719,6 +729,226 @@ TEST(VerifySignals, ASignalEndsAVerificationWithExitCodeOne) {
       RunAndSignal({VELTRIX_EXE, "/V"}, dir / "run", {"TZ=UTC", "LC_ALL=C"}, {SIGTERM});
   EXPECT_EQ(stopped.ExitCode, 1) << stopped.Out << stopped.Err;
   EXPECT_NE(stopped.Err.find("Control-C hit."), std::string::npos) << stopped.Err;
+}
+
+// Which disc is this: the record a medium carries at its root names it, and a root that holds
+// another medium, or none of this one's files, is said to, and marks nothing.
+TMediumRecord RecordAt(const std::string& path) {
+  TMediumRecord record;
+  std::string why;
+  EXPECT_EQ(ParseMediumRecord(ReadFile(path), record, why), TMediumRecordRead::kRead) << why;
+  return record;
+}
+
+// The plan's record of a medium, as a plan writes it beside its scripts: who the medium is.
+TMediumRecord PlannedMedium(int32_t number, const std::string& id, const std::string& label) {
+  TMediumRecord record;
+  record.Id = id;
+  record.Number = number;
+  record.Media = 2;
+  record.Label = label;
+  record.Planned = "2026-12-13 14:43";
+  return record;
+}
+
+TEST_F(VerifyTest, ARootHoldingAnotherMediumOrNoneOfThisOneIsSaidSoAndMarksNothing) {
+  // The plan's own records of its two media, as the run wrote them beside its scripts.
+  const TMediumRecord plan2 = RecordAt(dir_ / "run/VeltrixMedium2.txt");
+  const std::string id1 = RecordAt(dir_ / "run/VeltrixMedium.txt").Id;
+  const std::string id2 = plan2.Id;
+  ASSERT_EQ(id1.size(), 32u);
+  ASSERT_NE(id1, id2);
+
+  // Medium 1 checked whole where it was copied, then moved to the disc; medium 2 copied to the
+  // same destination and checked whole: each root now carries its own record.
+  ASSERT_EQ(Verify({"/V"}).ExitCode, 0);
+  fs::rename(dir_ / "out", dir_ / "disc1");
+  ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy2.sh"}, dir_ / "run", {}).ExitCode, 0);
+  ASSERT_EQ(Verify({"/V2"}).ExitCode, 0);
+  const TMediumRecord onDisc2 = RecordAt(dir_ / "out/VeltrixMedium.txt");
+  EXPECT_EQ(onDisc2.Id, id2);
+  // Named by the label the catalog holds it under, which the user writes on it.
+  const std::string second2 =
+      "medium 2, \"" + onDisc2.Label + "\", of the run of " + plan2.Planned + "; /V2 checks it.";
+  const std::string catalog = ReadFile(dir_ / "run/VeltrixCatalog.txt");
+  MakeDir(dir_ / "mnt");
+  MakeDir(dir_ / "other-run");
+  MakeFileWithText(dir_ / "other-run/VeltrixMedium.txt",
+                   MediumRecordText(PlannedMedium(1, std::string(32, 'c'), "Old disc")));
+  const std::string mnt = WinPath(dir_ / "mnt");
+  const std::string out = WinPath(dir_ / "out");
+  const std::string other = WinPath(dir_ / "other-run");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {"an empty mount point",
+       {"/V", mnt},
+       "Error: \"" + mnt + "\": none of medium 1's files are here; is the disc mounted?"},
+      {"medium 2's disc checked as medium 1",
+       {"/V1", out},
+       "Error: \"" + out + "\": this is " + second2},
+      {"medium 2's disc where the script puts medium 1",
+       {"/V"},
+       "Error: \"" + out + "\": this is " + second2},
+      {"a disc of another run",
+       {"/V", other},
+       "Error: \"" + other +
+           "\": this is medium 1, \"Old disc\", of the run of 2026-12-13 14:43; this directory did "
+           "not plan it: VeltrixDate /V \"" +
+           other + "\", from a directory that holds no plan, checks it by its own record."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = Verify(c.args);
+    EXPECT_EQ(r.ExitCode, 1);
+    EXPECT_EQ(CrLfLines(r.Out).back(), c.line) << r.Out;
+    EXPECT_EQ(r.Out.find("Verified"), std::string::npos) << r.Out;
+    EXPECT_FALSE(Exists(dir_ / "run/verifyfile.txt"));
+    EXPECT_EQ(ReadFile(dir_ / "run/VeltrixCatalog.txt"), catalog);
+  }
+  EXPECT_EQ(ListDir(dir_ / "mnt"), std::vector<std::string>{});
+  // The right disc for each is checked as before.
+  EXPECT_EQ(Verify({"/V1", WinPath(dir_ / "disc1")}).ExitCode, 0);
+  EXPECT_EQ(Verify({"/V2"}).ExitCode, 0);
+
+  // A plan's record that is cut, or of another medium, names none: the check is refused.
+  const std::string second = MediumRecordText(PlannedMedium(2, id2, "Holiday 2"));
+  struct Refused {
+    std::string text;
+    std::string line;
+  } refused[] = {
+      {second.substr(0, second.size() - 5),
+       "Error: VeltrixMedium2.txt, the plan's record of the medium, is damaged: line 3 is cut "
+       "short; plan again."},
+      {MediumRecordText(PlannedMedium(1, id1, "Holiday 1")),
+       "Error: VeltrixMedium2.txt is the record of medium 1, not of medium 2; plan again."},
+  };
+  for (const Refused& r : refused) {
+    MakeFileWithText(dir_ / "run/VeltrixMedium2.txt", r.text);
+    RunResult check = Verify({"/V2"});
+    EXPECT_EQ(check.ExitCode, 1);
+    EXPECT_EQ(check.Out, r.line + "\r\n");
+  }
+}
+
+TEST_F(VerifyTest, AWholeCheckLeavesTheRecordOnAWritableRootAndNoneWhereAFileDiffers) {
+  const std::string record = dir_ / "out/VeltrixMedium.txt";
+  std::string b = ReadFile(copied_ + "/b.bin");
+  MakeFileWithText(copied_ + "/b.bin", "x" + b.substr(1));
+  SetFileTime(copied_ + "/b.bin", "2007-03-04 10:00:00");
+  EXPECT_EQ(Verify({"/V"}).ExitCode, 1);
+  // The plan's record, as the copy put it there: no check has written digests into it.
+  EXPECT_EQ(ReadFile(record), ReadFile(dir_ / "run/VeltrixMedium.txt"));
+
+  MakeFileWithText(copied_ + "/b.bin", b);
+  // What a hostile root holds under the name the record is first written as: a link to a file
+  // elsewhere, which must not be written through.
+  MakeFileWithText(dir_ / "victim", "keep");
+  fs::create_symlink(dir_ / "victim", dir_ / "out/VeltrixMedium.txt.partial");
+  RunResult whole = Verify({"/V"});
+  EXPECT_EQ(ReadFile(dir_ / "victim"), "keep");
+  EXPECT_EQ(whole.ExitCode, 0) << whole.Out;
+  EXPECT_NE(whole.Out.find("Wrote the medium's record, with the digest of each file, to \"" +
+                           WinPath(record) + "\".\r\n"),
+            std::string::npos)
+      << whole.Out;
+  EXPECT_EQ(ListDir(dir_ / "out"),
+            (std::vector<std::string>{Upper(dir_.Path().substr(1, 3)), "VeltrixMedium.txt"}));
+  const TMediumRecord written = RecordAt(record);
+  EXPECT_EQ(written.Number, 1);
+  EXPECT_EQ(written.Media, 2);
+  EXPECT_EQ(written.Id.size(), 32u);
+  EXPECT_FALSE(written.Label.empty());
+  ASSERT_EQ(written.Files.size(), 3u);
+  for (const TFileRecord& file : written.Files) {
+    std::string path = file.Relative;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    EXPECT_TRUE(file.Digested);
+    EXPECT_EQ(file.Digest, DigestOf(ReadFile(dir_ / ("out/" + path)))) << file.Relative;
+  }
+
+  // Checked again: the record is the medium's own file, no extra one, and is left as it is.
+  RunResult again = Verify({"/V"});
+  EXPECT_EQ(again.ExitCode, 0) << again.Out;
+  EXPECT_EQ(again.Out.find("Wrote"), std::string::npos) << again.Out;
+  EXPECT_EQ(Report(), "");
+  EXPECT_EQ(RecordAt(record).Id, written.Id);
+
+  // A file of that name that is no record is the user's: never written over.
+  MakeFileWithText(record, "my notes\n");
+  RunResult notes = Verify({"/V"});
+  EXPECT_EQ(notes.ExitCode, 0) << notes.Out;
+  EXPECT_EQ(ReadFile(record), "my notes\n");
+  EXPECT_NE(notes.Out.find("The medium's record was not written to its root: \"" + WinPath(record) +
+                           "\" is there, and is not one that could be read."),
+            std::string::npos)
+      << notes.Out;
+}
+
+TEST_F(VerifyTest, AMediumIsCheckedWithNothingButItself) {
+  ASSERT_EQ(Verify({"/V"}).ExitCode, 0);
+  const std::string label = RecordAt(dir_ / "out/VeltrixMedium.txt").Label;
+  // Years later: no source, no run files, no catalog; a directory of nothing.
+  fs::remove_all(dir_ / "src");
+  fs::remove_all(dir_ / "run");
+  MakeDir(dir_ / "elsewhere");
+  const std::string out = WinPath(dir_ / "out");
+  RunResult whole = RunProgram({"/V", out}, dir_ / "elsewhere");
+  EXPECT_EQ(whole.ExitCode, 0) << whole.Out;
+  EXPECT_NE(whole.Out.find("Checking medium 1, \"" + label + "\", of the run of "),
+            std::string::npos)
+      << whole.Out;
+  EXPECT_NE(whole.Out.find(": 3 files.\r\n"), std::string::npos) << whole.Out;
+  EXPECT_NE(whole.Out.find("Verified 3 files, 772K: 3 equal, 0 missing, 0 different, 0 "
+                           "unreadable\r\n"),
+            std::string::npos)
+      << whole.Out;
+  EXPECT_EQ(ListDir(dir_ / "elsewhere"), std::vector<std::string>{"verifyfile.txt"});
+  EXPECT_EQ(ReadFile(dir_ / "elsewhere/verifyfile.txt"), "");
+
+  std::string b = ReadFile(copied_ + "/b.bin");
+  b[1000] = 'x';
+  MakeFileWithText(copied_ + "/b.bin", b);
+  RunResult damaged = RunProgram({"/V1", dir_ / "out"}, dir_ / "elsewhere");
+  EXPECT_EQ(damaged.ExitCode, 1) << damaged.Out;
+  EXPECT_EQ(CrLfLines(ReadFile(dir_ / "elsewhere/verifyfile.txt")),
+            std::vector<std::string>{"Differs from the digest the medium's record holds: \"" + D() +
+                                     "\\b.bin\" recorded from \"" + S() + "\\b.bin\""});
+
+  RunResult asSecond = RunProgram({"/V2", out}, dir_ / "elsewhere");
+  EXPECT_EQ(asSecond.ExitCode, 1);
+  EXPECT_EQ(CrLfLines(asSecond.Out).back(),
+            "Error: \"" + out + "\": this is medium 1, \"" + label + "\", of the run of " +
+                RecordAt(dir_ / "out/VeltrixMedium.txt").Planned + "; /V1 checks it.");
+  MakeDir(dir_ / "blank");
+  RunResult blank = RunProgram({"/V", WinPath(dir_ / "blank")}, dir_ / "elsewhere");
+  EXPECT_EQ(blank.ExitCode, 1);
+  EXPECT_EQ(blank.Out, "Error: VeltrixCopy.cmd is not here, and \"" + WinPath(dir_ / "blank") +
+                           "\" holds no record of a medium (VeltrixMedium.txt) to check it by: "
+                           "run VeltrixDate /V in the directory where the run left its files.\r\n");
+}
+
+TEST_F(VerifyTest, ARecordThatCannotBeWrittenWholeIsNotLeftAtTheRootAndTheVerdictStands) {
+  const std::string partial = WinPath(dir_ / "out") + "\\VeltrixMedium.txt.partial";
+  for (FaultPoint point :
+       {FaultPoint::kCreate, FaultPoint::kWrite, FaultPoint::kSync, FaultPoint::kClose}) {
+    SCOPED_TRACE(static_cast<int>(point));
+    FaultPlatform platform(Platform::Current(), {"VeltrixDate", "/V"});
+    platform.FailFrom(point, partial, 1);
+    EXPECT_EXIT(RunInThisProcess(platform, dir_ / "run", dir_ / "console.txt"),
+                ::testing::ExitedWithCode(0), "");
+    EXPECT_NE(ReadFile(dir_ / "console.txt")
+                  .find("The medium's record could not be written to its root (injected "
+                        "failure); the check's verdict stands.\r\n"),
+              std::string::npos)
+        << ReadFile(dir_ / "console.txt");
+    // The plan's record the copy put there stays as it was.
+    EXPECT_EQ(ListDir(dir_ / "out"),
+              (std::vector<std::string>{Upper(dir_.Path().substr(1, 3)), "VeltrixMedium.txt"}));
+    EXPECT_EQ(ReadFile(dir_ / "out/VeltrixMedium.txt"), ReadFile(dir_ / "run/VeltrixMedium.txt"));
+  }
 }
 
 }  // namespace

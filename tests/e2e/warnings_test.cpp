@@ -329,9 +329,11 @@ TEST_F(WarningsTest, AFifoInPlaceOfARunFileHoldsNothingUp) {
   ASSERT_EQ(Run({}).ExitCode, 0);
   // The check's report, read by nobody, in place of an earlier one's.
   ASSERT_EQ(mkfifo((dir_ / "run/verifyfile.txt").c_str(), 0644), 0);
+  ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir_ / "run", {}).ExitCode, 0);
+  MakeFileWithText(dir_ / ("out/" + Upper(dir_.Path().substr(1)) + "/SRC/a"), "changed");
   RunResult check = RunProgram({"/V"}, dir_ / "run");
-  EXPECT_EQ(check.ExitCode, 1) << check.Out;  // nothing was copied: one file missing
-  EXPECT_NE(ReadFile(dir_ / "run/verifyfile.txt").find("Missing: "), std::string::npos);
+  EXPECT_EQ(check.ExitCode, 1) << check.Out;  // the copy changed since
+  EXPECT_NE(ReadFile(dir_ / "run/verifyfile.txt").find("Size differs "), std::string::npos);
 }
 
 TEST_F(WarningsTest, TwoRunsInOneDirectoryCannotBothWrite) {

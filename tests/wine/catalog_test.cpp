@@ -116,5 +116,53 @@ TEST(CatalogUnderWine, AMediumCopiedByCmdIsRecordedAndOnlyWhatChangedIsTakenNext
   EXPECT_NE(nothing.Out.find("Nothing new to back up"), std::string::npos) << nothing.Out;
 }
 
+// The .cmd flow: cmd copies the medium, the exe checks it whole and leaves the medium's record
+// with its digests at the root, and the medium is then checked from anywhere by that record; an
+// empty root is said to hold none of it, and changes nothing in the catalog.
+TEST(CatalogUnderWine, TheRecordReachesAMediumTheCmdCopiedAndTheMediumIsCheckedByIt) {
+  if (std::string(VELTRIX_WIN_EXE).empty()) GTEST_SKIP() << "Wine is not on this machine";
+  TempDir dir;
+  MakeDir(dir / "src/Docs");
+  MakeDir(dir / "run");
+  MakeDir(dir / "elsewhere");
+  MakeDir(dir / "empty");
+  MakeFileWithText(dir / "src/Docs/a.txt", "one");
+  SetFileTime(dir / "src/Docs/a.txt", "2026-11-02 10:00:00");
+  MakeFileWithText(dir / "src/b.txt", "two two");
+  SetFileTime(dir / "src/b.txt", "2026-11-03 10:00:00");
+  ASSERT_EQ(Exe({WinPath(dir / "src"), WinPath(dir / "stick")}, dir / "run").ExitCode, 0);
+  RunResult cmd =
+      RunExecutable({VELTRIX_WINE, "cmd", "/c", "VeltrixCopy.cmd"}, dir / "run", kEnvironment);
+  ASSERT_EQ(cmd.ExitCode, 0) << cmd.Out << cmd.Err;
+  EXPECT_FALSE(Exists(dir / "stick/VeltrixMedium.txt"));
+  RunResult checked = Exe({"/V", "/LStick 1"}, dir / "run");
+  ASSERT_EQ(checked.ExitCode, 0) << checked.Out;
+  EXPECT_NE(checked.Out.find("Wrote the medium's record, with the digest of each file, to \""),
+            std::string::npos)
+      << checked.Out;
+  const std::string record = ReadFile(dir / "stick/VeltrixMedium.txt");
+  EXPECT_EQ(record.rfind("VeltrixMedium 1\nI\t", 0), 0u) << record;
+  EXPECT_EQ(CountOf(record, "\nF\t"), 2u) << record;
+  EXPECT_EQ(CountOf(record, "\t-\t"), 0u) << record;  // every file with its digest
+  EXPECT_NE(record.find("\tStick 1\t"), std::string::npos) << record;
+
+  RunResult alone = Exe({"/V", WinPath(dir / "stick")}, dir / "elsewhere");
+  EXPECT_EQ(alone.ExitCode, 0) << alone.Out;
+  EXPECT_NE(alone.Out.find("Checking medium 1, \"Stick 1\", of the run of "), std::string::npos)
+      << alone.Out;
+  EXPECT_NE(alone.Out.find("2 equal, 0 missing, 0 different, 0 unreadable"), std::string::npos)
+      << alone.Out;
+  MakeFileWithText(dir / ("stick/" + Upper(dir.Path().substr(1)) + "/SRC/b.txt"), "two 2!!");
+  EXPECT_EQ(Exe({"/V", WinPath(dir / "stick")}, dir / "elsewhere").ExitCode, 1);
+
+  const std::string catalog = ReadFile(dir / "run/VeltrixCatalog.txt");
+  RunResult empty = Exe({"/V", WinPath(dir / "empty")}, dir / "run");
+  EXPECT_EQ(empty.ExitCode, 1) << empty.Out;
+  EXPECT_NE(empty.Out.find("none of medium 1's files are here; is the disc mounted?"),
+            std::string::npos)
+      << empty.Out;
+  EXPECT_EQ(ReadFile(dir / "run/VeltrixCatalog.txt"), catalog);
+}
+
 }  // namespace
 }  // namespace veltrix::testing

@@ -1,0 +1,190 @@
+#include "verify/root_record.h"
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "util/find.h"
+#include "util/fullpath.h"
+#include "util/medium_record_text.h"
+#include "util/runstate.h"
+#include "util/text.h"
+#include "util/whole_file.h"
+#include "verify/refusal.h"
+
+namespace veltrix {
+
+namespace {
+
+// What opened holds, as a record: its first bytes first, so that a large file of another kind
+// under the record's name is never read whole.
+TRootRecordState ReadOpened(TOpenedForCheck& opened, TMediumRecord& record, std::string& why) {
+  Platform& platform = Platform::Current();
+  switch (opened.Outcome) {
+    case TCheckOpen::kOpened:
+      break;
+    case TCheckOpen::kMissing:
+      return TRootRecordState::kNone;
+    case TCheckOpen::kLink:
+    case TCheckOpen::kNotRegular:
+      return TRootRecordState::kOtherFormat;
+    case TCheckOpen::kFailed:
+      why = opened.Reason;
+      return TRootRecordState::kUnreadable;
+  }
+  constexpr size_t kHead = 64;
+  std::string text(kHead, '\0');
+  size_t head = 0;
+  for (size_t got = 1; head < kHead && got > 0; head += got) {
+    if (!opened.File->Read(text.data() + head, kHead - head, got)) {
+      why = platform.LastErrorText();
+      return TRootRecordState::kUnreadable;
+    }
+  }
+  text.resize(head);
+  if (!MayBeMediumRecord(text)) return TRootRecordState::kOtherFormat;
+  const auto size = static_cast<size_t>(opened.Size);
+  if (!ReadToEnd(*opened.File, text, size > head ? size - head : 0)) {
+    why = platform.LastErrorText();
+    return TRootRecordState::kUnreadable;
+  }
+  opened.File->Close();
+  switch (ParseMediumRecord(text, record, why)) {
+    case TMediumRecordRead::kRead:
+      return TRootRecordState::kRead;
+    case TMediumRecordRead::kOtherFormat:
+      return TRootRecordState::kOtherFormat;
+    case TMediumRecordRead::kDamaged:
+      break;
+  }
+  return TRootRecordState::kDamaged;
+}
+
+// Whether onRoot, this medium's own record, holds every file of record with the same digest:
+// then there is nothing to write.
+bool HoldsEveryDigest(const TMediumRecord& onRoot, const TMediumRecord& record) {
+  if (onRoot.Files.size() != record.Files.size()) return false;
+  for (size_t i = 0; i < record.Files.size(); ++i) {
+    const TFileRecord& held = onRoot.Files[i];
+    const TFileRecord& found = record.Files[i];
+    if (!held.Digested || held.Digest != found.Digest || held.Relative != found.Relative ||
+        held.Bytes != found.Bytes) {
+      return false;
+    }
+  }
+  return onRoot.Label == record.Label && onRoot.Planned == record.Planned;
+}
+
+// Writes record as path, whole: under a name of its own first, renamed once it is on the disk.
+// False, with why, where the root cannot be written.
+bool WriteWhole(const std::string& path, const TMediumRecord& record, std::string& why) {
+  Platform& platform = Platform::Current();
+  const std::string partial = path + ".partial";
+  // Whatever holds the name goes first: a link there would take the write elsewhere, a FIFO would
+  // hold it up.
+  platform.RemoveFile(partial);
+  std::unique_ptr<PlatformFile> file = platform.CreateForWriting(partial);
+  if (file == nullptr) {
+    why = platform.LastErrorText();
+    return false;
+  }
+  TMediumRecordWriter writer;
+  std::string text = writer.Begin(record);
+  bool written = true;
+  constexpr size_t kChunk = size_t{1} << 20;
+  for (const TFileRecord& one : record.Files) {
+    text += writer.File(one);
+    if (text.size() >= kChunk) {
+      written = written && file->Write(text);
+      text.clear();
+    }
+  }
+  text += writer.End();
+  written = written && file->Write(text) && file->Sync();
+  why = written ? std::string() : platform.LastErrorText();
+  const bool closed = file->Close();
+  if (written && !closed) why = platform.LastErrorText();
+  if (written && closed && platform.RenameFile(partial, path)) return true;
+  if (why.empty()) why = platform.LastErrorText();
+  platform.RemoveFile(partial);
+  return false;
+}
+
+}  // namespace
+
+TRootRecord ReadRootRecord(const std::string& root) {
+  TRootRecord found;
+  found.Root = root;
+  found.Path = AddBackslash(root) + kMediumRecordName;
+  TOpenedForCheck opened = Platform::Current().OpenCopyForCheck(root, kMediumRecordName);
+  found.State = ReadOpened(opened, found.Record, found.Why);
+  if (found.State != TRootRecordState::kRead) found.Record = TMediumRecord();
+  return found;
+}
+
+std::optional<TMediumRecord> ExpectedMedium(int32_t medium) {
+  const std::string name = MediumFileName(kMediumRecordName, medium);
+  if (!FileExists(name)) return std::nullopt;
+  TOpenedForCheck opened = Platform::Current().OpenSourceForCheck(FullPathName(name));
+  TMediumRecord record;
+  std::string why;
+  switch (ReadOpened(opened, record, why)) {
+    case TRootRecordState::kRead:
+      break;
+    case TRootRecordState::kNone:
+      return std::nullopt;
+    case TRootRecordState::kDamaged:
+      RefuseVerification(name + ", the plan's record of medium " + std::to_string(medium) +
+                         ", is damaged (" + why + "): the medium it planned is not known.");
+    case TRootRecordState::kOtherFormat:
+      RefuseVerification(name + " is not a record of a medium VeltrixDate wrote.");
+    case TRootRecordState::kUnreadable:
+      RefuseVerification(name + " cannot be read: " + why + ".");
+  }
+  if (record.Number != medium) {
+    RefuseVerification(name + " is the record of medium " + std::to_string(record.Number) +
+                       ", not of medium " + std::to_string(medium) + ": it is no plan's own.");
+  }
+  record.Files.clear();
+  record.Files.shrink_to_fit();
+  return record;
+}
+
+std::string MediumName(const TMediumRecord& record) {
+  std::string name = "medium " + std::to_string(record.Number) + ", \"" + record.Label + "\"";
+  if (!record.Planned.empty()) name += ", of the run of " + record.Planned;
+  return name;
+}
+
+bool IsSameMedium(const TMediumRecord& found, const std::optional<TMediumRecord>& expected,
+                  int32_t medium) {
+  if (expected.has_value() && !expected->Id.empty() && !found.Id.empty()) {
+    return found.Id == expected->Id;
+  }
+  return found.Number == medium;
+}
+
+void LeaveRecordAtRoot(const TRootRecord& onRoot, const TMediumRecord& record) {
+  switch (onRoot.State) {
+    case TRootRecordState::kNone:
+    case TRootRecordState::kDamaged:
+      break;
+    case TRootRecordState::kRead:
+      if (onRoot.Record.Id != record.Id || HoldsEveryDigest(onRoot.Record, record)) return;
+      break;
+    case TRootRecordState::kOtherFormat:
+    case TRootRecordState::kUnreadable:
+      Console().WriteLn("The medium's record was not written to its root: \"" + onRoot.Path +
+                        "\" is there, and is not one that could be read.");
+      return;
+  }
+  std::string why;
+  if (!WriteWhole(onRoot.Path, record, why)) {
+    Console().WriteLn("The medium's record could not be written to its root (" + why +
+                      "); the check's verdict stands.");
+    return;
+  }
+  Console().WriteLn("Wrote the medium's record, with the digest of each file, to \"" + onRoot.Path +
+                    "\".");
+}
+
+}  // namespace veltrix
