@@ -95,11 +95,15 @@ void SelectNewest() {
         kMediumRecordName);
   }
   RunState.Planned = PlannedNow();
+  // The medium's record is counted where the capacity holds what a volume keeps beside the files
+  // (a named disc's records, a stick's clusters); a capacity in megabytes, or the default, holds
+  // the files' blocks alone, as its directories are not counted either.
   TCarriedRecord carried(list, MostRecordHeadBytes(), RunState.ClusterBytes);
+  const bool countsRecord = RunState.CountDiscRecords || RunState.ClusterBytes > 0;
   const TPlanPolicy policy{RunState.CapacityBlocks, RunState.MediaWanted,
                            RunState.FillMedia,      RunState.NamesMayDifferOnlyInCase,
                            records.get(),           RunState.CountDiscRecords,
-                           clusters.get(),          &carried};
+                           clusters.get(),          countsRecord ? &carried : nullptr};
   RunState.Plan = PlanMedia(list, policy, forms);
   if (const int64_t n = RunState.Plan.UncopyableFor(TCannotCopy::kTooLargeForFat); n > 0) {
     RunState.FormatWarnings.push_back(

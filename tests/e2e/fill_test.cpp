@@ -99,16 +99,16 @@ TEST_F(FillTest, TheLogSaysWhatEachMediumPassedOverAndThatItWasFilled) {
   std::string log = ReadFile(dir_ / "run/logfile.txt");
   const std::string s = S();
   for (const std::string& lines : std::vector<std::string>{
-           "Passed over, larger than the room left (722K): file \"" + s +
+           "Passed over, larger than the room left (724K): file \"" + s +
                "\\video\", size: 800Kbytes\r\n",
            "Larger than a medium, left out: file \"" + s +
                "\\huge\", size: 2,000Kbytes\r\n"
-               "Passed over, larger than the room left (122K): file \"" +
+               "Passed over, larger than the room left (124K): file \"" +
                s +
                "\\sub\\e\", size: 150Kbytes\r\n"
-               "Medium 1 filled: 2 files passed over, 122K of room left\r\n"
+               "Medium 1 filled: 2 files passed over, 124K of room left\r\n"
                "Oldest Date/Time included in Sort File: 3/5/2007 10:00:00 AM\r\n",
-           std::string("Medium 2 filled: 0 files passed over, 72K of room left\r\n"
+           std::string("Medium 2 filled: 0 files passed over, 74K of room left\r\n"
                        "Oldest Date/Time included in medium 2: 3/3/2007 10:00:00 AM\r\n"),
        }) {
     EXPECT_NE(log.find(lines), std::string::npos) << lines << "\n" << log;
@@ -122,8 +122,7 @@ TEST_F(FillTest, TheLogSaysWhatEachMediumPassedOverAndThatItWasFilled) {
 TEST(FillLog, NamesTheFirstThousandFilesPassedOverAndCountsThemAll) {
   TempDir dir;
   MakeDir(dir / "src/many");
-  // 4K of room left beside the medium's record
-  MakeFile(dir / "src/first", 1018 * 1024, "2007-03-09 10:00:00");
+  MakeFile(dir / "src/first", 1020 * 1024, "2007-03-09 10:00:00");  // 4K of room left
   for (int i = 0; i < 1001; ++i) {
     MakeFile(dir / ("src/many/" + std::to_string(i)), 6 * 1024, "2007-03-08 10:00:00");
   }

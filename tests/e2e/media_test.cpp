@@ -15,13 +15,12 @@ namespace {
 
 class MediaTest : public ::testing::Test {
  protected:
-  // At /S1 (512 blocks, 1 MiB): n1 to n3 and the medium's record (a block) fill the first medium
-  // to the block; tie-a and tie-b, of
+  // At /S1 (512 blocks, 1 MiB): n1 to n3 fill the first medium to the block; tie-a and tie-b, of
   // one time, stand at the boundary of the second; big fits no medium; empty takes no room.
   void SetUp() override {
     const std::vector<std::tuple<std::string, int64_t, std::string>> files = {
         {"n1", 400000, "2007-03-09 10:00:00"},    {"n2", 300000, "2007-03-08 10:00:00"},
-        {"n3", 344000, "2007-03-07 10:00:00"},    {"tie-a", 600000, "2007-03-06 10:00:00"},
+        {"n3", 346000, "2007-03-07 10:00:00"},    {"tie-a", 600000, "2007-03-06 10:00:00"},
         {"tie-b", 600000, "2007-03-06 10:00:00"}, {"big", 2000000, "2007-03-05 10:00:00"},
         {"empty", 0, "2007-03-04 10:00:00"},      {"o1", 500000, "2007-03-03 10:00:00"},
         {"o2", 500000, "2007-03-02 10:00:00"},    {"o3", 100000, "2007-03-01 10:00:00"},
@@ -135,7 +134,7 @@ TEST(MediaNeeds, AFileNoMediumCanHoldEndsNoneAndMakesNone) {
     EXPECT_EQ(CopiedNames(ReadFile(run + "/VeltrixCopy.cmd")),
               (std::vector<std::string>{"a.bin", "c.bin"}));
     EXPECT_FALSE(Exists(run + "/VeltrixCopy2.cmd"));
-    EXPECT_NE(r.Out.find("VeltrixCopy.cmd: 2 files, 900K of 1,024K (88 %)"), std::string::npos)
+    EXPECT_NE(r.Out.find("VeltrixCopy.cmd: 2 files, 900K of 1,024K (87 %)"), std::string::npos)
         << r.Out;
     EXPECT_NE(r.Out.find("Warning: 1 file is on no medium: Windows and its discs cannot hold its "
                          "name or path"),
@@ -176,7 +175,7 @@ TEST_F(MediaTest, EachMediumHasItsRecordAndTheShCarriesIt) {
   RunResult again = Run("again", {"/N9", "/LPhotos week 50"});
   ASSERT_EQ(again.ExitCode, 0) << again.Out << again.Err;
   const std::map<std::string, int64_t> sizes = {
-      {"n1", 400000}, {"n2", 300000}, {"n3", 344000}, {"tie-a", 600000}, {"tie-b", 600000},
+      {"n1", 400000}, {"n2", 300000}, {"n3", 346000}, {"tie-a", 600000}, {"tie-b", 600000},
       {"empty", 0},   {"o1", 500000}, {"o2", 500000}, {"o3", 100000}};
   const std::string source = Upper(WinPath(dir_ / "src")) + "\\";
   std::set<std::string> ids;
@@ -255,9 +254,10 @@ TEST_F(MediaTest, AMediumWithoutALabelGivenIsLabelledByThePlansTime) {
   }
 }
 
-// The record is a file on the medium: the plan counts it, a line more for each file taken, so that
-// a medium planned to the block still holds it. Without it, a and b would fill /S1 to the block;
-// and a thousand small files fill /S2 with their record, which grows with each of them.
+// The record is a file on the medium: where the capacity counts what a volume keeps beside the
+// files (here a stick's clusters, /C2), the plan counts it, a line more for each file taken, so
+// that a medium planned to the block still holds it. Without it, a and b would fill /S1 to the
+// block; and a thousand small files fill /S2 with their record, which grows with each of them.
 TEST(MediaRecordRoom, TheRecordIsCountedAsItGrowsSoNoMediumOverflows) {
   TempDir dir;
   MakeDir(dir / "exact");
@@ -274,13 +274,13 @@ TEST(MediaRecordRoom, TheRecordIsCountedAsItGrowsSoNoMediumOverflows) {
     const char* capacity;
     int64_t blocks;
     int64_t least;  // what the first medium holds at the least, counted closely
-  } cases[] = {{"exact", "/S1", 512, 301}, {"many", "/S2", 1024, 1023}};
+  } cases[] = {{"exact", "/S1", 512, 301}, {"many", "/S2", 1024, 960}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tree);
     const std::string run = dir / (std::string("run-") + c.tree);
     const std::string out = dir / (std::string("out-") + c.tree);
     MakeDir(run);
-    RunResult r = RunProgram({WinPath(dir / c.tree), WinPath(out), c.capacity, "/N2"}, run);
+    RunResult r = RunProgram({WinPath(dir / c.tree), WinPath(out), c.capacity, "/C2", "/N2"}, run);
     ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
     ASSERT_TRUE(Exists(run + "/VeltrixCopy2.cmd")) << r.Out;
     RunResult sh = RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, run, {});

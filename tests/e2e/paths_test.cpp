@@ -86,8 +86,7 @@ TEST_F(PathsTest, EachMediumTakesOneOfNamesThatDifferOnlyInCase) {
   // selection passes each file once: the other is reported.
   MakeFile(dir_ / "src/A.txt", 2048, "2007-01-03 10:00:00");
   MakeFile(dir_ / "src/a.txt", 2048, "2007-01-02 10:00:00");
-  // A medium of its own, with the medium's record.
-  MakeFile(dir_ / "src/b.txt", 2048 * 511, "2007-01-01 10:00:00");
+  MakeFile(dir_ / "src/b.txt", 2048 * 512, "2007-01-01 10:00:00");
   RunResult r = Run({WinPath(dir_ / "src"), WinPath(dir_ / "out"), "/S1", "/N2"});
   ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
   EXPECT_EQ(CountOf(RunFile("VeltrixCopy.cmd"), "\r\ncopy "), 1u);

@@ -69,8 +69,6 @@ TEST(Selection, EqualSizesInTheSizeReport) {
 
 TEST(Selection, CapacityBoundaries) {
   const int64_t MiB = 1048576;  // 512 blocks, the capacity of /S1
-  // The medium's record at its root (VeltrixMedium.txt) takes a block of it with a few files.
-  const int64_t record = 2048;
   struct Case {
     const char* what;
     std::vector<FileSpec> files;
@@ -79,7 +77,7 @@ TEST(Selection, CapacityBoundaries) {
     std::string couldNotKbytes;
   } cases[] = {
       {"a total exactly equal to the capacity fits",
-       {{"new", MiB - 2048 - record, "2007-03-03 00:00:00"},
+       {{"new", MiB - 2048, "2007-03-03 00:00:00"},
         {"mid", 2048, "2007-03-02 00:00:00"},
         {"old", 1, "2007-03-01 00:00:00"}},
        {"new", "mid"},
@@ -95,7 +93,7 @@ TEST(Selection, CapacityBoundaries) {
        "600"},
       {"empty files are taken and add nothing",
        {{"z1", 0, "2007-03-05 00:00:00"},
-        {"full", MiB - record, "2007-03-04 00:00:00"},
+        {"full", MiB, "2007-03-04 00:00:00"},
         {"z2", 0, "2007-03-03 00:00:00"}},
        {"z1", "full", "z2"},
        "",
