@@ -111,11 +111,14 @@ bool WriteWhole(const std::string& path, const TMediumRecord& record, std::strin
 
 }  // namespace
 
-TRootRecord ReadRootRecord(const std::string& root) {
+TRootRecord ReadRootRecord(const std::string& root, std::shared_ptr<DiscTree> disc) {
   TRootRecord found;
   found.Root = root;
   found.Path = AddBackslash(root) + kMediumRecordName;
-  TOpenedForCheck opened = Platform::Current().OpenCopyForCheck(root, kMediumRecordName);
+  found.Disc = std::move(disc);
+  TOpenedForCheck opened = found.Disc != nullptr
+                               ? found.Disc->OpenForCheck(kMediumRecordName)
+                               : Platform::Current().OpenCopyForCheck(root, kMediumRecordName);
   found.State = ReadOpened(opened, found.Record, found.Why);
   if (found.State != TRootRecordState::kRead) found.Record = TMediumRecord();
   return found;
@@ -164,6 +167,7 @@ bool IsSameMedium(const TMediumRecord& found, const std::optional<TMediumRecord>
 }
 
 void LeaveRecordAtRoot(const TRootRecord& onRoot, const TMediumRecord& record) {
+  if (onRoot.Disc != nullptr) return;  // an image or a disc in its drive is read, never written
   switch (onRoot.State) {
     case TRootRecordState::kNone:
     case TRootRecordState::kDamaged:

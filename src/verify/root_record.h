@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/platform.h"
 
 #include "util/medium_record.h"
 
@@ -27,11 +30,15 @@ struct TRootRecord {
   std::string Root;  // the root it was read from
   // The record's own place, for lines: root, a separator, its name.
   std::string Path;
+  // Where the root is a disc's image or drive, read unmounted: its tree, which the medium's files
+  // are read from too, and which no record is written to.
+  std::shared_ptr<DiscTree> Disc;
 };
 
 // What root (a full path, an existing directory) holds under kMediumRecordName, read as a copy is
 // read: nothing below root is followed, and only a regular file is opened.
-TRootRecord ReadRootRecord(const std::string& root);
+// Where disc is given, root is its image or drive and the record is read from its tree.
+TRootRecord ReadRootRecord(const std::string& root, std::shared_ptr<DiscTree> disc = nullptr);
 
 // Medium m as its plan's record in the current directory names it (VeltrixMedium.txt,
 // VeltrixMedium2.txt ...): its id, number, count of media, label and when it was planned, its

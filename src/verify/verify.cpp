@@ -287,7 +287,7 @@ class TCheck {
 // The root that stands for the destination: root when given, a directory, or a disc's image or
 // drive, whose tree disc then holds.
 std::string CopyRoot(const std::string& destPath, const std::string& root,
-                     std::unique_ptr<DiscTree>& disc) {
+                     std::shared_ptr<DiscTree>& disc) {
   if (root.empty()) return destPath;
   std::string copyRoot = FullPathName(root);
   if (Platform::Current().DirectoryExists(copyRoot)) return copyRoot;
@@ -326,9 +326,10 @@ std::string WrittenAt(const std::string& name) {
 // Reads the record at copyRoot into records.OnRoot and refuses a root that holds another
 // medium's. True where it holds this medium's own record: its files all missing are then a
 // verdict on the medium, which is there.
-bool ReadWhatTheRootIs(const std::string& copyRoot, int32_t medium, TVerifyRecords& records) {
-  if (!Platform::Current().DirectoryExists(copyRoot)) return false;
-  records.OnRoot = ReadRootRecord(copyRoot);
+bool ReadWhatTheRootIs(const std::string& copyRoot, int32_t medium, TVerifyRecords& records,
+                       const std::shared_ptr<DiscTree>& disc) {
+  if (disc == nullptr && !Platform::Current().DirectoryExists(copyRoot)) return false;
+  records.OnRoot = ReadRootRecord(copyRoot, disc);
   const TRootRecord& onRoot = records.OnRoot;
   if (onRoot.State == TRootRecordState::kDamaged) {
     Console().WriteLn("The medium's record \"" + onRoot.Path + "\" is damaged (" + onRoot.Why +
@@ -372,7 +373,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   if (destPath.empty()) {
     RefuseVerification(scriptName + " copies no file: there is nothing to verify.");
   }
-  std::unique_ptr<DiscTree> disc;
+  std::shared_ptr<DiscTree> disc;
   const std::string copyRoot = CopyRoot(destPath, root, disc);
   // The plan's own record of the medium, where the plan wrote one; for a plan made before media
   // had records, its size report, which the log's totals must own. The log still counts the
@@ -398,7 +399,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
     if (command.MakeDir && command.Levels.empty()) expander.MakeDir(command.Dest);
   }
   CheckScriptAgainstPlan(commands, plan, expander, scriptName, medium);
-  const bool ownRecord = ReadWhatTheRootIs(copyRoot, medium, records);
+  const bool ownRecord = ReadWhatTheRootIs(copyRoot, medium, records, disc);
 
   if (records.Found != nullptr) {
     records.Found->Destination = destPath;
@@ -443,10 +444,11 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
 int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root) {
   TVerifyRecords records;
   records.Held = &held;
-  std::unique_ptr<DiscTree> disc;
+  std::shared_ptr<DiscTree> disc;
   const std::string copyRoot = CopyRoot(held.Destination, root, disc);
   TCheck check(copyRoot, records, "\"" + held.Label + "\"'s", disc.get());
-  if (Platform::Current().DirectoryExists(copyRoot) && IsARecord(ReadRootRecord(copyRoot))) {
+  if ((disc != nullptr || Platform::Current().DirectoryExists(copyRoot)) &&
+      IsARecord(ReadRootRecord(copyRoot, disc))) {
     check.NameRootRecord();
   }
   for (const TFileRecord& file : held.Files) check.Check({file.Source, file.Relative}, nullptr);
@@ -454,8 +456,9 @@ int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root)
 }
 
 TRootRecord RecordAtRoot(const std::string& root) {
-  std::unique_ptr<DiscTree> disc;
-  return ReadRootRecord(CopyRoot(std::string(), root, disc));
+  std::shared_ptr<DiscTree> disc;
+  const std::string copyRoot = CopyRoot(std::string(), root, disc);
+  return ReadRootRecord(copyRoot, std::move(disc));
 }
 
 int32_t VerifyMediumByItsRecord(const TRootRecord& onRoot, const std::vector<bool>& fromCatalog) {
@@ -464,7 +467,7 @@ int32_t VerifyMediumByItsRecord(const TRootRecord& onRoot, const std::vector<boo
                     Commaize(static_cast<int64_t>(record.Files.size())) +
                     (record.Files.size() == 1 ? " file." : " files."));
   TVerifyRecords records;
-  TCheck check(onRoot.Root, records, std::string());
+  TCheck check(onRoot.Root, records, std::string(), onRoot.Disc.get());
   check.NameRootRecord();
   int64_t byCatalog = 0;
   for (size_t i = 0; i < record.Files.size(); ++i) {

@@ -352,6 +352,44 @@ TEST(DiscImageTest, AnImageOrADriveIsCheckedWithoutMountingIt) {
       << noDisc.Out;
 }
 
+// An image says which medium it is, by the record at its root: another medium's image is named
+// and marks nothing; taken elsewhere, with no run files, it is checked by its own record, with
+// the catalog's digests where that record, the plan's, has none.
+TEST(DiscImageTest, AnImageSaysWhichMediumItIs) {
+  if (!HaveImageTools()) GTEST_SKIP() << "xorriso is not on this machine";
+  TempDir dir;
+  const std::string src = dir / "src";
+  MakeDir(src);
+  MakeFile(src + "/new.bin", 700 * 1024, "2020-01-02 00:00:00");
+  MakeFile(src + "/old.bin", 700 * 1024, "2020-01-01 00:00:00");
+  MakeDir(dir / "run");
+  RunResult r = RunProgram({src, dir / "out", "/S1", "/N2", "/G"}, dir / "run");
+  ASSERT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+  const std::map<int, std::string> images = ImageCommands(r.Out);
+  ASSERT_EQ(images.size(), 2u) << r.Out;
+  for (const auto& [medium, command] : images) {
+    ASSERT_EQ(Shell(command, dir / "run").ExitCode, 0) << command;
+  }
+  RunResult wrong = RunProgram({"/V1", dir / "run/medium2.iso"}, dir / "run");
+  EXPECT_EQ(wrong.ExitCode, 1) << wrong.Out;
+  EXPECT_NE(wrong.Out.find("\": this is medium 2, \""), std::string::npos) << wrong.Out;
+  EXPECT_NE(wrong.Out.find("; /V2 checks it."), std::string::npos) << wrong.Out;
+  EXPECT_FALSE(Exists(dir / "run/VeltrixCatalog.txt"));
+  ASSERT_EQ(RunProgram({"/V", dir / "run/medium1.iso"}, dir / "run").ExitCode, 0);
+
+  MakeDir(dir / "elsewhere");
+  RunResult alone = RunProgram({"/V", dir / "run/medium1.iso"}, dir / "elsewhere");
+  EXPECT_EQ(alone.ExitCode, 1) << alone.Out;
+  EXPECT_NE(alone.Out.find("Checking medium 1, \""), std::string::npos) << alone.Out;
+  EXPECT_NE(alone.Out.find("1 not checked"), std::string::npos) << alone.Out;
+  RunResult byCatalog =
+      RunProgram({"/V", dir / "run/medium1.iso", "/K" + dir / "run/VeltrixCatalog.txt"},
+                 dir / "elsewhere");
+  EXPECT_EQ(byCatalog.ExitCode, 0) << byCatalog.Out;
+  EXPECT_NE(byCatalog.Out.find("1 equal, 0 missing, 0 different"), std::string::npos)
+      << byCatalog.Out;
+}
+
 // Discs taken in turn from one drive are each their own copy of the medium: one found damaged
 // stays so when another disc, burned anew, is found whole in the same drive.
 TEST(DiscImageTest, EachDiscInADriveIsACopyOfItsOwn) {
