@@ -437,7 +437,8 @@ TMediumKey KeyOf(const TMediumRecord& record) {
 }
 
 bool IsMedium(const TCatalogMedium& medium, const TMediumKey& key) {
-  return key.Id.empty() ? medium.Id.empty() && medium.Plan == key.Plan : medium.Id == key.Id;
+  // A medium recorded before media had ids is known by its plan alone, whatever key's id.
+  return medium.Id.empty() ? medium.Plan == key.Plan : medium.Id == key.Id;
 }
 
 std::string CheckText(const TMediumKey& medium, const std::string& when, bool whole,

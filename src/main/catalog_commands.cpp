@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -168,6 +169,39 @@ void DigestsFromCatalog(const TCatalogText& catalog, TMediumRecord& record,
   }
 }
 
+// The medium of the catalog labelled label that a check below root is of: the one the record at
+// root names where two share the label (catalogs joined); refused where the root's record names
+// another medium than the label does, or where two share it and the root does not tell which.
+int LabelledMedium(const TCatalogText& catalog, const std::string& catalogPath,
+                   const std::string& label, const std::string& root) {
+  std::vector<int> named;
+  for (size_t m = 0; m < catalog.Media.size(); ++m) {
+    if (catalog.Media[m].Label == label) named.push_back(static_cast<int>(m));
+  }
+  if (named.empty()) return -1;
+  std::string onRoot;  // the id of the medium the root's record names
+  if (!root.empty()) {
+    const TRootRecord record = RecordAtRoot(root);
+    if (record.State == TRootRecordState::kRead) onRoot = record.Record.Id;
+    if (!onRoot.empty()) {
+      for (int m : named) {
+        if (catalog.Media[static_cast<size_t>(m)].Id == onRoot) return m;
+      }
+      Console().WriteLn("Error: \"" + record.Root + "\": this is " + MediumName(record.Record) +
+                        ", not \"" + label + "\" of " + catalogPath + ": nothing was checked.");
+      StopRun(1);
+    }
+  }
+  if (named.size() > 1) {
+    Console().WriteLn("Error: " + catalogPath + " holds " + std::to_string(named.size()) +
+                      " media labelled \"" + label +
+                      "\" (catalogs joined): nothing was checked. Check the medium by its root, "
+                      "whose record says which it is, or from the directory of its plan.");
+    StopRun(1);
+  }
+  return named.front();
+}
+
 // /V <root> where the directory holds no plan of the medium: the medium checked by the record it
 // carries, with the catalog /K names giving the digests that record lacks. Nothing is recorded in
 // the catalog: the record names its medium, the catalog's media are known by their plans.
@@ -219,6 +253,17 @@ int32_t VerifyByItsOwnRecord(int32_t medium, bool numbered, const std::string& r
   if (code == 0 && std::find(fromCatalog.begin(), fromCatalog.end(), true) != fromCatalog.end()) {
     LeaveRecordAtRoot(onRoot, filled.Record);
   }
+  // A catalog /K names that holds this medium (its id) is told what its copy was found to be:
+  // the medium's own files were found here, by its own record.
+  if (IsSwitchSet('K') && !onRoot.Record.Id.empty()) {
+    const std::string catalogPath = CatalogPath();
+    TCatalogText catalog;
+    ReadCatalog(catalogPath, catalog);
+    if (const int held = FindMediumById(catalog, onRoot.Record.Id); held >= 0) {
+      RefuseUnwritableCatalog(catalogPath);
+      NoteCheck(catalogPath, catalog, static_cast<size_t>(held), onRoot.Root, code == 0);
+    }
+  }
   return code;
 }
 
@@ -264,8 +309,25 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
   ReadCatalog(catalogPath, catalog);
   RefuseUnwritableCatalog(catalogPath);
   const TDigest plan = PlanDigest(medium);
-  const int labelled = label.empty() ? -1 : FindMediumByLabel(catalog, label);
-  if (labelled >= 0 && catalog.Media[static_cast<size_t>(labelled)].Plan != plan) {
+  // The medium this directory planned, by the id its plan's record gives it (by its plan where
+  // the plan wrote none): two plans of one tree may be alike, and are two media all the same.
+  TMediumKey key;
+  key.Plan = plan;
+  if (FileExists(MediumFileName(kScriptName, medium))) {
+    if (const std::optional<TMediumRecord> planned = ExpectedMedium(medium)) key.Id = planned->Id;
+  }
+  // With a plan here, the label names this plan's medium, or another (refused below); without
+  // one, the medium the root's record says it is.
+  int labelled = -1;
+  if (!label.empty() && FileExists(MediumFileName(kScriptName, medium))) {
+    for (size_t m = 0; m < catalog.Media.size(); ++m) {
+      if (catalog.Media[m].Label != label) continue;
+      if (labelled < 0 || IsMedium(catalog.Media[m], key)) labelled = static_cast<int>(m);
+    }
+  } else if (!label.empty()) {
+    labelled = LabelledMedium(catalog, catalogPath, label, root);
+  }
+  if (labelled >= 0 && !IsMedium(catalog.Media[static_cast<size_t>(labelled)], key)) {
     // Here is the plan of another medium: the label was meant for it, not for the one it names.
     const std::string script = MediumFileName(kScriptName, medium);
     if (FileExists(script)) {
@@ -294,7 +356,7 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
   found.Plan = plan;
   found.Label = label;
   TMediumRecord held;
-  const int known = FindMediumByPlan(catalog, plan);
+  const int known = FindMedium(catalog, key);
   // A medium the catalog holds is not recorded again; its files are kept all the same, for the
   // record the root is left with.
   TVerifyRecords records;

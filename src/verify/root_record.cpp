@@ -135,17 +135,18 @@ std::optional<TMediumRecord> ExpectedMedium(int32_t medium) {
       break;
     case TRootRecordState::kNone:
       return std::nullopt;
+    // Said as the check of the script against the plan's record says it.
     case TRootRecordState::kDamaged:
-      RefuseVerification(name + ", the plan's record of medium " + std::to_string(medium) +
-                         ", is damaged (" + why + "): the medium it planned is not known.");
+      RefuseVerification(name + ", the plan's record of the medium, is damaged: " + why +
+                         "; plan again.");
     case TRootRecordState::kOtherFormat:
-      RefuseVerification(name + " is not a record of a medium VeltrixDate wrote.");
+      RefuseVerification(name + " is not a medium's record VeltrixDate wrote; plan again.");
     case TRootRecordState::kUnreadable:
       RefuseVerification(name + " cannot be read: " + why + ".");
   }
   if (record.Number != medium) {
     RefuseVerification(name + " is the record of medium " + std::to_string(record.Number) +
-                       ", not of medium " + std::to_string(medium) + ": it is no plan's own.");
+                       ", not of medium " + std::to_string(medium) + "; plan again.");
   }
   record.Files.clear();
   record.Files.shrink_to_fit();
@@ -170,8 +171,12 @@ void LeaveRecordAtRoot(const TRootRecord& onRoot, const TMediumRecord& record) {
   if (onRoot.Disc != nullptr) return;  // an image or a disc in its drive is read, never written
   switch (onRoot.State) {
     case TRootRecordState::kNone:
-    case TRootRecordState::kDamaged:
       break;
+    case TRootRecordState::kDamaged:
+      // It may be another medium's, cut or changed: it is not known whose, so it stays.
+      Console().WriteLn("The medium's record was not written to its root: \"" + onRoot.Path +
+                        "\" is there, damaged; remove it for the check to write this medium's.");
+      return;
     case TRootRecordState::kRead:
       if (onRoot.Record.Id != record.Id || HoldsEveryDigest(onRoot.Record, record)) return;
       break;

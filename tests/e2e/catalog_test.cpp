@@ -520,6 +520,61 @@ TEST_F(CatalogTest, TwoCatalogsJoinedSendEachMarkToItsOwnMedium) {
   EXPECT_EQ(ReadFile(joined), before);
 }
 
+// Two plans of one unchanged tree are two media, known by their ids: next week's stick is
+// recorded as a medium of its own, and its damage marks it alone. A check by a label the root's
+// record disowns is refused; a check by the medium's own record, with the catalog /K names, marks
+// what it found; a damaged record at a root is left as it is.
+TEST_F(CatalogTest, EachPlanIsAMediumOfItsOwnAndEachMarkGoesToIt) {
+  ASSERT_EQ(Plan("stick", {"/LWeek A"}).ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  ASSERT_EQ(Run({"/V"}).ExitCode, 0);
+  std::filesystem::rename(dir_ / "stick", dir_ / "weekA");
+  ASSERT_EQ(Plan("stick", {"/LWeek B"}).ExitCode, 0);
+  ASSERT_EQ(Copy(), 0);
+  RunResult weekB = Run({"/V"});
+  EXPECT_EQ(weekB.ExitCode, 0) << weekB.Out;
+  EXPECT_NE(weekB.Out.find("Recorded in VeltrixCatalog.txt as \"Week B\""), std::string::npos)
+      << weekB.Out;
+  TMediumRecord onStick;
+  std::string why;
+  ASSERT_EQ(ParseMediumRecord(ReadFile(dir_ / "stick/VeltrixMedium.txt"), onStick, why),
+            TMediumRecordRead::kRead)
+      << why;
+  EXPECT_EQ(onStick.Label, "Week B");
+  const std::string copy = CopyOf("stick", "notes.txt");
+  const std::string good = ReadFile(copy);
+  MakeFileWithText(copy, "buy mild\n");
+  RunResult bad = Run({"/V"});
+  EXPECT_NE(bad.Out.find("Marked \"Week B\""), std::string::npos) << bad.Out;
+  MakeFileWithText(copy, good);
+  ASSERT_EQ(Run({"/V"}).ExitCode, 0);
+
+  // Week A's disc, checked from elsewhere by a label the catalog gives week B: refused.
+  MakeDir(dir_ / "elsewhere");
+  const std::string k = "/K" + dir_ / "run/VeltrixCatalog.txt";
+  const std::string before = Catalog();
+  RunResult disowned = Run({"/V", "/LWeek B", WinPath(dir_ / "weekA"), k}, "elsewhere");
+  EXPECT_EQ(disowned.ExitCode, 1);
+  EXPECT_NE(disowned.Out.find("\": this is medium 1, \"Week A\""), std::string::npos)
+      << disowned.Out;
+  EXPECT_EQ(Catalog(), before);
+  // Week A's disc damaged, checked by its own record with the catalog: week A is marked.
+  const std::string copyA = CopyOf("weekA", "notes.txt");
+  MakeFileWithText(copyA, "buy mild\n");
+  RunResult byRecord = Run({"/V", WinPath(dir_ / "weekA"), k}, "elsewhere");
+  EXPECT_EQ(byRecord.ExitCode, 1) << byRecord.Out;
+  EXPECT_NE(byRecord.Out.find("Marked \"Week A\""), std::string::npos) << byRecord.Out;
+  EXPECT_NE(Run({"/Wnotes"}).Out.find("\"Week A\" is not whole"), std::string::npos);
+
+  // A record at the stick cut short: the check goes on by the plan, and leaves it as it is.
+  const std::string record = ReadFile(dir_ / "stick/VeltrixMedium.txt");
+  MakeFileWithText(dir_ / "stick/VeltrixMedium.txt", record.substr(0, record.size() / 2));
+  RunResult cut = Run({"/V"});
+  EXPECT_EQ(cut.ExitCode, 0) << cut.Out;
+  EXPECT_NE(cut.Out.find("is there, damaged"), std::string::npos) << cut.Out;
+  EXPECT_EQ(ReadFile(dir_ / "stick/VeltrixMedium.txt"), record.substr(0, record.size() / 2));
+}
+
 TEST_F(CatalogTest, TwoMediaRecordedAtOnceUnderOneLabelAreOneRecordedAndOneRefused) {
   const std::string shared = dir_ / "shared.txt";
   for (const char* run : {"run", "run2"}) {
