@@ -14,23 +14,6 @@
 
 namespace veltrix {
 
-namespace {
-
-// Whether path, whose first rootSize characters are its medium's source root (upper-cased a to z,
-// as the run spelled it), holds text: the characters of text that fall in the root compared
-// upper-cased, the rest exactly, so that a path typed in full as it is on the disk finds its file.
-bool Holds(std::string_view path, size_t rootSize, std::string_view text) {
-  if (path.find(text) != std::string_view::npos) return true;
-  for (size_t s = 0; s < rootSize && s + text.size() <= path.size(); ++s) {
-    size_t k = 0;
-    while (k < text.size() && path[s + k] == (s + k < rootSize ? UpperAz(text[k]) : text[k])) ++k;
-    if (k == text.size()) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool foldCase) {
   const std::string wanted = foldCase ? CaseFolded(text) : std::string(text);
   // The source's root is kept upper-cased (a to z) as the run spelled it: where letter case counts
@@ -57,7 +40,8 @@ int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool fol
     const std::string& root = catalog.Media[catalog.Files[i].Medium].SourceRoot;
     const size_t rootSize = path.starts_with(root) ? root.size() : 0;
     if (inRoot[catalog.Files[i].Medium] ||
-        (foldCase ? folded.find(wanted) != std::string::npos : Holds(path, rootSize, wanted))) {
+        (foldCase ? folded.find(wanted) != std::string::npos
+                  : HoldsKeepingRootCase(path, rootSize, wanted))) {
       found.push_back(i);
     }
   }

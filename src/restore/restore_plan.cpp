@@ -7,25 +7,13 @@
 #include "platform/case_fold.h"
 #include "util/checked.h"
 #include "util/interrupt.h"
+#include "util/text.h"
 
 namespace veltrix {
 
 namespace {
 
 constexpr int64_t kBlockBytes = 2048;
-
-// Whether path, whose first rootSize characters are its medium's source root (kept upper-cased a
-// to z), holds text: the characters of text that fall in the root compared upper-cased, the rest
-// exactly, as /W finds a path typed as it is on the disk.
-bool HoldsKeepingCase(std::string_view path, size_t rootSize, std::string_view text) {
-  if (path.find(text) != std::string_view::npos) return true;
-  for (size_t s = 0; s < rootSize && s + text.size() <= path.size(); ++s) {
-    size_t k = 0;
-    while (k < text.size() && path[s + k] == (s + k < rootSize ? UpperAz(text[k]) : text[k])) ++k;
-    if (k == text.size()) return true;
-  }
-  return false;
-}
 
 // Whether version a of a file is the one to restore rather than b: the newer, then one on a
 // medium found whole, then the one recorded last.
@@ -90,7 +78,7 @@ TRestorePlan PlanRestore(const TRestoreInput& input, const TRestoreOptions& opti
         holds = foldedSource.find(wanted) != std::string::npos;
       } else {
         const std::string& root = input.Media[file.Medium].SourceRoot;
-        holds = HoldsKeepingCase(source, source.starts_with(root) ? root.size() : 0, wanted);
+        holds = HoldsKeepingRootCase(source, source.starts_with(root) ? root.size() : 0, wanted);
       }
       if (!holds) continue;
     }

@@ -193,4 +193,14 @@ size_t CharCount(std::string_view text) {
   return chars;
 }
 
+bool HoldsKeepingRootCase(std::string_view path, size_t rootSize, std::string_view text) {
+  if (path.find(text) != std::string_view::npos) return true;
+  for (size_t s = 0; s < rootSize && s + text.size() <= path.size(); ++s) {
+    size_t k = 0;
+    while (k < text.size() && path[s + k] == (s + k < rootSize ? UpperAz(text[k]) : text[k])) ++k;
+    if (k == text.size()) return true;
+  }
+  return false;
+}
+
 }  // namespace veltrix

@@ -47,4 +47,10 @@ std::string UpperCase(std::string_view s);
 // s without the characters of code 0 to 32 at either end.
 std::string TrimControls(std::string_view s);
 
+// Whether path, whose first rootSize characters are its medium's source root (upper-cased a to z,
+// as the run spelled it), holds text: the characters of text that fall in the root compared
+// upper-cased, the rest exactly, so that a path typed in full as it is on the disk finds its file
+// (/W, /R).
+bool HoldsKeepingRootCase(std::string_view path, size_t rootSize, std::string_view text);
+
 }  // namespace veltrix
