@@ -11,11 +11,15 @@
 #include "platform/case_fold.h"
 #include "platform/posix/attribute_reader.h"
 #include "platform/posix/interrupt_signals.h"
+#include "platform/posix/path_resolver.h"
 #include "platform/posix/posix_file.h"
 
 namespace veltrix::posix {
 
 namespace {
+
+// Directories kept open at most: well below the descriptors a process may have.
+constexpr size_t kOpenDirectories = 256;
 
 TOpenedForCheck Outcome(TCheckOpen outcome, int error = 0) {
   TOpenedForCheck opened;
@@ -106,8 +110,11 @@ TOpenedForCheck WhyNotOpened(int dirFd, const std::string& name, int error, Othe
 
 }  // namespace
 
-TOpenedForCheck OpenSourceForCheck(const std::string& posixPath) {
-  int fd = OpenAt(AT_FDCWD, posixPath.c_str(), kCheckFlags);
+namespace {
+
+// The file name of dirFd (AT_FDCWD: a path) opened as a source.
+TOpenedForCheck OpenSourceAt(int dirFd, const char* name) {
+  int fd = OpenAt(dirFd, name, kCheckFlags);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Outcome(TCheckOpen::kMissing, errno);
     // A socket cannot be opened at all.
@@ -116,8 +123,36 @@ TOpenedForCheck OpenSourceForCheck(const std::string& posixPath) {
   return Kept(fd);
 }
 
-// Directories kept open at most: well below the descriptors a process may have.
-constexpr size_t kOpenDirectories = 256;
+}  // namespace
+
+TOpenedForCheck OpenSourceForCheck(const std::string& posixPath) {
+  return OpenSourceAt(AT_FDCWD, posixPath.c_str());
+}
+
+SourceOpener::~SourceOpener() {
+  for (const auto& [dir, fd] : dirs_) close(fd);
+}
+
+TOpenedForCheck SourceOpener::Open(const std::string& posixPath) {
+  const size_t slash = posixPath.rfind('/');
+  if (slash == std::string::npos || slash == 0 || slash + 1 == posixPath.size()) {
+    return OpenSourceForCheck(posixPath);
+  }
+  const std::string dir = posixPath.substr(0, slash);
+  auto known = dirs_.find(dir);
+  if (known == dirs_.end()) {
+    // O_PATH: a directory that may be searched and not listed is reached all the same.
+    const int fd = OpenAt(AT_FDCWD, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // What the path itself says where its directory cannot be kept open.
+    if (fd < 0) return OpenSourceForCheck(posixPath);
+    if (dirs_.size() == kOpenDirectories) {
+      for (const auto& [other, otherFd] : dirs_) close(otherFd);
+      dirs_.clear();
+    }
+    known = dirs_.emplace(dir, fd).first;
+  }
+  return OpenSourceAt(known->second, posixPath.c_str() + slash + 1);
+}
 
 CopyOpener::~CopyOpener() {
   CloseAll();
@@ -181,13 +216,46 @@ TOpenedForCheck CopyOpener::Open(const std::string& posixRoot, const std::string
   if (dirFd < 0) return outcome;
   int fd = OpenAt(dirFd, name.c_str(), kCheckFlags | O_NOFOLLOW);
   if (fd >= 0) {
-    std::optional<TFileIdentity> shown = overlays_.LayerFileOf(fd);
     TOpenedForCheck opened = Kept(fd);
-    opened.Shown = shown;
+    if (opened.Outcome == TCheckOpen::kOpened) {
+      opened.Shown = overlays_.LayerFileOf(fd, opened.Identity.Volume);
+    }
     return opened;
   }
   if (errno == ENXIO) return Outcome(TCheckOpen::kNotRegular);
   return WhyNotOpened(dirFd, name, errno, [&] { return OtherCase(dirFd, dir, name); });
+}
+
+TOpenedForCheck CheckOpeners::OpenSource(const std::string& path) {
+  TOpenedForCheck opened;
+  opened.Outcome = TCheckOpen::kMissing;
+  bool probed = false;
+  // Opened where the resolver looks first, as a file to read is opened.
+  auto openFirst = [&](const std::string& posixPath) {
+    opened = sources_.Open(posixPath);
+    probed = true;
+    return opened.Outcome != TCheckOpen::kMissing;
+  };
+  std::string posixPath;
+  if (!resolver_.Resolve(path, posixPath, openFirst)) return opened;
+  if (!probed || opened.Outcome == TCheckOpen::kMissing) opened = sources_.Open(posixPath);
+  if (opened.Outcome == TCheckOpen::kOpened) {
+    opened.Time = PackedLocalTime(WriteTimeSeconds(opened.WriteTime), utcOffset_);
+    opened.Shown = sourceOverlays_.LayerFileOf(static_cast<PosixFile&>(*opened.File).Descriptor(),
+                                               opened.Identity.Volume);
+  }
+  return opened;
+}
+
+TOpenedForCheck CheckOpeners::OpenCopy(const std::string& root, const std::string& relative) {
+  if (root != root_) {
+    if (!resolver_.Resolve(root, posixRoot_)) {
+      root_.clear();
+      return Missing();
+    }
+    root_ = root;
+  }
+  return copies_.Open(posixRoot_, relative);
 }
 
 }  // namespace veltrix::posix

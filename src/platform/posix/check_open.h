@@ -7,11 +7,28 @@
 
 #include "platform/platform.h"
 #include "platform/posix/overlay_layer.h"
+#include "platform/posix/path_resolver.h"
 
 namespace veltrix::posix {
 
 // Opens the file at posixPath as a source: a link is followed; only a regular file is kept open.
 TOpenedForCheck OpenSourceForCheck(const std::string& posixPath);
+
+// Opens sources as OpenSourceForCheck does, each from its directory kept open (up to a bound): a
+// medium's files come from few directories, and walking each file's whole path again costs as
+// much as reading the file. A directory that cannot be kept open is left to the path.
+class SourceOpener {
+ public:
+  SourceOpener() = default;
+  SourceOpener(const SourceOpener&) = delete;
+  SourceOpener& operator=(const SourceOpener&) = delete;
+  ~SourceOpener();
+
+  TOpenedForCheck Open(const std::string& posixPath);
+
+ private:
+  std::unordered_map<std::string, int> dirs_;  // O_PATH descriptors, by their paths
+};
 
 // Opens the files of a copy below a root: the root is opened as it is reached (links above it are
 // the user's), every name below it with O_NOFOLLOW. The directories below the root stay open once
@@ -42,6 +59,28 @@ class CopyOpener {
   std::unordered_map<std::string, int> dirs_;  // below the root, by their relative path
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> byFold_;
   OverlayLayers overlays_;
+};
+
+// What a check opens its files with, paths as the program spells them: the sources, and the
+// copies below one root at a time, each side with the directories it keeps open. An instance
+// serves one thread.
+class CheckOpeners {
+ public:
+  // utcOffset: the local time's, for the packed times of the sources.
+  explicit CheckOpeners(long utcOffset) : utcOffset_(utcOffset) {}
+
+  // As Platform::OpenSourceForCheck and OpenCopyForCheck.
+  TOpenedForCheck OpenSource(const std::string& path);
+  TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative);
+
+ private:
+  long utcOffset_;
+  PathResolver resolver_;
+  SourceOpener sources_;
+  OverlayLayers sourceOverlays_;
+  CopyOpener copies_;
+  std::string root_;  // the copies' root as last asked for, and as a POSIX path
+  std::string posixRoot_;
 };
 
 }  // namespace veltrix::posix

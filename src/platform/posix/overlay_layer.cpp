@@ -102,9 +102,19 @@ const OverlayLayers::TMount* OverlayLayers::MountOf(int fd) {
   return nullptr;
 }
 
-std::optional<TFileIdentity> OverlayLayers::LayerFileOf(int fd, int depth) {
+bool OverlayLayers::IsOverlay(int fd, uint64_t device) {
+  if (auto known = overlayDevices_.find(device); known != overlayDevices_.end()) {
+    return known->second;
+  }
   struct statfs fsInfo;
-  if (fstatfs(fd, &fsInfo) != 0 || static_cast<long>(fsInfo.f_type) != kOverlayMagic) return {};
+  if (fstatfs(fd, &fsInfo) != 0) return false;  // asked again for the next file
+  const bool overlay = static_cast<long>(fsInfo.f_type) == kOverlayMagic;
+  overlayDevices_.emplace(device, overlay);
+  return overlay;
+}
+
+std::optional<TFileIdentity> OverlayLayers::LayerFileOf(int fd, uint64_t device, int depth) {
+  if (!IsOverlay(fd, device)) return {};
   const TMount* mount = MountOf(fd);
   if (mount == nullptr) return {};
   char buffer[4096];
@@ -131,7 +141,8 @@ std::optional<TFileIdentity> OverlayLayers::LayerFileOf(int fd, int depth) {
       if (S_ISREG(st.st_mode) && depth < kDeepest) {
         const int inner = open(layerFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (inner >= 0) {
-          std::optional<TFileIdentity> deeper = LayerFileOf(inner, depth + 1);
+          std::optional<TFileIdentity> deeper =
+              LayerFileOf(inner, static_cast<uint64_t>(st.st_dev), depth + 1);
           close(inner);
           if (deeper) return deeper;
         }

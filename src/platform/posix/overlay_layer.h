@@ -3,6 +3,7 @@
 // of its own source would otherwise pass for another file.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -19,10 +20,14 @@ class OverlayLayers {
   // does); nothing elsewhere, or where the layers cannot be reached from this process (a mount
   // made in another mount namespace).
   // A layer's file that lies on an overlay itself is followed down to the file it shows in turn.
-  std::optional<TFileIdentity> LayerFileOf(int fd) { return LayerFileOf(fd, 0); }
+  // device: fd's file system, as its stat tells it; whether that is an overlay is asked once.
+  std::optional<TFileIdentity> LayerFileOf(int fd, uint64_t device) {
+    return LayerFileOf(fd, device, 0);
+  }
 
  private:
-  std::optional<TFileIdentity> LayerFileOf(int fd, int depth);
+  std::optional<TFileIdentity> LayerFileOf(int fd, uint64_t device, int depth);
+  bool IsOverlay(int fd, uint64_t device);
   struct TMount {
     std::string Root;   // the directory of the overlay that is mounted, "/" for its whole
     std::string Point;  // where it is mounted
@@ -30,7 +35,8 @@ class OverlayLayers {
   };
   const TMount* MountOf(int fd);
 
-  std::unordered_map<std::string, TMount> mounts_;  // by mount id, as /proc tells it
+  std::unordered_map<std::string, TMount> mounts_;     // by mount id, as /proc tells it
+  std::unordered_map<uint64_t, bool> overlayDevices_;  // whether each device seen is an overlay
 };
 
 }  // namespace veltrix::posix

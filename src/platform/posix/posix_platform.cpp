@@ -21,12 +21,12 @@
 #include "platform/platform.h"
 #include "platform/posix/attribute_reader.h"
 #include "platform/posix/check_open.h"
+#include "platform/posix/checks_ahead.h"
 #include "platform/posix/command_params.h"
 #include "platform/posix/interrupt_signals.h"
 #include "platform/posix/iso_disc_tree.h"
 #include "platform/posix/locale_formats.h"
 #include "platform/posix/oem_text.h"
-#include "platform/posix/overlay_layer.h"
 #include "platform/posix/path_resolver.h"
 #include "platform/posix/posix_enumeration.h"
 #include "platform/posix/posix_file.h"
@@ -308,26 +308,7 @@ class PosixPlatform : public Platform {
   }
 
   TOpenedForCheck OpenSourceForCheck(const std::string& path) override {
-    TOpenedForCheck opened;
-    opened.Outcome = TCheckOpen::kMissing;
-    bool probed = false;
-    // Opened where the resolver looks first, as OpenFile opens a file to read.
-    auto openFirst = [&](const std::string& posixPath) {
-      opened = posix::OpenSourceForCheck(posixPath);
-      probed = true;
-      return opened.Outcome != TCheckOpen::kMissing;
-    };
-    std::string posixPath;
-    if (!resolver_.Resolve(path, posixPath, openFirst)) return opened;
-    if (!probed || opened.Outcome == TCheckOpen::kMissing) {
-      opened = posix::OpenSourceForCheck(posixPath);
-    }
-    if (opened.Outcome == TCheckOpen::kOpened) {
-      opened.Time = posix::PackedLocalTime(posix::WriteTimeSeconds(opened.WriteTime), utcOffset_);
-      opened.Shown =
-          sourceOverlays_.LayerFileOf(static_cast<PosixFile&>(*opened.File).Descriptor());
-    }
-    return opened;
+    return Checks().OpenSource(path);
   }
 
   std::unique_ptr<DiscTree> OpenDiscTree(const std::string& path, std::string& why) override {
@@ -340,16 +321,11 @@ class PosixPlatform : public Platform {
   }
 
   TOpenedForCheck OpenCopyForCheck(const std::string& root, const std::string& relative) override {
-    if (root != checkRoot_) {
-      if (!resolver_.Resolve(root, checkPosixRoot_)) {
-        checkRoot_.clear();
-        TOpenedForCheck missing;
-        missing.Outcome = TCheckOpen::kMissing;
-        return missing;
-      }
-      checkRoot_ = root;
-    }
-    return copyOpener_.Open(checkPosixRoot_, relative);
+    return Checks().OpenCopy(root, relative);
+  }
+
+  std::unique_ptr<ChecksAhead> OpenChecksAhead(size_t headBytes) override {
+    return posix::OpenChecksAhead(headBytes, utcOffset_);
   }
 
   PlatformFile& StandardOutput() override { return stdout_; }
@@ -448,11 +424,12 @@ class PosixPlatform : public Platform {
   PosixFile stdout_;
   PosixFile stderr_;
   PathResolver resolver_;
-  // The copy a check opens files of, below the root it was last asked for.
-  posix::CopyOpener copyOpener_;
-  posix::OverlayLayers sourceOverlays_;
-  std::string checkRoot_;
-  std::string checkPosixRoot_;
+  // What a check opens its sources and copies with, made at its first file.
+  posix::CheckOpeners& Checks() {
+    if (checks_ == nullptr) checks_ = std::make_unique<posix::CheckOpeners>(utcOffset_);
+    return *checks_;
+  }
+  std::unique_ptr<posix::CheckOpeners> checks_;
   std::unique_ptr<posix::OemText> oemText_;
   bool cCollation_ = true;
   long utcOffset_ = 0;
