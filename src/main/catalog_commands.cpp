@@ -313,8 +313,10 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
   // the plan wrote none): two plans of one tree may be alike, and are two media all the same.
   TMediumKey key;
   key.Plan = plan;
+  std::optional<TMediumRecord> planned;
   if (FileExists(MediumFileName(kScriptName, medium))) {
-    if (const std::optional<TMediumRecord> planned = ExpectedMedium(medium)) key.Id = planned->Id;
+    planned = ReadPlannedMedium(medium);
+    if (planned.has_value()) key.Id = planned->Id;
   }
   // With a plan here, the label names this plan's medium, or another (refused below); without
   // one, the medium the root's record says it is.
@@ -361,6 +363,7 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
   // record the root is left with.
   TVerifyRecords records;
   records.Found = &found;
+  if (planned.has_value()) records.Planned = &*planned;
   if (known >= 0) {
     held = MediumRecordOf(catalog, static_cast<size_t>(known), false);
     records.Held = &held;

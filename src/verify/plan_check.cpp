@@ -35,59 +35,19 @@ void ForEachPlannedPath(const std::string& name,
   report.Close();
 }
 
-// The text of the record name, read whole; false where there is none. Refuses the verification
-// where one is there and cannot be read (a link to a device, a FIFO).
-bool ReadRecordText(const std::string& name, std::string& text) {
-  // Only a regular file, never in a way that waits.
-  TOpenedForCheck opened = Platform::Current().OpenSourceForCheck(name);
-  if (opened.Outcome == TCheckOpen::kMissing) return false;
-  if (opened.Outcome != TCheckOpen::kOpened ||
-      !ReadToEnd(*opened.File, text, static_cast<size_t>(opened.Size))) {
-    RefuseVerification(
-        name + ", the plan's record of the medium, cannot be read" +
-        (opened.Outcome == TCheckOpen::kNotRegular ? ": it is not a regular file." : "."));
-  }
-  opened.File->Close();
-  return true;
-}
-
-// Reads the record name into record; false where there is none. Refuses the verification where
-// it is no whole record.
-bool ParseRecordFile(const std::string& name, TMediumRecord& record) {
-  std::string why;
-  std::string text;
-  if (!ReadRecordText(name, text)) return false;
-  switch (ParseMediumRecord(text, record, why)) {
-    case TMediumRecordRead::kRead:
-      break;
-    case TMediumRecordRead::kOtherFormat:
-      RefuseVerification(name + " is not a medium's record VeltrixDate wrote; plan again.");
-    case TMediumRecordRead::kDamaged:
-      RefuseVerification(name + ", the plan's record of the medium, is damaged: " + why +
-                         "; plan again.");
-  }
-  return true;
-}
-
 }  // namespace
 
-bool TPlanRecord::ReadRecord(const std::string& name, int32_t medium, const std::string& destPath,
-                             TMediumRecord& identity) {
-  TMediumRecord record;
-  if (!ParseRecordFile(name, record)) return false;
+void TPlanRecord::TakeRecord(const TMediumRecord& record, const std::string& name,
+                             const std::string& destPath, const std::string& scriptName) {
   name_ = name;
-  record_ = true;
-  if (record.Number != medium) {
-    RefuseVerification(name + " is the record of medium " + std::to_string(record.Number) +
-                       ", not of medium " + std::to_string(medium) + "; plan again.");
-  }
+  record_ = &record;
   // The script spells its destination without a separator at its end, and its MD lines may
   // spell it in another letter case.
   std::string_view planned = record.Destination;
   while (planned.size() > 1 && planned.back() == '\\') planned.remove_suffix(1);
   if (!SameIgnoringCase(planned, destPath)) {
     RefuseVerification(name + " is the record of a plan into \"" + record.Destination + "\", and " +
-                       MediumFileName(kScriptName, medium) + " copies into \"" + destPath +
+                       scriptName + " copies into \"" + destPath +
                        "\": they are not of one run; plan again.");
   }
   std::string text;
@@ -98,20 +58,15 @@ bool TPlanRecord::ReadRecord(const std::string& name, int32_t medium, const std:
     ++files_;
     blocks_ = CheckedAdd(blocks_, file.Bytes / BLOCK_SIZE + (file.Bytes % BLOCK_SIZE > 0));
   }
-  record.Files.clear();
-  identity = std::move(record);
-  return true;
 }
 
 void TPlanRecord::ForEachPath(const std::function<void(std::string_view)>& take) const {
-  if (!record_) {
+  if (record_ == nullptr) {
     ForEachPlannedPath(name_, [&](std::string_view path, int64_t) { take(path); });
     return;
   }
-  TMediumRecord record;
-  ParseRecordFile(name_, record);
   std::string text;
-  for (const TFileRecord& file : record.Files) {
+  for (const TFileRecord& file : record_->Files) {
     text.clear();
     Platform::Current().AppendFileText(text, file.Source);
     take(text);

@@ -23,12 +23,11 @@ class TPlanRecord {
  public:
   // Reads the size report name; refuses the verification when it is not there or is not one.
   void Read(const std::string& name);
-  // Reads the record name of medium, whose script copies into destPath; false where there is none
-  // (a plan made before media had records). Refuses the verification, in one line, when it is
-  // damaged, unreadable, or another medium's or another plan's. identity gets who the medium is
-  // and its source root (its Files left empty).
-  bool ReadRecord(const std::string& name, int32_t medium, const std::string& destPath,
-                  TMediumRecord& identity);
+  // Takes record, the plan's record name of the medium whose script copies into destPath (read
+  // whole by ReadPlannedMedium); refuses the verification, in one line, where it is another
+  // plan's. record is kept by reference: it must outlive this.
+  void TakeRecord(const TMediumRecord& record, const std::string& name, const std::string& destPath,
+                  const std::string& scriptName);
   const std::string& Name() const { return name_; }
   size_t Files() const { return files_; }
   int64_t Blocks() const { return blocks_; }
@@ -43,7 +42,7 @@ class TPlanRecord {
 
  private:
   std::string name_;
-  bool record_ = false;  // name is the medium's record
+  const TMediumRecord* record_ = nullptr;  // the medium's record, where the plan wrote one
   size_t files_ = 0;
   int64_t blocks_ = 0;
   std::unordered_map<uint64_t, uint32_t> counts_;

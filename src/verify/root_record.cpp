@@ -124,10 +124,15 @@ TRootRecord ReadRootRecord(const std::string& root, std::shared_ptr<DiscTree> di
   return found;
 }
 
-std::optional<TMediumRecord> ExpectedMedium(int32_t medium) {
+std::optional<TMediumRecord> ReadPlannedMedium(int32_t medium) {
   const std::string name = MediumFileName(kMediumRecordName, medium);
-  if (!FileExists(name)) return std::nullopt;
+  // Only a regular file, never in a way that waits; anything else of the name is refused.
   TOpenedForCheck opened = Platform::Current().OpenSourceForCheck(FullPathName(name));
+  if (opened.Outcome == TCheckOpen::kNotRegular) {
+    RefuseVerification(name +
+                       ", the plan's record of the medium, cannot be read: it is not a regular "
+                       "file.");
+  }
   TMediumRecord record;
   std::string why;
   switch (ReadOpened(opened, record, why)) {
@@ -135,7 +140,6 @@ std::optional<TMediumRecord> ExpectedMedium(int32_t medium) {
       break;
     case TRootRecordState::kNone:
       return std::nullopt;
-    // Said as the check of the script against the plan's record says it.
     case TRootRecordState::kDamaged:
       RefuseVerification(name + ", the plan's record of the medium, is damaged: " + why +
                          "; plan again.");
@@ -148,8 +152,15 @@ std::optional<TMediumRecord> ExpectedMedium(int32_t medium) {
     RefuseVerification(name + " is the record of medium " + std::to_string(record.Number) +
                        ", not of medium " + std::to_string(medium) + "; plan again.");
   }
-  record.Files.clear();
-  record.Files.shrink_to_fit();
+  return record;
+}
+
+std::optional<TMediumRecord> ExpectedMedium(int32_t medium) {
+  std::optional<TMediumRecord> record = ReadPlannedMedium(medium);
+  if (record.has_value()) {
+    record->Files.clear();
+    record->Files.shrink_to_fit();
+  }
   return record;
 }
 

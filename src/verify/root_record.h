@@ -47,6 +47,9 @@ TRootRecord ReadRootRecord(const std::string& root, std::shared_ptr<DiscTree> di
 // in one line: a plan whose record cannot be trusted names no medium.
 std::optional<TMediumRecord> ExpectedMedium(int32_t medium);
 
+// The same record, read once, with its files: what a check of medium checks the script against.
+std::optional<TMediumRecord> ReadPlannedMedium(int32_t medium);
+
 // How a line names a medium by its record: medium 2, "Photos", of the run of 2026-12-13 14:43.
 std::string MediumName(const TMediumRecord& record);
 

@@ -1,5 +1,6 @@
 #include "verify/verify.h"
 
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -156,7 +157,24 @@ class TCheck {
         records_(records),
         noneHere_(std::move(noneHere)),
         disc_(disc),
-        named_(Platform::Current().NamesKeepLetterCase()) {}
+        named_(Platform::Current().NamesKeepLetterCase()) {
+    // A disc's tree is read on this thread alone.
+    if (disc_ == nullptr) ahead_ = Platform::Current().OpenChecksAhead(kHeadBytes);
+  }
+
+  // Checks pair (of plan, where given) in its turn: the comparisons queued before it first, then
+  // it, once a few more are queued behind it or Flush is called. Its files are opened and read
+  // ahead, where the platform does that, while those before it are compared.
+  void Queue(TCopyPair pair, const TPlanRecord* plan) {
+    queued_.push_back({std::move(pair), plan});
+    AskAhead();
+    while (queued_.size() > kComparisonsAhead) CheckNext();
+  }
+
+  // Checks every comparison queued.
+  void Flush() {
+    while (!queued_.empty()) CheckNext();
+  }
 
   // The root's record is the medium's own file, no extra one.
   void NameRootRecord() { named_.Add(kMediumRecordName); }
@@ -177,17 +195,18 @@ class TCheck {
   }
 
   // plan: what the medium's plan holds, where a wildcard may match a file it does not.
-  void Check(const TCopyPair& pair, const TPlanRecord* plan) {
+  // ahead: its sides as read ahead, where they were.
+  void Check(const TCopyPair& pair, const TPlanRecord* plan, TComparisonAhead* ahead) {
     CheckInterrupt();
     TComparison comparison;
-    if (plan != nullptr && pair.ByPattern && pair.SourceFound && !plan->Holds(pair.Source)) {
+    if (!IsPlanned(pair, plan)) {
       // A wildcard that matches a file the plan left out would copy it onto the medium.
       comparison.Verdict = TVerdict::kNotPlanned;
       comparison.Line = "Not in the plan (the wildcard of line " + std::to_string(pair.Line) +
                         " matches it too): \"" + pair.Source + "\"";
     } else {
       named_.Add(pair.Relative);
-      comparison = CompareCopy(pair, copyRoot_, buffers_, Recorded(pair.Relative), disc_);
+      comparison = CompareCopy(pair, copyRoot_, buffers_, Recorded(pair.Relative), disc_, ahead);
     }
     if (!report_) {
       if (comparison.CopyIsSource) {
@@ -222,6 +241,7 @@ class TCheck {
 
   // The extra files, the report closed and the summary; the exit code.
   int32_t Finish(int64_t byDesign, int64_t fromCatalog = 0) {
+    Flush();
     if (!noneHere_.empty() && tally_.Files > 0 && tally_.Missing == tally_.Files &&
         tally_.NotPlanned == 0) {
       // A root that holds not one of the medium's files is no copy of it, damaged or whole: an
@@ -247,6 +267,53 @@ class TCheck {
   }
 
  private:
+  // Files read ahead of their comparison: enough to keep the reading thread busy while one is
+  // compared, and a head of each side that holds a small file whole.
+  static constexpr size_t kComparisonsAhead = 16;
+  static constexpr size_t kHeadBytes = size_t{64} << 10;
+  static constexpr bool kCopiesAhead = true;
+
+  struct TQueued {
+    TCopyPair Pair;
+    const TPlanRecord* Plan;
+    bool Asked = false;  // its sides are being read ahead
+  };
+
+  // Whether pair is one of plan's files: a wildcard may match one the plan left out.
+  static bool IsPlanned(const TCopyPair& pair, const TPlanRecord* plan) {
+    return plan == nullptr || !pair.ByPattern || !pair.SourceFound || plan->Holds(pair.Source);
+  }
+
+  // Asks for the sides of the queued comparisons not yet asked for, up to kComparisonsAhead in
+  // flight: those whose source is found and compared.
+  void AskAhead() {
+    if (ahead_ == nullptr) return;
+    for (; askedUpTo_ < queued_.size() && inFlight_ < kComparisonsAhead; ++askedUpTo_) {
+      TQueued& queued = queued_[askedUpTo_];
+      if (!queued.Pair.SourceFound || !IsPlanned(queued.Pair, queued.Plan)) continue;
+      ahead_->Ask(queued.Pair.Source, kCopiesAhead ? copyRoot_ : std::string(),
+                  queued.Pair.Relative);
+      queued.Asked = true;
+      ++inFlight_;
+    }
+  }
+
+  void CheckNext() {
+    TQueued& queued = queued_.front();
+    if (queued.Asked) {
+      TComparisonAhead sides;
+      ahead_->Take(sides.Source, sides.Copy);
+      sides.CopyRead = kCopiesAhead;
+      --inFlight_;
+      Check(queued.Pair, queued.Plan, &sides);
+    } else {
+      Check(queued.Pair, queued.Plan, nullptr);
+    }
+    queued_.pop_front();
+    if (askedUpTo_ > 0) --askedUpTo_;
+    AskAhead();
+  }
+
   // comparison shown, counted and reported, or kept in the medium's record.
   void Tally(const TCopyPair& pair, const TComparison& comparison) {
     if (!report_) OpenReport();
@@ -282,6 +349,10 @@ class TCheck {
   TNamedCopies named_;
   TCompareBuffers buffers_;
   std::string shownDir_;
+  std::deque<TQueued> queued_;
+  size_t askedUpTo_ = 0;  // the queued comparisons looked at for AskAhead, from the front
+  size_t inFlight_ = 0;   // asked for and not taken
+  std::unique_ptr<ChecksAhead> ahead_;  // destroyed first: its thread reads into nothing else
 };
 
 // The root that stands for the destination: root when given, a directory, or a disc's image or
@@ -301,6 +372,21 @@ std::string CopyRoot(const std::string& destPath, const std::string& root,
                      "\" is no directory, nor a disc image or drive VeltrixDate reads: " + why +
                      ".");
   return {};
+}
+
+// Who record's medium is, without its files.
+TMediumRecord IdentityOf(const TMediumRecord& record) {
+  TMediumRecord identity;
+  identity.Label = record.Label;
+  identity.Recorded = record.Recorded;
+  identity.Plan = record.Plan;
+  identity.SourceRoot = record.SourceRoot;
+  identity.Destination = record.Destination;
+  identity.Id = record.Id;
+  identity.Number = record.Number;
+  identity.Media = record.Media;
+  identity.Planned = record.Planned;
+  return identity;
 }
 
 // Whether what the root holds under the record's name is a record, whole or damaged: the medium's
@@ -379,19 +465,23 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   // had records, its size report, which the log's totals must own. The log still counts the
   // files the script cannot copy.
   TPlanRecord plan;
-  TMediumRecord planned;
-  const std::string recordName = MediumFileName(kMediumRecordName, medium);
-  const bool recorded = plan.ReadRecord(recordName, medium, destPath, planned);
-  // Who the medium is, as the root's record is compared with it.
+  std::optional<TMediumRecord> read;
+  if (records.Planned == nullptr) {
+    read = ReadPlannedMedium(medium);
+    if (read.has_value()) records.Planned = &*read;
+  }
+  const bool recorded = records.Planned != nullptr;
   if (recorded) {
-    records.Expected = planned;
-    records.Expected->Files.clear();
+    const TMediumRecord& planned = *records.Planned;
+    plan.TakeRecord(planned, MediumFileName(kMediumRecordName, medium), destPath, scriptName);
+    // Who the medium is, as the root's record is compared with it.
+    records.Expected = IdentityOf(planned);
   }
   if (!recorded) plan.Read(MediumFileName(kSizeReportName, medium));
   const TRunLogFacts facts = ReadRunLog();
   if (!recorded) RefuseRecordTheLogDisowns(plan, facts, medium);
   std::string source =
-      recorded ? planned.SourceRoot : Platform::Current().FromFileText(facts.Source);
+      recorded ? records.Planned->SourceRoot : Platform::Current().FromFileText(facts.Source);
   while (source.size() > 3 && source.back() == '\\') source.pop_back();
   RefuseAmbiguousSource(source);
   TScriptExpander expander(destPath);
@@ -406,6 +496,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
     if (!source.empty()) records.Found->SourceRoot = AddBackslash(source);
     TMediumRecord& found = *records.Found;
     if (recorded) {
+      const TMediumRecord& planned = *records.Planned;
       // Who the medium is, as its plan named it. A label given to /V stands; one the plan made of
       // its time alone is left to the catalog, whose own is unique among its media where two plans
       // of one minute share the plan's.
@@ -429,14 +520,14 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   TCheck check(copyRoot, records,
                ownRecord ? std::string() : "medium " + std::to_string(medium) + "'s", disc.get());
   if (IsARecord(records.OnRoot)) check.NameRootRecord();
-  // Each command's files are found and compared before the next command's: no list of them all.
+  // Each command's files are found and queued for their comparison in turn: no list of them all.
   std::vector<TCopyPair> pairs;
   for (const TScriptCommand& command : commands) {
     CheckInterrupt();
     if (command.MakeDir) continue;
     pairs.clear();
     expander.Expand(command, pairs);
-    for (const TCopyPair& pair : pairs) check.Check(pair, &plan);
+    for (TCopyPair& pair : pairs) check.Queue(std::move(pair), &plan);
   }
   return check.Finish(facts.CannotCopy);
 }
@@ -451,7 +542,7 @@ int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root)
       IsARecord(ReadRootRecord(copyRoot, disc))) {
     check.NameRootRecord();
   }
-  for (const TFileRecord& file : held.Files) check.Check({file.Source, file.Relative}, nullptr);
+  for (const TFileRecord& file : held.Files) check.Queue({file.Source, file.Relative}, nullptr);
   return check.Finish(0);
 }
 

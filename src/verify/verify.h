@@ -21,6 +21,9 @@ struct TVerifyRecords {
   // Where given, every file of the medium with its digest, when all of them are equal; its files
   // are left empty otherwise.
   TMediumRecord* Found = nullptr;
+  // The plan's own record of the medium (ReadPlannedMedium), where the caller read it; the check
+  // reads it where not.
+  const TMediumRecord* Planned = nullptr;
   // Set by the check: the medium its plan's record names (ExpectedMedium), where the plan wrote
   // one, and what the root checked holds under the record's name.
   std::optional<TMediumRecord> Expected;
