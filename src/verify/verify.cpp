@@ -196,7 +196,7 @@ class TCheck {
 
   // plan: what the medium's plan holds, where a wildcard may match a file it does not.
   // ahead: its sides as read ahead, where they were.
-  void Check(const TCopyPair& pair, const TPlanRecord* plan, TComparisonAhead* ahead) {
+  void Check(TCopyPair& pair, const TPlanRecord* plan, TComparisonAhead* ahead) {
     CheckInterrupt();
     TComparison comparison;
     if (!IsPlanned(pair, plan)) {
@@ -222,7 +222,7 @@ class TCheck {
   // fromCatalog), or counts it as not checked where there is none.
   void CheckByDigest(const TFileRecord& file, bool fromCatalog) {
     CheckInterrupt();
-    const TCopyPair pair{file.Source, file.Relative};
+    TCopyPair pair{file.Source, file.Relative};
     named_.Add(pair.Relative);
     TComparison comparison;
     if (file.Digested) {
@@ -314,8 +314,9 @@ class TCheck {
     AskAhead();
   }
 
-  // comparison shown, counted and reported, or kept in the medium's record.
-  void Tally(const TCopyPair& pair, const TComparison& comparison) {
+  // comparison shown, counted and reported, or kept in the medium's record, which takes pair's
+  // names.
+  void Tally(TCopyPair& pair, const TComparison& comparison) {
     if (!report_) OpenReport();
     if (std::string_view dir = DirectoryPart(pair.Relative); dir != shownDir_) {
       shownDir_ = dir;
@@ -327,8 +328,9 @@ class TCheck {
     if (comparison.Verdict != TVerdict::kEqual) {
       report_->WriteLn(comparison.Line);
     } else if (records_.Found != nullptr) {
-      records_.Found->Files.push_back({pair.Relative, pair.Source, comparison.SourceBytes,
-                                       comparison.WriteTime, comparison.Time, comparison.Digest});
+      records_.Found->Files.push_back({std::move(pair.Relative), std::move(pair.Source),
+                                       comparison.SourceBytes, comparison.WriteTime,
+                                       comparison.Time, comparison.Digest});
     }
   }
 

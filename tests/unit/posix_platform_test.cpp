@@ -329,6 +329,84 @@ TEST_F(PosixReadAheadTest, AForkedProcessListsWithAHelperOfItsOwn) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// What a check reads of one side: how it opened, and its bytes where it did, as the direct opens
+// give them or as read ahead (the head, then the rest from the file).
+std::string Described(TOpenedForCheck& opened, const std::string& head) {
+  std::string text = std::to_string(static_cast<int>(opened.Outcome)) + " " + opened.Reason + " " +
+                     opened.OtherCase;
+  if (opened.Outcome != TCheckOpen::kOpened) return text;
+  text += " size " + std::to_string(opened.Size) + " time " + std::to_string(opened.Time) +
+          " write " + std::to_string(opened.WriteTime) + " id " +
+          std::to_string(opened.Identity.Index) + ": " + head;
+  char buffer[4096];
+  for (size_t got = 1; got > 0;) {
+    if (!opened.File->Read(buffer, sizeof buffer, got)) return text + " (read failed)";
+    text.append(buffer, got);
+  }
+  return text;
+}
+
+TEST(PosixChecksAhead, EachComparisonIsOpenedAndReadAsTheCheckWouldOpenIt) {
+  TempDir dir;
+  MakeDir(dir / "src");
+  MakeDir(dir / "copy");
+  MakeDir(dir / "src/a dir");
+  MakeDir(dir / "copy/a dir");
+  // name: the source's and the copy's, each made below its root as the case needs.
+  const std::vector<std::string> names = {"small", "big",     "empty", "fifo",  "a dir",
+                                          "link",  "missing", "Upper", "deep/x"};
+  std::string bytes;
+  for (int i = 0; i < 200000; ++i) bytes += static_cast<char>('a' + i % 23);
+  for (const char* root : {"src", "copy"}) {
+    const std::string r = dir / root;
+    testing::MakeFileWithText(r + "/small", "small file");
+    testing::MakeFileWithText(r + "/big", bytes);  // beyond the head
+    testing::MakeFileWithText(r + "/empty", "");
+    ASSERT_EQ(mkfifo((r + "/fifo").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("small", (r + "/link").c_str()), 0);  // followed for a source only
+  }
+  testing::MakeFileWithText(dir / "src/Upper", "upper");
+  testing::MakeFileWithText(dir / "copy/UPPER", "upper");  // found only in another letter case
+  MakeDir(dir / "src/deep");
+  testing::MakeFileWithText(dir / "src/deep/x", "x");  // its copy's directory is missing
+  const std::string src = WinPath(dir / "src") + "\\";
+  const std::string copyRoot = WinPath(dir / "copy");
+  Platform& platform = Platform::Current();
+  constexpr size_t kHead = size_t{64} << 10;
+  std::unique_ptr<ChecksAhead> ahead = platform.OpenChecksAhead(kHead);
+  ASSERT_NE(ahead, nullptr);
+  // Asked for a few at a time and taken in turn, as a check does, over three rounds.
+  size_t asked = 0;
+  size_t taken = 0;
+  const size_t total = names.size() * 3;
+  while (taken < total) {
+    while (asked < total && asked - taken < 4) {
+      const std::string& name = names[asked++ % names.size()];
+      std::string relative = name;
+      std::replace(relative.begin(), relative.end(), '/', '\\');
+      ahead->Ask(src + relative, copyRoot, relative);
+    }
+    std::string relative = names[taken++ % names.size()];
+    std::replace(relative.begin(), relative.end(), '/', '\\');
+    TSideAhead source;
+    TSideAhead copy;
+    ahead->Take(source, copy);
+    EXPECT_FALSE(source.HeadFailed || copy.HeadFailed) << relative;
+    for (const TSideAhead* side : {&source, &copy}) {
+      if (side->Opened.Outcome != TCheckOpen::kOpened) continue;
+      EXPECT_EQ(side->Head.size(), std::min(static_cast<size_t>(side->Opened.Size), kHead))
+          << relative;
+    }
+    TOpenedForCheck direct = platform.OpenSourceForCheck(src + relative);
+    EXPECT_EQ(Described(source.Opened, source.Head), Described(direct, "")) << relative;
+    direct = platform.OpenCopyForCheck(copyRoot, relative);
+    EXPECT_EQ(Described(copy.Opened, copy.Head), Described(direct, "")) << relative;
+  }
+  // Comparisons asked for and never taken are let go of with it.
+  for (const std::string& name : names) ahead->Ask(src + name, copyRoot, name);
+  ahead.reset();
+}
+
 TEST(PosixVolume, TheDirectoriesOfOneVolumeTellOneIdAndAnotherVolumeItsOwn) {
   TempDir dir;
   MakeDir(dir / "a/b");
