@@ -156,32 +156,6 @@ struct TOpenedForCheck {
   std::string OtherCase;
 };
 
-// One side of a comparison as read ahead: opened as Platform::OpenSourceForCheck or
-// OpenCopyForCheck opens it, and where it opened, its first bytes (all of a file no larger than
-// the head size) in Head; the rest, where there is more, is read from Opened.File, whose offset is
-// past them. Where the head's read failed, HeadFailed is set, HeadError says why, and Head holds
-// what came before.
-struct TSideAhead {
-  TOpenedForCheck Opened;
-  std::string Head;
-  bool HeadFailed = false;
-  std::string HeadError;
-};
-
-// The sides of a check's comparisons opened, and their first bytes read, ahead of the check:
-// the system's opens and reads of the next files then overlap the comparison of this one.
-class ChecksAhead {
- public:
-  virtual ~ChecksAhead() = default;
-  // Asks for the source path (as OpenSourceForCheck takes it) and the copy at relative below
-  // copyRoot (as OpenCopyForCheck takes them) to be opened and their heads read. The caller keeps
-  // only a few asked for and not taken: each holds two heads.
-  virtual void Ask(const std::string& source, const std::string& copyRoot,
-                   const std::string& relative) = 0;
-  // The first comparison asked for and not yet taken, once both its sides are read.
-  virtual void Take(TSideAhead& source, TSideAhead& copy) = 0;
-};
-
 // Why Platform::OpenDiscTree opened nothing, where nothing is at the path.
 inline constexpr std::string_view kDiscNotThere = "it is not there";
 
@@ -321,13 +295,6 @@ class Platform {
   }
   virtual TOpenedForCheck OpenCopyForCheck(const std::string& root,
                                            const std::string& relative) = 0;
-  // Opens the sides of a check's comparisons ahead of it, as the two calls above open them, and
-  // reads the first headBytes of each; null where this platform opens them only when asked (the
-  // caller then opens each itself).
-  virtual std::unique_ptr<ChecksAhead> OpenChecksAhead(size_t headBytes) {
-    (void)headBytes;
-    return nullptr;
-  }
   virtual PlatformFile& StandardOutput() = 0;
   virtual PlatformFile& StandardError() = 0;
   virtual bool StandardOutputIsConsole() = 0;

@@ -27,55 +27,6 @@ bool ReadFull(PlatformFile& file, char* buffer, size_t want, size_t& got) {
   return true;
 }
 
-// One side of a comparison as it is read: its head read ahead first, where it was, then its file.
-struct TSide {
-  PlatformFile* File = nullptr;
-  std::string_view Head;
-  bool HeadFailed = false;
-  const std::string* HeadError = nullptr;
-};
-
-TSide SideOf(TOpenedForCheck& opened, TSideAhead* ahead) {
-  TSide side;
-  side.File = opened.File.get();
-  if (ahead != nullptr) {
-    side.Head = ahead->Head;
-    side.HeadFailed = ahead->HeadFailed;
-    side.HeadError = &ahead->HeadError;
-  }
-  return side;
-}
-
-// The next want bytes of side, or as many as there are before its end, at data: in its head
-// where they are all there, in buffer otherwise. False, with why, where a read failed.
-bool NextBytes(TSide& side, char* buffer, size_t want, const char*& data, size_t& got,
-               std::string& why) {
-  data = buffer;
-  got = 0;
-  if (side.Head.size() >= want) {
-    data = side.Head.data();
-    side.Head.remove_prefix(want);
-    got = want;
-    return true;
-  }
-  if (!side.Head.empty()) {
-    std::memcpy(buffer, side.Head.data(), side.Head.size());
-    got = side.Head.size();
-    side.Head = {};
-  }
-  if (side.HeadFailed) {
-    why = *side.HeadError;
-    return false;
-  }
-  size_t more = 0;
-  if (!ReadFull(*side.File, buffer + got, want - got, more)) {
-    why = Platform::Current().LastErrorText();
-    return false;
-  }
-  got += more;
-  return true;
-}
-
 // The offset of the first byte where a and b differ, or -1; memcmp finds whether they do.
 int64_t FirstDifference(const char* a, const char* b, size_t n) {
   if (std::memcmp(a, b, n) == 0) return -1;
@@ -128,14 +79,13 @@ TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative, D
 
 // The copy of pair below root (or on disc) against recorded, its digest and size, into result,
 // its lines naming what kept the record as words do.
-// copyAhead: the copy as it was opened and read ahead, where it was.
 void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFileRecord& recorded,
                        TCompareBuffers& buffers, TComparison& result, DiscTree* disc,
-                       const TRecordWords& words = kCatalogWords, TSideAhead* copyAhead = nullptr) {
+                       const TRecordWords& words = kCatalogWords) {
+  Platform& platform = Platform::Current();
   result.AgainstRecord = true;
   result.SourceBytes = recorded.Bytes;
-  TOpenedForCheck copy =
-      copyAhead != nullptr ? std::move(copyAhead->Opened) : OpenCopy(root, pair.Relative, disc);
+  TOpenedForCheck copy = OpenCopy(root, pair.Relative, disc);
   auto found = [&](TVerdict verdict, const std::string& line) {
     result.Verdict = verdict;
     result.Line = line;
@@ -157,16 +107,14 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
                                            std::to_string(recorded.Bytes) + "): ");
   }
   buffers.Digest.Reset();
-  TSide side = SideOf(copy, copyAhead);
   for (int64_t offset = 0; offset < copy.Size;) {
     CheckInterrupt();
     const size_t want = static_cast<size_t>(
         std::min<int64_t>(static_cast<int64_t>(buffers.Copy.size()), copy.Size - offset));
-    const char* data = nullptr;
     size_t got = 0;
-    std::string why;
-    if (!NextBytes(side, buffers.Copy.data(), want, data, got, why)) {
-      return found(TVerdict::kUnreadable, "Destination unreadable (" + why + "): ");
+    if (!ReadFull(*copy.File, buffers.Copy.data(), want, got)) {
+      return found(TVerdict::kUnreadable,
+                   "Destination unreadable (" + platform.LastErrorText() + "): ");
     }
     if (got != want) {
       return found(TVerdict::kDifferent, "Size differs from " + std::string(words.Record) + " (" +
@@ -174,7 +122,7 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
                                              " bytes, recorded " + std::to_string(recorded.Bytes) +
                                              "): ");
     }
-    buffers.Digest.Add(data, got);
+    buffers.Digest.Add(buffers.Copy.data(), got);
     offset += static_cast<int64_t>(want);
   }
   if (buffers.Digest.Value() != recorded.Digest) {
@@ -198,7 +146,8 @@ TComparison CompareWithDigest(const TCopyPair& pair, const std::string& root,
 TCompareBuffers::TCompareBuffers() : Source(kReadSize, '\0'), Copy(kReadSize, '\0') {}
 
 TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers,
-                        const TFileRecord* recorded, DiscTree* disc, TComparisonAhead* ahead) {
+                        const TFileRecord* recorded, DiscTree* disc) {
+  Platform& platform = Platform::Current();
   TComparison result;
   if (recorded != nullptr && !pair.SourceFound) {
     CompareWithRecord(pair, root, *recorded, buffers, result, disc);
@@ -221,13 +170,11 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   };
   if (!pair.SourceFound)
     return found(TVerdict::kUnreadable, "Source missing or unreadable (no file matches): ");
-  TSideAhead* copyAhead = ahead != nullptr && ahead->CopyRead ? &ahead->Copy : nullptr;
-  TOpenedForCheck source = ahead != nullptr ? std::move(ahead->Source.Opened)
-                                            : Platform::Current().OpenSourceForCheck(pair.Source);
+  TOpenedForCheck source = platform.OpenSourceForCheck(pair.Source);
   if (recorded != nullptr &&
       (source.Outcome != TCheckOpen::kOpened || source.Size != recorded->Bytes ||
        source.WriteTime != recorded->WriteTime)) {
-    CompareWithRecord(pair, root, *recorded, buffers, result, disc, kCatalogWords, copyAhead);
+    CompareWithRecord(pair, root, *recorded, buffers, result, disc);
     return result;
   }
   if (source.Outcome != TCheckOpen::kOpened) {
@@ -237,8 +184,7 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   }
   // The summary's size is that of every file named, whether its copy is there or not.
   result.SourceBytes = source.Size;
-  TOpenedForCheck copy =
-      copyAhead != nullptr ? std::move(copyAhead->Opened) : OpenCopy(root, pair.Relative, disc);
+  TOpenedForCheck copy = OpenCopy(root, pair.Relative, disc);
   if (copy.Outcome == TCheckOpen::kMissing) {
     if (copy.OtherCase.empty()) return found(TVerdict::kMissing, "Missing: ");
     return found(TVerdict::kMissing, "Missing, found only as \"" + copy.OtherCase + "\": ");
@@ -265,31 +211,28 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   // Both are compared as they were when opened: each is read up to the size it had then, which
   // spares the read that would only find its end.
   buffers.Digest.Reset();
-  TSide sourceSide = SideOf(source, ahead != nullptr ? &ahead->Source : nullptr);
-  TSide copySide = SideOf(copy, copyAhead);
-  std::string why;
   for (int64_t offset = 0; offset < source.Size;) {
     CheckInterrupt();
     const size_t want = static_cast<size_t>(
         std::min<int64_t>(static_cast<int64_t>(buffers.Source.size()), source.Size - offset));
-    const char* sourceBytes = nullptr;
-    const char* copyBytes = nullptr;
     size_t s = 0;
     size_t c = 0;
-    if (!NextBytes(sourceSide, buffers.Source.data(), want, sourceBytes, s, why)) {
+    if (!ReadFull(*source.File, buffers.Source.data(), want, s)) {
+      const std::string why = platform.LastErrorText();
       return found(TVerdict::kUnreadable, "Source missing or unreadable (" + why + "): ");
     }
-    if (!NextBytes(copySide, buffers.Copy.data(), want, copyBytes, c, why)) {
+    if (!ReadFull(*copy.File, buffers.Copy.data(), want, c)) {
+      const std::string why = platform.LastErrorText();
       return found(TVerdict::kUnreadable, "Destination unreadable (" + why + "): ");
     }
     if (s != want || c != want) {  // one of them was cut short since
       return found(TVerdict::kDifferent,
                    SizesDiffer(offset + static_cast<int64_t>(c), offset + static_cast<int64_t>(s)));
     }
-    if (int64_t at = FirstDifference(sourceBytes, copyBytes, want); at >= 0) {
+    if (int64_t at = FirstDifference(buffers.Source.data(), buffers.Copy.data(), want); at >= 0) {
       return found(TVerdict::kDifferent, "Different at byte " + std::to_string(offset + at) + ": ");
     }
-    buffers.Digest.Add(sourceBytes, want);
+    buffers.Digest.Add(buffers.Source.data(), want);
     offset += static_cast<int64_t>(want);
   }
   result.WriteTime = source.WriteTime;

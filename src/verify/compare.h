@@ -38,24 +38,14 @@ struct TCompareBuffers {
   TDigestStream Digest;
 };
 
-// The two sides of one comparison, opened and their heads read ahead of it (ChecksAhead).
-struct TComparisonAhead {
-  TSideAhead Source;
-  TSideAhead Copy;
-  bool CopyRead = false;  // the copy was read ahead too; it is opened in its turn otherwise
-};
-
 // Compares pair's source with its copy below root (the destination, or what stands for it), and
 // takes the digest of its bytes as they are read. With recorded, the file as a catalog keeps it:
 // where the source is gone or cannot be read, or is no longer the size and last write recorded,
 // the copy is compared with the record's digest instead.
 // With disc, the copies are read from that disc's tree (its image, its drive) in place of below
 // root, which then names the disc in the lines.
-// With ahead, both sides as they were opened and read ahead (pair's source found), in place of
-// opening them: the comparison takes them.
 TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers,
-                        const TFileRecord* recorded = nullptr, DiscTree* disc = nullptr,
-                        TComparisonAhead* ahead = nullptr);
+                        const TFileRecord* recorded = nullptr, DiscTree* disc = nullptr);
 
 // How a line names what kept a digest: the missing copy's line, the record as "Size differs from"
 // names it, and the different copy's line.

@@ -1,6 +1,5 @@
 #include "verify/verify.h"
 
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -157,24 +156,7 @@ class TCheck {
         records_(records),
         noneHere_(std::move(noneHere)),
         disc_(disc),
-        named_(Platform::Current().NamesKeepLetterCase()) {
-    // A disc's tree is read on this thread alone.
-    if (disc_ == nullptr) ahead_ = Platform::Current().OpenChecksAhead(kHeadBytes);
-  }
-
-  // Checks pair (of plan, where given) in its turn: the comparisons queued before it first, then
-  // it, once a few more are queued behind it or Flush is called. Its files are opened and read
-  // ahead, where the platform does that, while those before it are compared.
-  void Queue(TCopyPair pair, const TPlanRecord* plan) {
-    queued_.push_back({std::move(pair), plan});
-    AskAhead();
-    while (queued_.size() > kComparisonsAhead) CheckNext();
-  }
-
-  // Checks every comparison queued.
-  void Flush() {
-    while (!queued_.empty()) CheckNext();
-  }
+        named_(Platform::Current().NamesKeepLetterCase()) {}
 
   // The root's record is the medium's own file, no extra one.
   void NameRootRecord() { named_.Add(kMediumRecordName); }
@@ -195,18 +177,17 @@ class TCheck {
   }
 
   // plan: what the medium's plan holds, where a wildcard may match a file it does not.
-  // ahead: its sides as read ahead, where they were.
-  void Check(TCopyPair& pair, const TPlanRecord* plan, TComparisonAhead* ahead) {
+  void Check(TCopyPair& pair, const TPlanRecord* plan) {
     CheckInterrupt();
     TComparison comparison;
-    if (!IsPlanned(pair, plan)) {
+    if (plan != nullptr && pair.ByPattern && pair.SourceFound && !plan->Holds(pair.Source)) {
       // A wildcard that matches a file the plan left out would copy it onto the medium.
       comparison.Verdict = TVerdict::kNotPlanned;
       comparison.Line = "Not in the plan (the wildcard of line " + std::to_string(pair.Line) +
                         " matches it too): \"" + pair.Source + "\"";
     } else {
       named_.Add(pair.Relative);
-      comparison = CompareCopy(pair, copyRoot_, buffers_, Recorded(pair.Relative), disc_, ahead);
+      comparison = CompareCopy(pair, copyRoot_, buffers_, Recorded(pair.Relative), disc_);
     }
     if (!report_) {
       if (comparison.CopyIsSource) {
@@ -241,7 +222,6 @@ class TCheck {
 
   // The extra files, the report closed and the summary; the exit code.
   int32_t Finish(int64_t byDesign, int64_t fromCatalog = 0) {
-    Flush();
     if (!noneHere_.empty() && tally_.Files > 0 && tally_.Missing == tally_.Files &&
         tally_.NotPlanned == 0) {
       // A root that holds not one of the medium's files is no copy of it, damaged or whole: an
@@ -267,53 +247,6 @@ class TCheck {
   }
 
  private:
-  // Files read ahead of their comparison: enough to keep the reading thread busy while one is
-  // compared, and a head of each side that holds a small file whole.
-  static constexpr size_t kComparisonsAhead = 16;
-  static constexpr size_t kHeadBytes = size_t{64} << 10;
-  static constexpr bool kCopiesAhead = true;
-
-  struct TQueued {
-    TCopyPair Pair;
-    const TPlanRecord* Plan;
-    bool Asked = false;  // its sides are being read ahead
-  };
-
-  // Whether pair is one of plan's files: a wildcard may match one the plan left out.
-  static bool IsPlanned(const TCopyPair& pair, const TPlanRecord* plan) {
-    return plan == nullptr || !pair.ByPattern || !pair.SourceFound || plan->Holds(pair.Source);
-  }
-
-  // Asks for the sides of the queued comparisons not yet asked for, up to kComparisonsAhead in
-  // flight: those whose source is found and compared.
-  void AskAhead() {
-    if (ahead_ == nullptr) return;
-    for (; askedUpTo_ < queued_.size() && inFlight_ < kComparisonsAhead; ++askedUpTo_) {
-      TQueued& queued = queued_[askedUpTo_];
-      if (!queued.Pair.SourceFound || !IsPlanned(queued.Pair, queued.Plan)) continue;
-      ahead_->Ask(queued.Pair.Source, kCopiesAhead ? copyRoot_ : std::string(),
-                  queued.Pair.Relative);
-      queued.Asked = true;
-      ++inFlight_;
-    }
-  }
-
-  void CheckNext() {
-    TQueued& queued = queued_.front();
-    if (queued.Asked) {
-      TComparisonAhead sides;
-      ahead_->Take(sides.Source, sides.Copy);
-      sides.CopyRead = kCopiesAhead;
-      --inFlight_;
-      Check(queued.Pair, queued.Plan, &sides);
-    } else {
-      Check(queued.Pair, queued.Plan, nullptr);
-    }
-    queued_.pop_front();
-    if (askedUpTo_ > 0) --askedUpTo_;
-    AskAhead();
-  }
-
   // comparison shown, counted and reported, or kept in the medium's record, which takes pair's
   // names.
   void Tally(TCopyPair& pair, const TComparison& comparison) {
@@ -351,10 +284,6 @@ class TCheck {
   TNamedCopies named_;
   TCompareBuffers buffers_;
   std::string shownDir_;
-  std::deque<TQueued> queued_;
-  size_t askedUpTo_ = 0;  // the queued comparisons looked at for AskAhead, from the front
-  size_t inFlight_ = 0;   // asked for and not taken
-  std::unique_ptr<ChecksAhead> ahead_;  // destroyed first: its thread reads into nothing else
 };
 
 // The root that stands for the destination: root when given, a directory, or a disc's image or
@@ -522,14 +451,14 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   TCheck check(copyRoot, records,
                ownRecord ? std::string() : "medium " + std::to_string(medium) + "'s", disc.get());
   if (IsARecord(records.OnRoot)) check.NameRootRecord();
-  // Each command's files are found and queued for their comparison in turn: no list of them all.
+  // Each command's files are found and compared before the next command's: no list of them all.
   std::vector<TCopyPair> pairs;
   for (const TScriptCommand& command : commands) {
     CheckInterrupt();
     if (command.MakeDir) continue;
     pairs.clear();
     expander.Expand(command, pairs);
-    for (TCopyPair& pair : pairs) check.Queue(std::move(pair), &plan);
+    for (TCopyPair& pair : pairs) check.Check(pair, &plan);
   }
   return check.Finish(facts.CannotCopy);
 }
@@ -544,7 +473,10 @@ int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root)
       IsARecord(ReadRootRecord(copyRoot, disc))) {
     check.NameRootRecord();
   }
-  for (const TFileRecord& file : held.Files) check.Queue({file.Source, file.Relative}, nullptr);
+  for (const TFileRecord& file : held.Files) {
+    TCopyPair pair{file.Source, file.Relative};
+    check.Check(pair, nullptr);
+  }
   return check.Finish(0);
 }
 

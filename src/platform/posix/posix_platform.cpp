@@ -21,7 +21,6 @@
 #include "platform/platform.h"
 #include "platform/posix/attribute_reader.h"
 #include "platform/posix/check_open.h"
-#include "platform/posix/checks_ahead.h"
 #include "platform/posix/command_params.h"
 #include "platform/posix/interrupt_signals.h"
 #include "platform/posix/iso_disc_tree.h"
@@ -322,10 +321,6 @@ class PosixPlatform : public Platform {
 
   TOpenedForCheck OpenCopyForCheck(const std::string& root, const std::string& relative) override {
     return Checks().OpenCopy(root, relative);
-  }
-
-  std::unique_ptr<ChecksAhead> OpenChecksAhead(size_t headBytes) override {
-    return posix::OpenChecksAhead(headBytes, utcOffset_);
   }
 
   PlatformFile& StandardOutput() override { return stdout_; }
