@@ -14,6 +14,7 @@
 #include "util/text.h"
 #include "util/whole_file.h"
 #include "verify/refusal.h"
+#include "verify/root_record.h"
 #include "verify/script_copies.h"
 
 namespace veltrix {
@@ -37,10 +38,11 @@ void ForEachPlannedPath(const std::string& name,
 
 }  // namespace
 
-void TPlanRecord::TakeRecord(const TMediumRecord& record, const std::string& name,
+void TPlanRecord::TakeRecord(const TMediumRecord& record, int32_t medium,
                              const std::string& destPath, const std::string& scriptName) {
+  const std::string name = MediumFileName(kMediumRecordName, medium);
   name_ = name;
-  record_ = &record;
+  recordOf_ = medium;
   // The script spells its destination without a separator at its end, and its MD lines may
   // spell it in another letter case.
   std::string_view planned = record.Destination;
@@ -61,12 +63,15 @@ void TPlanRecord::TakeRecord(const TMediumRecord& record, const std::string& nam
 }
 
 void TPlanRecord::ForEachPath(const std::function<void(std::string_view)>& take) const {
-  if (record_ == nullptr) {
+  if (recordOf_ == 0) {
     ForEachPlannedPath(name_, [&](std::string_view path, int64_t) { take(path); });
     return;
   }
   std::string text;
-  for (const TFileRecord& file : record_->Files) {
+  // Read again: only a refusal names a path of it.
+  const std::optional<TMediumRecord> record = ReadPlannedMedium(recordOf_);
+  if (!record.has_value()) return;
+  for (const TFileRecord& file : record->Files) {
     text.clear();
     Platform::Current().AppendFileText(text, file.Source);
     take(text);

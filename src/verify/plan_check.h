@@ -23,10 +23,10 @@ class TPlanRecord {
  public:
   // Reads the size report name; refuses the verification when it is not there or is not one.
   void Read(const std::string& name);
-  // Takes record, the plan's record name of the medium whose script copies into destPath (read
-  // whole by ReadPlannedMedium); refuses the verification, in one line, where it is another
-  // plan's. record is kept by reference: it must outlive this.
-  void TakeRecord(const TMediumRecord& record, const std::string& name, const std::string& destPath,
+  // Takes the files of record, the plan's record of medium (read whole by ReadPlannedMedium),
+  // whose script copies into destPath; refuses the verification, in one line, where it is another
+  // plan's. The files are counted, not kept.
+  void TakeRecord(const TMediumRecord& record, int32_t medium, const std::string& destPath,
                   const std::string& scriptName);
   const std::string& Name() const { return name_; }
   size_t Files() const { return files_; }
@@ -42,7 +42,7 @@ class TPlanRecord {
 
  private:
   std::string name_;
-  const TMediumRecord* record_ = nullptr;  // the medium's record, where the plan wrote one
+  int32_t recordOf_ = 0;  // the medium whose record the plan wrote, 0 where it wrote none
   size_t files_ = 0;
   int64_t blocks_ = 0;
   std::unordered_map<uint64_t, uint32_t> counts_;

@@ -403,8 +403,10 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   }
   const bool recorded = records.Planned != nullptr;
   if (recorded) {
-    const TMediumRecord& planned = *records.Planned;
-    plan.TakeRecord(planned, MediumFileName(kMediumRecordName, medium), destPath, scriptName);
+    TMediumRecord& planned = *records.Planned;
+    plan.TakeRecord(planned, medium, destPath, scriptName);
+    planned.Files.clear();
+    planned.Files.shrink_to_fit();
     // Who the medium is, as the root's record is compared with it.
     records.Expected = IdentityOf(planned);
   }

@@ -22,8 +22,8 @@ struct TVerifyRecords {
   // are left empty otherwise.
   TMediumRecord* Found = nullptr;
   // The plan's own record of the medium (ReadPlannedMedium), where the caller read it; the check
-  // reads it where not.
-  const TMediumRecord* Planned = nullptr;
+  // reads it where not. The check lets go of its files once it has counted them.
+  TMediumRecord* Planned = nullptr;
   // Set by the check: the medium its plan's record names (ExpectedMedium), where the plan wrote
   // one, and what the root checked holds under the record's name.
   std::optional<TMediumRecord> Expected;
