@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (content.find('\0') == std::string::npos) abort();
     return 0;
   }
-  bool loaded = veltrix::LoadExcludeLines(FilePath(), text);
+  std::vector<std::string> warnings;
+  bool loaded = veltrix::LoadExcludeLines(
+      FilePath(), text, {false, veltrix::Console(), *veltrix::RunState.ExcludeList, warnings});
   if (loaded != (veltrix::RunState.ExcludeList->Count() > 0)) abort();
   for (const std::string& entry : *veltrix::RunState.ExcludeList) {
     if (entry.empty() || static_cast<unsigned char>(entry.front()) <= 32 ||

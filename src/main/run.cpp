@@ -72,15 +72,41 @@ void RunCleanUpSection() {
   AssembleScript();
 }
 
+// Lists the source tree, and keeps what the scan found where the selection and the warnings read
+// it.
+void ScanSource() {
+  Platform& platform = Platform::Current();
+  Console().WriteLn("Scanning Files...");
+  // A day's margin: a clock a little behind, or a file from another time zone, is no warning.
+  RunState.FutureFrom = static_cast<uint32_t>(platform.PackedLocalTimeFromNow(24 * 60 * 60));
+  const TStringList* exclude = RunState.HaveExcludeList ? RunState.ExcludeList.get() : nullptr;
+  TScanResult found =
+      ScanTree({RunState.SourcePath, RunState.RunDirectory, RunState.CatalogFile,
+                RunState.FutureFrom, exclude, RunState.Catalogued.get()},
+               {platform, platform, Console(), RunState.LogFile, RunState.ListFile});
+
+  RunState.FileList = std::move(found.Files);
+  RunState.WildcardListings = std::move(found.WildcardListings);
+  RunState.NamesMayDifferOnlyInCase = found.NamesMayDifferOnlyInCase;
+  RunState.UnlistableDirectories = found.UnlistableDirectories;
+  RunState.LinksToDirectories = found.LinksToDirectories;
+  RunState.DanglingLinks = found.DanglingLinks;
+  RunState.FutureFiles = found.FutureFiles;
+  RunState.FirstFutureFile = std::move(found.FirstFutureFile);
+  RunState.FirstFutureTime = found.FirstFutureTime;
+  RunState.AlreadyHeld = std::move(found.AlreadyHeld);
+  RunState.AlreadyHeldNamed = std::move(found.AlreadyHeldNamed);
+  RunState.DirRecMax = found.PendingMost;
+  if (exclude != nullptr) {
+    RunState.ExcludeEntriesUnmatched = UnmatchedExcludeEntries(
+        *exclude, found.ExcludeEntriesMatched,
+        RunState.DestinationBelowSource ? UpperCase(RunState.DestPath) : std::string());
+  }
+}
+
 void RunPhases() {
   try {
-    Console().WriteLn("Scanning Files...");
-    // A day's margin: a clock a little behind, or a file from another time zone, is no warning.
-    RunState.FutureFrom =
-        static_cast<uint32_t>(Platform::Current().PackedLocalTimeFromNow(24 * 60 * 60));
-    RunState.Level = 0;
-    ScanDirectory(RunState.SourcePath, "");
-    RunState.ExcludeEntriesUnmatched = UnmatchedExcludeEntries();
+    ScanSource();
     SelectNewest();
   } catch (...) {
     try {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,21 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
     if (!unusable.empty() || linuxValue) StopRun(1);
   }
   StopRun(0);
+}
+
+// The exclude list the third parameter names, or the run refused.
+void SetUpExcludeList(const std::string& name) {
+  Platform& platform = Platform::Current();
+  RunState.ExcludeList = std::make_unique<TStringList>();
+  const bool systemForms =
+      !RunState.SourcePath.empty() && !platform.NativePath(RunState.SourcePath).empty();
+  if (!LoadExcludeList(platform, name,
+                       {systemForms, Console(), *RunState.ExcludeList, RunState.SwitchWarnings})) {
+    Console().WriteLn("Error: Exclude file \"" + name +
+                      "\" specified, but file not found or file is empty");
+    StopRun(1);
+  }
+  RunState.HaveExcludeList = true;
 }
 
 // A destination below the source is backed up by the next run with the rest, unless an exclude

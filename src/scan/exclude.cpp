@@ -13,19 +13,19 @@ namespace veltrix {
 
 namespace {
 
-[[noreturn]] void RefuseExcludeFile(const std::string& name, const std::string& why) {
-  Console().WriteLn("Error: Exclude file \"" + name + "\" " + why);
+[[noreturn]] void RefuseExcludeFile(TTextFile& console, const std::string& name,
+                                    const std::string& why) {
+  console.WriteLn("Error: Exclude file \"" + name + "\" " + why);
   StopRun(1);
 }
 
 // The whole file as its bytes; the run is refused when it cannot be read.
-std::string ReadExcludeFile(const std::string& name) {
-  Platform& platform = Platform::Current();
-  std::unique_ptr<PlatformFile> file = platform.OpenForReading(name);
-  if (!file) RefuseExcludeFile(name, "cannot be read: " + platform.LastErrorText());
+std::string ReadExcludeFile(FileSystem& files, const std::string& name, TTextFile& console) {
+  std::unique_ptr<PlatformFile> file = files.OpenForReading(name);
+  if (!file) RefuseExcludeFile(console, name, "cannot be read: " + files.LastErrorText());
   std::string bytes;
   if (!ReadToEnd(*file, bytes)) {
-    RefuseExcludeFile(name, "cannot be read: " + platform.LastErrorText());
+    RefuseExcludeFile(console, name, "cannot be read: " + files.LastErrorText());
   }
   file->Close();
   return bytes;
@@ -49,74 +49,63 @@ bool DecodeExcludeText(std::string bytes, std::string& text) {
   return true;
 }
 
-void SetUpExcludeList(const std::string& name) {
-  RunState.ExcludeList = std::make_unique<TStringList>();
-  if (!LoadExcludeList(name)) {
-    Console().WriteLn("Error: Exclude file \"" + name +
-                      "\" specified, but file not found or file is empty");
-    StopRun(1);
-  }
-  RunState.HaveExcludeList = true;
-}
-
-bool LoadExcludeList(const std::string& name) {
-  if (!FileExists(name)) return false;
+bool LoadExcludeList(FileSystem& files, const std::string& name, const TExcludeReading& into) {
+  if (!FileExists(files, name)) return false;
   std::string text;
-  if (!DecodeExcludeText(ReadExcludeFile(name), text)) {
-    RefuseExcludeFile(name,
+  if (!DecodeExcludeText(ReadExcludeFile(files, name, into.Console), text)) {
+    RefuseExcludeFile(into.Console, name,
                       "holds NUL bytes and no byte-order mark: save it as UTF-8 or ANSI text");
   }
-  return LoadExcludeLines(name, std::move(text));
+  return LoadExcludeLines(name, std::move(text), into);
 }
 
-bool LoadExcludeLines(const std::string& name, std::string text) {
+bool LoadExcludeLines(const std::string& name, std::string text, const TExcludeReading& into) {
   TTextFile file(name);
   file.OpenReadText(std::move(text));
-  const bool systemForms =
-      !RunState.SourcePath.empty() && !Platform::Current().NativePath(RunState.SourcePath).empty();
   while (!file.Eof()) {
     std::string line = file.ReadLn();
-    Console().WriteLn("Excluded Path: \"" + line + "\"");
+    into.Console.WriteLn("Excluded Path: \"" + line + "\"");
     std::string entry = UpperCase(TrimControls(line));
-    if (systemForms && entry.find('/') != std::string::npos) {
+    if (into.SystemForms && entry.find('/') != std::string::npos) {
       entry = InProgramForm(entry);
       // The root in Linux form (/, //) is in every path: it would leave out every directory.
       if (entry == "\\" || entry == "Z:\\") {
-        RunState.SwitchWarnings.push_back("Warning: exclude entry \"" + line +
-                                          "\" names the root, which every directory is below; "
-                                          "it was ignored");
+        into.Warnings.push_back("Warning: exclude entry \"" + line +
+                                "\" names the root, which every directory is below; "
+                                "it was ignored");
         continue;
       }
     }
-    if (!entry.empty()) RunState.ExcludeList->Add(std::move(entry));
+    if (!entry.empty()) into.List.Add(std::move(entry));
   }
   file.Close();
-  Console().WriteLn();
-  return RunState.ExcludeList->Count() > 0;
+  into.Console.WriteLn();
+  return into.List.Count() > 0;
 }
 
-std::vector<std::string> UnmatchedExcludeEntries() {
+std::vector<std::string> UnmatchedExcludeEntries(const TStringList& list,
+                                                 const std::unordered_set<std::string>& matched,
+                                                 const std::string& destination) {
   std::vector<std::string> unmatched;
-  if (!RunState.HaveExcludeList) return unmatched;
-  // An entry that leaves out a destination below the source matches it once it is made.
-  const std::string dest = RunState.DestinationBelowSource ? UpperCase(RunState.DestPath) : "";
-  for (const std::string& entry : *RunState.ExcludeList) {
-    if (!RunState.ExcludeEntriesMatched.contains(entry) && dest.find(entry) == std::string::npos) {
+  for (const std::string& entry : list) {
+    // An entry that leaves out a destination below the source matches it once it is made.
+    if (!matched.contains(entry) && destination.find(entry) == std::string::npos) {
       unmatched.push_back(entry);
     }
   }
   return unmatched;
 }
 
-bool IsExcluded(const std::string& path) {
-  if (!RunState.HaveExcludeList) return false;
+bool IsExcluded(const TStringList* list, const std::string& path,
+                std::unordered_set<std::string>& matched) {
+  if (list == nullptr) return false;
   std::string upper = UpperCase(path);
   // Every entry is tried, so that each one that excludes something is known.
   bool excluded = false;
-  for (const std::string& entry : *RunState.ExcludeList) {
+  for (const std::string& entry : *list) {
     if (upper.find(entry) != std::string::npos) {
       excluded = true;
-      RunState.ExcludeEntriesMatched.insert(entry);
+      matched.insert(entry);
     }
   }
   return excluded;

@@ -16,6 +16,12 @@ namespace veltrix {
 // The catalog of a run's directory, where /K names no other: a file of the program's own.
 inline constexpr const char* kCatalogName = "VeltrixCatalog.txt";
 
+// What the catalog's media hold of the source, by medium, which a run leaves out.
+struct THeldFiles {
+  int64_t Files = 0;
+  int64_t Blocks = 0;
+};
+
 class TCataloguedFiles {
  public:
   // The labels of the media, by the number Add is given.

@@ -6,18 +6,22 @@
 
 namespace veltrix {
 
-bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFindHandle& handle) {
-  Platform& platform = Platform::Current();
-  handle.Enumeration = platform.OpenEnumeration(pattern);
+bool FindFirst(FileSystem& files, const std::string& pattern, uint32_t attr, TSearchRec& rec,
+               TFindHandle& handle) {
+  handle.Enumeration = files.OpenEnumeration(pattern);
   handle.ExcludeAttr = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
   handle.Failure.clear();
   if (!handle.Enumeration) {
-    handle.Failure = platform.LastErrorText();
+    handle.Failure = files.LastErrorText();
     if (handle.Failure.empty()) handle.Failure = "it cannot be opened";
     return false;
   }
   if (handle.ShowLinksNotFollowed) handle.Enumeration->ShowLinksNotFollowed();
   return FindNext(handle, rec);
+}
+
+bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFindHandle& handle) {
+  return FindFirst(Platform::Current(), pattern, attr, rec, handle);
 }
 
 bool FindNext(TFindHandle& handle, TSearchRec& rec) {
@@ -40,12 +44,16 @@ void SortAsListed(std::vector<TNameEntry>& entries) {
   });
 }
 
-bool FileExists(const std::string& name) {
+bool FileExists(FileSystem& files, const std::string& name) {
   TFindHandle handle;
   TSearchRec rec;
-  bool found = FindFirst(name, faAnyFile, rec, handle);
+  bool found = FindFirst(files, name, faAnyFile, rec, handle);
   FindClose(handle);
   return found && (rec.Attr & faDirectory) == 0;
+}
+
+bool FileExists(const std::string& name) {
+  return FileExists(Platform::Current(), name);
 }
 
 }  // namespace veltrix

@@ -22,7 +22,10 @@ struct TFindHandle {
 };
 
 // The first entry matching pattern whose hidden, system, volume-label and directory attributes are
-// all in attr; false when there is none or the directory cannot be listed.
+// all in attr; false when there is none or the directory cannot be listed. Listed on files, or on
+// the platform in use.
+bool FindFirst(FileSystem& files, const std::string& pattern, uint32_t attr, TSearchRec& rec,
+               TFindHandle& handle);
 bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFindHandle& handle);
 bool FindNext(TFindHandle& handle, TSearchRec& rec);
 // Closes the enumeration; closing one that never opened does nothing.
@@ -34,6 +37,7 @@ void FindClose(TFindHandle& handle);
 void SortAsListed(std::vector<TNameEntry>& entries);
 
 // True when a find on name succeeds and its first match is no directory.
+bool FileExists(FileSystem& files, const std::string& name);
 bool FileExists(const std::string& name);
 
 }  // namespace veltrix

@@ -49,11 +49,6 @@ struct TSideFile {
   std::string FinalName;
 };
 
-// The raw listings of each source directory that holds a name the script's code page cannot
-// write, by the directory's path with its separator: what a wildcard that stands for such a name
-// must not match as well.
-using TWildcardListings = std::unordered_map<std::string, TPatternListing>;
-
 // A medium the run makes, one that takes a file: the files that carry its plan
 // (RunState.Plan.Media[Number - 1]). Every medium alike, the first as any other.
 struct TMedium {
@@ -82,7 +77,6 @@ struct TRunState {
 
   std::unique_ptr<TList> FileList;  // one entry for every file found
 
-  int32_t Level = 0;        // depth of the directory being listed
   int32_t DirRecCount = 0;  // pending-subdirectory records alive
   int32_t DirRecMax = 0;    // the most that were ever alive at once
 
@@ -98,8 +92,7 @@ struct TRunState {
   // and to nothing.
   int64_t LinksToDirectories = 0;
   int64_t DanglingLinks = 0;
-  std::unordered_set<std::string> ExcludeEntriesMatched;  // while the scan runs
-  std::vector<std::string> ExcludeEntriesUnmatched;       // once it has run
+  std::vector<std::string> ExcludeEntriesUnmatched;  // once the scan has run
   // The destination is below the source, where it does not exist yet; and no exclude entry leaves
   // it out, so that the next run would back the backup up.
   bool DestinationBelowSource = false;
@@ -145,10 +138,7 @@ struct TRunState {
   // /I: the files the catalog's media hold, which the scan leaves out of the list; what it left
   // out, by the catalog's medium; and the log's lines for the first of them (path and medium).
   std::unique_ptr<TCataloguedFiles> Catalogued;
-  struct THeld {
-    int64_t Files = 0;
-    int64_t Blocks = 0;
-  };
+  using THeld = THeldFiles;
   std::vector<THeld> AlreadyHeld;
   std::vector<std::pair<std::string, uint32_t>> AlreadyHeldNamed;
   std::vector<std::string> CatalogNotes;  // the console's lines of what the catalog did
@@ -161,9 +151,6 @@ struct TRunState {
   // /F: each medium takes every file that still fits its room, and passes the others over to the
   // next medium.
   bool FillMedia = false;
-
-  TSearchRec SearchRec;  // the one search record the whole scan shares
-  std::string CurrentDir;
 
   // A line or more per file goes to each: a larger buffer than the console's spares a system
   // call per line. The log still reaches the disk at every explicit flush.

@@ -33,15 +33,22 @@ void TTextFile::SetConverting() {
 TTextFile::~TTextFile() = default;
 
 void TTextFile::RaiseFailure(const char* what) const {
-  std::string reason = Platform::Current().LastErrorText();
+  std::string reason =
+      files_ != nullptr ? files_->LastErrorText() : Platform::Current().LastErrorText();
   std::string message = std::string(what) + " " + name_;
   if (!reason.empty()) message += ": " + reason;
   throw EInOutError(message);
 }
 
 void TTextFile::Create() {
+  Create(Platform::Current());
+  files_ = nullptr;
+}
+
+void TTextFile::Create(FileSystem& files) {
   if (IsOpen()) Close();
-  owned_ = Platform::Current().CreateForWriting(name_);
+  files_ = &files;
+  owned_ = files.CreateForWriting(name_);
   if (!owned_) RaiseFailure("Cannot create");
   file_ = owned_.get();
   mode_ = Mode::kOutput;
@@ -53,6 +60,7 @@ void TTextFile::Create() {
 
 bool TTextFile::TryOpenRead() {
   if (IsOpen()) Close();
+  files_ = nullptr;
   owned_ = Platform::Current().OpenForReading(name_);
   if (!owned_) return false;
   file_ = owned_.get();
@@ -87,6 +95,7 @@ class TextInMemory : public PlatformFile {
 
 void TTextFile::OpenReadText(std::string text) {
   if (IsOpen()) Close();
+  files_ = nullptr;
   owned_ = std::make_unique<TextInMemory>(std::move(text));
   file_ = owned_.get();
   mode_ = Mode::kInput;
@@ -101,6 +110,7 @@ void TTextFile::OpenRead() {
 
 void TTextFile::AttachStandardOutput(bool flushEachWrite) {
   owned_.reset();
+  files_ = nullptr;
   file_ = &Platform::Current().StandardOutput();
   mode_ = Mode::kOutput;
   isConsole_ = true;

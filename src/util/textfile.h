@@ -30,7 +30,9 @@ class TTextFile {
   bool IsOpen() const { return mode_ != Mode::kClosed; }
   bool IsOpenForWriting() const { return mode_ == Mode::kOutput; }
 
-  // Creates the file, replacing one of the same name, and opens it for writing.
+  // Creates the file, replacing one of the same name, and opens it for writing: on files, or on
+  // the platform in use.
+  void Create(FileSystem& files);
   void Create();
   // Opens the file for reading; false when it cannot be opened. Nothing is raised: a later Eof or
   // ReadLn raises instead, as on a file that was never opened.
@@ -88,6 +90,7 @@ class TTextFile {
   std::string converted_;
   Mode mode_ = Mode::kClosed;
   std::unique_ptr<PlatformFile> owned_;
+  FileSystem* files_ = nullptr;  // what the file was created on; null for the platform in use
   PlatformFile* file_ = nullptr;
   bool flushEachWrite_ = false;
   std::string buffer_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/platform.h"
@@ -80,5 +81,10 @@ class TPatternListing {
   std::vector<std::vector<uint32_t>> byForms_;  // the entries of each of forms_
   bool complete_ = true;
 };
+
+// The raw listings of each source directory that holds a name the script's code page cannot
+// write, by the directory's path with its separator: what a wildcard that stands for such a name
+// must not match as well.
+using TWildcardListings = std::unordered_map<std::string, TPatternListing>;
 
 }  // namespace veltrix
