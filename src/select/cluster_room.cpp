@@ -99,7 +99,7 @@ int64_t TClusterRoom::Grow(size_t entry, TGrow how, int64_t* madeDirs) {
     madeIn_.resize(dirs_.size(), 0);
   }
   const bool alone = how == TGrow::kAlone;
-  int64_t grown = CeilDiv(item.Blocks * 2048, model_.ClusterBytes);
+  int64_t grown = CeilDiv(item.Blocks() * 2048, model_.ClusterBytes);
   int64_t added = EntryBytesOf(item.Name());
   // Up from the file's directory, through those the medium makes for it, to one it holds.
   for (;;) {
@@ -121,8 +121,8 @@ int64_t TClusterRoom::Grow(size_t entry, TGrow how, int64_t* madeDirs) {
 }
 
 TCannotCopy TClusterRoom::WhyNever(size_t entry) {
-  return model_.Fat && list_[entry]->Blocks * 2048 > kFatLargest ? TCannotCopy::kTooLargeForFat
-                                                                 : TCannotCopy::kNone;
+  return model_.Fat && list_[entry]->Blocks() * 2048 > kFatLargest ? TCannotCopy::kTooLargeForFat
+                                                                   : TCannotCopy::kNone;
 }
 
 TCannotCopy TClusterRoom::WhyNot(size_t entry) {
@@ -135,19 +135,19 @@ TCannotCopy TClusterRoom::WhyNot(size_t entry) {
 int64_t TClusterRoom::BlocksWith(size_t entry) {
   const int64_t total = BlocksOfClusters(clusters_ + Grow(entry, TGrow::kAsk));
   // With clusters smaller than a block, a file's own blocks count it at its largest.
-  return std::max<int64_t>(0, total - fileBlocks_ - list_[entry]->Blocks);
+  return std::max<int64_t>(0, total - fileBlocks_ - list_[entry]->Blocks());
 }
 
 int64_t TClusterRoom::BlocksAlone(size_t entry) {
   const int64_t clusters = FixedClusters() + Grow(entry, TGrow::kAlone);
-  return std::max<int64_t>(0, BlocksOfClusters(clusters) - list_[entry]->Blocks);
+  return std::max<int64_t>(0, BlocksOfClusters(clusters) - list_[entry]->Blocks());
 }
 
 void TClusterRoom::Take(size_t entry) {
   int64_t made = 0;
   clusters_ += Grow(entry, TGrow::kTake, &made);
   entries_ += 1 + made;
-  fileBlocks_ += list_[entry]->Blocks;
+  fileBlocks_ += list_[entry]->Blocks();
 }
 
 }  // namespace veltrix

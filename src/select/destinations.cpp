@@ -19,9 +19,8 @@ TDestinations::TDestinations(const TList& list, std::string destPath)
 void TDestinations::Add(const TListItem& item) {
   if (byNumber_[item.DirNumber] != kNone) return;
   std::string_view dir = list_.DirectoryOf(item);
-  auto [known, added] =
-      byText_.try_emplace(std::string(dir), static_cast<uint32_t>(sourceDirs_.size()));
-  if (added) sourceDirs_.push_back({std::string(dir), &item, {}});
+  auto [known, added] = byText_.try_emplace(dir, static_cast<uint32_t>(sourceDirs_.size()));
+  if (added) sourceDirs_.push_back({dir, &item, {}});
   byNumber_[item.DirNumber] = known->second;
 }
 
@@ -39,13 +38,16 @@ void TDestinations::AddWithAncestors(const std::string& p) {
 
 void TDestinations::Settle() {
   // The source directories sorted, each once as first taken; their destinations and the
-  // directories above those, each once as first added.
-  TStringList sourceDirList;
-  for (const TSourceDir& dir : sourceDirs_) sourceDirList.Add(dir.Text);
-  AddWithAncestors(destPath_);
-  for (const std::string& dir : sourceDirList) {
-    CheckInterrupt();
-    AddWithAncestors(DestinationDirectory(destPath_, dir));
+  // directories above those, each once as first added. The sorted copy goes before the places
+  // are worked out, which hold as much again.
+  {
+    TStringList sourceDirList;
+    for (const TSourceDir& dir : sourceDirs_) sourceDirList.Add(std::string(dir.Text));
+    AddWithAncestors(destPath_);
+    for (const std::string& dir : sourceDirList) {
+      CheckInterrupt();
+      AddWithAncestors(DestinationDirectory(destPath_, dir));
+    }
   }
   // Each directory below the destination, by its place folded: the name its MD line gives it,
   // below the name its parent has. A directory follows those above it in the list.

@@ -29,7 +29,7 @@ class TDestinations {
   const TStringList& MakeDirs() const { return makeDirs_; }
   // The source directories of the medium's files, each once as first taken, with a file of each.
   struct TSourceDir {
-    std::string Text;
+    std::string_view Text;  // the list's own text of it
     const TListItem* First;
     std::string Below;  // see Below
   };
@@ -44,7 +44,8 @@ class TDestinations {
   const TList& list_;
   std::string destPath_;
   std::vector<TSourceDir> sourceDirs_;
-  std::unordered_map<std::string, uint32_t> byText_;
+  // By the list's text of the directory: the list outlives its media's destinations.
+  std::unordered_map<std::string_view, uint32_t> byText_;
   // By the list's directory number: the index in sourceDirs_, kNone while not added.
   static constexpr uint32_t kNone = UINT32_MAX;
   std::vector<uint32_t> byNumber_;

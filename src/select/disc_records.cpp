@@ -250,7 +250,7 @@ void TDiscRecords::Change(TMedium& medium, size_t entry, TChange& change) const 
     AddEntry(layout_, change.Dirs.back(), change.Totals, name, true, 1);
     AddOwnRecords(layout_, change.Dirs.emplace_back());
   }
-  const int64_t extents = std::max<int64_t>(1, CeilDiv(item.Blocks * kSector, kExtentBytes));
+  const int64_t extents = std::max<int64_t>(1, CeilDiv(item.Blocks() * kSector, kExtentBytes));
   AddEntry(layout_, change.Dirs.back(), change.Totals, item.Name(), false, extents);
 
   change.Totals.DirSectors -= SectorsOf(layout_, medium.Dirs[known]);

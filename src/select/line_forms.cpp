@@ -31,7 +31,7 @@ TLineForms::TDirTexts& TLineForms::DirTexts(const TListItem& item) {
   TDirTexts*& known = byNumber_[item.DirNumber];
   if (known != nullptr) return *known;
   std::string_view dir = list_.DirectoryOf(item);
-  std::unique_ptr<TDirTexts>& texts = byText_[std::string(dir)];
+  std::unique_ptr<TDirTexts>& texts = byText_[dir];
   if (!texts) {
     texts = std::make_unique<TDirTexts>();
     std::string dest = DestinationDirectory(place_.DestPath, dir);

@@ -48,8 +48,8 @@ class TLineForms : public TCopyDecider {
   TList& list_;
   TScriptPlace place_;
   // Made once per source directory: by its number, and by its text for directories apart in the
-  // list.
-  std::unordered_map<std::string, std::unique_ptr<TDirTexts>> byText_;
+  // list (the list's own text, which outlives this).
+  std::unordered_map<std::string_view, std::unique_ptr<TDirTexts>> byText_;
   std::vector<TDirTexts*> byNumber_;
   std::string path_;    // room for an entry's path
   std::string source_;  // and for its source as the script writes it

@@ -141,12 +141,13 @@ class TPlanner {
     const bool counted = records != nullptr && policy_.CountRecords;
     int64_t carriedBlocks = 0;
     const int64_t recordBlocks = RecordBlocksWith(i, &carriedBlocks);
-    if (policy_.CapacityBlocks < CheckedAdd(CheckedAdd(medium.Blocks, item.Blocks), recordBlocks)) {
+    if (policy_.CapacityBlocks <
+        CheckedAdd(CheckedAdd(medium.Blocks, item.Blocks()), recordBlocks)) {
       // A file larger than a medium on its own fits none: where another medium may take the files
       // after it, it blocks none.
       TRecordRoom* carried = policy_.Carried;
       const int64_t alone =
-          CheckedAdd(CheckedAdd(CheckedAdd(item.Blocks, counted ? records->BlocksAlone(i) : 0),
+          CheckedAdd(CheckedAdd(CheckedAdd(item.Blocks(), counted ? records->BlocksAlone(i) : 0),
                                 allocation != nullptr ? allocation->BlocksAlone(i) : int64_t{0}),
                      carried != nullptr ? carried->BlocksAlone(i) : int64_t{0});
       bool neverFits = (policy_.Media > 1 || policy_.Fill) && alone > policy_.CapacityBlocks;
@@ -166,7 +167,7 @@ class TPlanner {
     }
     medium.RecordBlocks = recordBlocks;
     medium.CarriedBlocks = carriedBlocks;
-    medium.Blocks = CheckedAdd(medium.Blocks, item.Blocks);
+    medium.Blocks = CheckedAdd(medium.Blocks, item.Blocks());
     if (medium.Files++ == 0) medium.Newest = item.FileTime;
     medium.Oldest = item.FileTime;
     plan_.MediumOf[i] = static_cast<uint8_t>(medium.Number);
@@ -229,9 +230,9 @@ class TPlanner {
       list_.FetchAhead(i);
       const TListItem& item = *list_[i];
       // The records only add to a file's blocks.
-      if (item.Blocks > room ||
+      if (item.Blocks() > room ||
           policy_.CapacityBlocks <
-              CheckedAdd(CheckedAdd(medium.Blocks, item.Blocks), RecordBlocksWith(i)) ||
+              CheckedAdd(CheckedAdd(medium.Blocks, item.Blocks()), RecordBlocksWith(i)) ||
           WhyNotBeside(i) != TCannotCopy::kNone || WhyNever(i) != TCannotCopy::kNone) {
         continue;
       }
@@ -255,10 +256,10 @@ class TPlanner {
   void NoteNotTaken(size_t i, bool mayBeFirst) {
     if (mayBeFirst && plan_.FirstNotTaken.empty()) {
       list_.AppendPathName(plan_.FirstNotTaken, *list_[i]);
-      plan_.FirstNotTakenBlocks = list_[i]->Blocks;
+      plan_.FirstNotTakenBlocks = list_[i]->Blocks();
     }
     plan_.NotTakenFiles = CheckedAdd(plan_.NotTakenFiles, int64_t{1});
-    plan_.NotTakenBlocks = CheckedAdd(plan_.NotTakenBlocks, list_[i]->Blocks);
+    plan_.NotTakenBlocks = CheckedAdd(plan_.NotTakenBlocks, list_[i]->Blocks());
   }
 
   // Entry i is on no medium as the last medium's records held no more, for reason.
@@ -269,10 +270,10 @@ class TPlanner {
       held = plan_.NotHeld.emplace(held);
       held->Reason = reason;
       list_.AppendPathName(held->First, *list_[i]);
-      held->FirstBlocks = list_[i]->Blocks;
+      held->FirstBlocks = list_[i]->Blocks();
     }
     held->Files = CheckedAdd(held->Files, int64_t{1});
-    held->Blocks = CheckedAdd(held->Blocks, list_[i]->Blocks);
+    held->Blocks = CheckedAdd(held->Blocks, list_[i]->Blocks());
   }
 
   // Entry i, which the last medium passed over or ended at for why, is on no medium.

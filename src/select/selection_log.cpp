@@ -29,9 +29,9 @@ void AppendAddingLine(std::string& line, const TListItem& item, std::string_view
   line += ") \"";
   line += path;
   line += "\"    ";
-  AppendCommaized(line, item.Blocks);
+  AppendCommaized(line, item.Blocks());
   line += " blocks (";
-  AppendCommaized(line, CheckedMul<int64_t>(item.Blocks, 2));
+  AppendCommaized(line, CheckedMul<int64_t>(item.Blocks(), 2));
   line += "Kbytes)  ";
   AppendCommaized(line, totalKbytes);
   line += "K total";
@@ -44,7 +44,7 @@ void AppendSizedLine(std::string& line, std::string_view start, const TListItem&
   line += path;
   line += "\", size: ";
   // 64-bit kilobytes, so that a file of any size is reported as it is.
-  AppendCommaized(line, CheckedMul<int64_t>(item.Blocks, 2));
+  AppendCommaized(line, CheckedMul<int64_t>(item.Blocks(), 2));
   line += "Kbytes";
 }
 
@@ -68,7 +68,7 @@ void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int6
     list.AppendPathName(path, item);
     std::string& line = log.BeginLine();
     if (step == nullptr) {
-      blocks = CheckedAdd(blocks, item.Blocks);
+      blocks = CheckedAdd(blocks, item.Blocks());
       AppendAddingLine(line, item, path, CheckedMul<int64_t>(blocks, 2));
     } else if (step->Kind == TStepKind::kCannotCopy) {
       line += kCannotCopyLineStart;

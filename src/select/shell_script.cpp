@@ -97,7 +97,7 @@ class TShellScriptWriter : public TFormatWriter {
     AppendShellQuoted(line, item.Name());
     file_.EndLine("\n");
     ++done_;
-    doneBlocks_ = CheckedAdd(doneBlocks_, item.Blocks);
+    doneBlocks_ = CheckedAdd(doneBlocks_, item.Blocks());
     if (done_ - shownFiles_ >= kProgressFiles || doneBlocks_ - shownBlocks_ >= kProgressBlocks) {
       WriteProgress();
     }

@@ -13,8 +13,8 @@
 namespace veltrix {
 
 int CompareByBlocksDesc(const TListItem& a, const TListItem& b) {
-  if (a.Blocks > b.Blocks) return -1;
-  return a.Blocks == b.Blocks ? 0 : 1;
+  if (a.Blocks() > b.Blocks()) return -1;
+  return a.Blocks() == b.Blocks() ? 0 : 1;
 }
 
 void WriteSizeReport() {
@@ -40,7 +40,7 @@ void WriteSizeReport() {
       path.clear();
       list.AppendPathName(path, *item);
       TTextFile& report = *reports[item->Medium - 1u];
-      AppendSizeReportLine(report.BeginLine(), item->Blocks, path);
+      AppendSizeReportLine(report.BeginLine(), item->Blocks(), path);
       report.EndLine();
     }
   }

@@ -13,7 +13,8 @@ namespace veltrix {
 
 namespace {
 
-// Each entry is followed by its path text, the next entry starting at the entry alignment.
+// Each entry is followed by its name (after its wide fields, where it has them), the next entry
+// starting at the entry alignment.
 constexpr size_t RoundUp(size_t n) {
   return (n + alignof(TListItem) - 1) / alignof(TListItem) * alignof(TListItem);
 }
@@ -43,7 +44,9 @@ TListItem& TList::Add(std::string_view pathStart, std::string_view pathEnd, int3
   std::string_view nameEnd = pathEnd.substr(dirEnd.size());
   size_t nameSize = nameStart.size() + nameEnd.size();
 
-  size_t need = sizeof(TListItem) + RoundUp(nameSize);
+  const bool wide = nameSize >= TListItem::kWide || blocks < 0 || blocks > UINT32_MAX;
+  const size_t wideSize = wide ? sizeof(TListItem::TWide) : 0;
+  size_t need = sizeof(TListItem) + wideSize + RoundUp(nameSize);
   if (need > freeSize_) NewBlock(need);
   std::string_view lastDir;
   if (!dirs_.empty()) lastDir = std::string_view(dirTexts_).substr(dirs_.back().Start);
@@ -55,12 +58,17 @@ TListItem& TList::Add(std::string_view pathStart, std::string_view pathEnd, int3
     dirs_.push_back({start, dirSize});
   }
   auto* item = new (free_) TListItem;
-  auto* text = reinterpret_cast<char*>(item + 1);
+  if (wide) {
+    item->nameLength_ = TListItem::kWide;
+    new (item + 1) TListItem::TWide{blocks, nameSize};
+  } else {
+    item->nameLength_ = static_cast<uint8_t>(nameSize);
+    item->blocks_ = static_cast<uint32_t>(blocks);
+  }
+  auto* text = reinterpret_cast<char*>(item + 1) + wideSize;
   if (!nameStart.empty()) std::memcpy(text, nameStart.data(), nameStart.size());
   if (!nameEnd.empty()) std::memcpy(text + nameStart.size(), nameEnd.data(), nameEnd.size());
-  item->Blocks = blocks;
   item->FileTime = fileTime;
-  item->NameLength = static_cast<uint32_t>(nameSize);
   item->DirNumber = static_cast<uint32_t>(dirs_.size() - 1);
   items_.push_back(item);
   free_ += need;

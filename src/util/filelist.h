@@ -15,30 +15,54 @@ namespace veltrix {
 // right behind it and its directory's text once for all the entries in that directory.
 struct TListItem {
   // The last part of the path, after its directory part.
-  std::string_view Name() const { return {reinterpret_cast<const char*>(this + 1), NameLength}; }
+  std::string_view Name() const {
+    if (nameLength_ != kWide) return {reinterpret_cast<const char*>(this + 1), nameLength_};
+    const TWide& wide = Wide();
+    return {reinterpret_cast<const char*>(&wide + 1), static_cast<size_t>(wide.NameLength)};
+  }
 
+  // Its size in 2048-byte blocks, rounded up.
+  int64_t Blocks() const { return nameLength_ != kWide ? blocks_ : Wide().Blocks; }
   // Its size in bytes: Blocks whole, less what the last block leaves unused.
-  int64_t Bytes() const { return Blocks * 2048 - Slack; }
+  int64_t Bytes() const { return Blocks() * 2048 - Slack; }
 
-  int64_t Blocks = 0;     // size in 2048-byte blocks, rounded up
   int64_t WriteTime = 0;  // last write, UTC, as TSearchRec::WriteTime; 0 where not told
   int32_t FileTime = 0;   // last write, packed DOS date-time, local time
-  uint32_t NameLength = 0;
   // Entries added one after another with the same directory part share a number, under which
   // the list keeps that part's text, and what is made once per directory can be found again.
   uint32_t DirNumber = 0;
-  // The bytes of the last block the file leaves unused (below 2048), held with the two flags in
-  // one unit of two bytes (of one type, as Windows' compilers pack only such): an entry stays
-  // within 32 bytes, a million of them within 32 MB.
+
+ private:
+  friend class TList;
+  // What does not fit the entry's own fields (a name of 255 bytes or more, a block count beyond
+  // 32 bits or below 0), kept between the entry and its name where nameLength_ is kWide: rare, so
+  // that the entry of every other file stays within 24 bytes.
+  static constexpr uint8_t kWide = 255;
+  struct TWide {
+    int64_t Blocks;
+    uint64_t NameLength;
+  };
+  const TWide& Wide() const { return *reinterpret_cast<const TWide*>(this + 1); }
+
+  uint32_t blocks_ = 0;
+
+ public:
+  // The bytes of the last block the file leaves unused (below 2048), held with the flags in one
+  // unit of two bytes (of one type, as Windows' compilers pack only such).
   uint16_t Slack : 11 = 0;
   uint16_t Included : 1 = 0;  // a medium takes it
   // Hidden or system: the command interpreter's copy does not see such a file.
   uint16_t HiddenOrSystem : 1 = 0;
+  // How the script writes it (a TLineForm), once the selection has decided; 0 until then.
+  uint16_t Form : 2 = 0;
   uint8_t Medium = 0;  // the medium that takes it, from 1; 0 while none does
-  uint8_t Form = 0;    // how the script writes it, once the selection has decided; 0 until then
+
+ private:
+  uint8_t nameLength_ = 0;
 };
 
-static_assert(sizeof(TListItem) == 32, "an entry grows every run's memory by a million times");
+// Every run holds one entry per file: a million of them within 24 MB.
+static_assert(sizeof(TListItem) == 24, "an entry grows every run's memory by a million times");
 
 // The entries in list order. A list owns its entries and their texts, kept together in blocks of
 // 2 MiB: a million small allocations would cost more time and memory than the entries

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,13 +114,58 @@ TEST(TList, EntriesHoldTheirJoinedPathsAcrossStorageBlocks) {
   for (size_t i = 0; i < paths.size(); ++i) {
     ASSERT_EQ(PathName(list, *list[i]), paths[i]);
     ASSERT_EQ(list[i]->FileTime, static_cast<int32_t>(i));
-    ASSERT_EQ(list[i]->Blocks, -static_cast<int64_t>(i));
+    ASSERT_EQ(list[i]->Blocks(), -static_cast<int64_t>(i));
     ASSERT_FALSE(list[i]->Included);
   }
   EXPECT_EQ(list.DirCount(), 20000u);  // the directory changes with every entry
   list.ReleaseEntries();
   EXPECT_EQ(list.size(), paths.size());
   EXPECT_EQ(list[0], nullptr);
+}
+
+// An entry holds its size, name and flags exactly at every width: most fit the entry's own small
+// fields, and a long name or a size beyond them is kept beside it, among entries that are not.
+TEST(TList, EntriesKeepSizesAndNamesBeyondTheirSmallFields) {
+  struct Case {
+    size_t nameLength;
+    int64_t blocks;
+    uint16_t slack;
+  } cases[] = {
+      {1, 0, 0},
+      {254, 1, 2047},
+      {255, 2, 1},
+      {256, 3, 0},
+      {4000, int64_t{1} << 40, 5},         // a name no file system gives, a sparse file of 2 PiB
+      {7, UINT32_MAX, 2047},               // the largest size the entry's own field holds
+      {8, int64_t{UINT32_MAX} + 1, 2047},  // and the smallest it does not
+      {9, INT64_MAX / 2048, 0},            // the largest size in bytes a file may have
+      {10, -1, 0},
+  };
+  TList list;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    TListItem& item = list.Add("C:\\D" + std::to_string(i % 2) + "\\",
+                               std::string(cases[i].nameLength, static_cast<char>('a' + i)),
+                               static_cast<int32_t>(i), cases[i].blocks);
+    item.Slack = cases[i].slack & 0x7FF;
+    item.WriteTime = -static_cast<int64_t>(i) * 10'000'000'000;
+    item.HiddenOrSystem = i % 2;
+    item.Form = i % 4;
+    item.Medium = static_cast<uint8_t>(i);
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const TListItem& item = *list[i];
+    EXPECT_EQ(item.Name(), std::string(cases[i].nameLength, static_cast<char>('a' + i))) << i;
+    EXPECT_EQ(list.DirectoryOf(item), "C:\\D" + std::to_string(i % 2) + "\\") << i;
+    EXPECT_EQ(item.Blocks(), cases[i].blocks) << i;
+    EXPECT_EQ(item.Bytes(), cases[i].blocks * 2048 - cases[i].slack) << i;
+    EXPECT_EQ(item.FileTime, static_cast<int32_t>(i)) << i;
+    EXPECT_EQ(item.WriteTime, -static_cast<int64_t>(i) * 10'000'000'000) << i;
+    EXPECT_EQ(static_cast<size_t>(item.HiddenOrSystem), i % 2) << i;
+    EXPECT_EQ(static_cast<size_t>(item.Form), i % 4) << i;
+    EXPECT_EQ(static_cast<size_t>(item.Medium), i) << i;
+    EXPECT_FALSE(item.Included) << i;
+    EXPECT_EQ(static_cast<size_t>(item.DirNumber), i) << i;
+  }
 }
 
 // Entries share a directory number, and with it the text of their directory part, exactly when

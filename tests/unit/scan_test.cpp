@@ -118,7 +118,7 @@ TEST_F(ScanOnMemory, EachFileIsListedWithItsTimesSizeAndWhetherTheScriptsCopySee
     ASSERT_NE(c, std::end(cases)) << item->Name();
     SCOPED_TRACE(c->name);
     EXPECT_EQ(found.Files->DirectoryOf(*item), "C:\\SRC\\");
-    EXPECT_EQ(item->Blocks, c->blocks);
+    EXPECT_EQ(item->Blocks(), c->blocks);
     EXPECT_EQ(item->Slack, c->slack);
     EXPECT_EQ(item->Bytes(), c->blocks * 2048 - c->slack);
     EXPECT_EQ(item->FileTime, time.Packed);
