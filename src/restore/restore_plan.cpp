@@ -78,6 +78,44 @@ bool PlacesApart(const TRestoreInput& input, const std::vector<size_t>& files, b
   return true;
 }
 
+// Sorts files by their place on the medium. The places of one medium share a long beginning
+// (DATA\PHOTOS\2026\...): each is compared first by its 8 bytes after that, as one number, and
+// by its bytes only where those are alike. Files already in that order (as a medium's files
+// mostly are in the catalog) are left as they are.
+void SortByPlace(const TRestoreInput& input, std::vector<size_t>& files) {
+  if (files.size() < 2) return;
+  const std::string_view first = input.Relative(input.Files[files.front()]);
+  size_t common = first.size();
+  for (size_t i : files) {
+    const std::string_view place = input.Relative(input.Files[i]);
+    const size_t most = std::min(common, place.size());
+    size_t n = 0;
+    while (n < most && place[n] == first[n]) ++n;
+    common = n;
+  }
+  struct TKeyed {
+    uint64_t Key;  // the first 8 bytes of Place, big-endian, 0 past its end
+    std::string_view Place;
+    size_t File;
+  };
+  std::vector<TKeyed> keyed;
+  keyed.reserve(files.size());
+  for (size_t i : files) {
+    const std::string_view place = input.Relative(input.Files[i]).substr(common);
+    uint64_t key = 0;
+    for (size_t b = 0; b < 8; ++b) {
+      key = key << 8 | (b < place.size() ? static_cast<unsigned char>(place[b]) : 0u);
+    }
+    keyed.push_back({key, place, i});
+  }
+  auto before = [](const TKeyed& a, const TKeyed& b) {
+    return a.Key != b.Key ? a.Key < b.Key : a.Place < b.Place;
+  };
+  if (std::is_sorted(keyed.begin(), keyed.end(), before)) return;
+  std::sort(keyed.begin(), keyed.end(), before);
+  for (size_t k = 0; k < keyed.size(); ++k) files[k] = keyed[k].File;
+}
+
 }  // namespace
 
 bool ParseRestoreDay(std::string_view text, uint32_t& day) {
@@ -174,14 +212,8 @@ TRestorePlan Plan(const TRestoreInput& input, bool foldCase, const std::vector<b
     TRestoreMediumPlan& medium = byMedium[m];
     if (medium.Files.empty()) continue;
     medium.Medium = m;
-    // By their place on the medium: a directory's files together, as its script makes them. A
-    // medium's files are mostly in that order in the catalog already.
-    auto byPlace = [&](size_t a, size_t b) {
-      return input.Relative(input.Files[a]) < input.Relative(input.Files[b]);
-    };
-    if (!std::is_sorted(medium.Files.begin(), medium.Files.end(), byPlace)) {
-      std::sort(medium.Files.begin(), medium.Files.end(), byPlace);
-    }
+    // By their place on the medium: a directory's files together, as its script makes them.
+    SortByPlace(input, medium.Files);
     planned.insert(planned.end(), medium.Files.begin(), medium.Files.end());
     plan.Files += medium.Files.size();
     plan.NotWholeFiles += medium.NotWholeFiles;
