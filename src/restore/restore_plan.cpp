@@ -80,8 +80,7 @@ bool PlacesApart(const TRestoreInput& input, const std::vector<size_t>& files, b
 
 // Sorts files by their place on the medium. The places of one medium share a long beginning
 // (DATA\PHOTOS\2026\...): each is compared first by its 8 bytes after that, as one number, and
-// by its bytes only where those are alike. Files already in that order (as a medium's files
-// mostly are in the catalog) are left as they are.
+// by its bytes only where those are alike. Files already in that order are left as they are.
 void SortByPlace(const TRestoreInput& input, std::vector<size_t>& files) {
   if (files.size() < 2) return;
   const std::string_view first = input.Relative(input.Files[files.front()]);
