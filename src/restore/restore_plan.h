@@ -47,7 +47,7 @@ struct TRestorePlan {
 // Which versions options take: those whose source path holds the text (a medium's root, kept
 // upper-cased, holding it where letter case counts takes all its files), last written on or
 // before the day. Asked while the catalog is read, so that a restore of a few files does not copy
-// the paths of all.
+// the paths of all. It keeps media and options, which outlive it.
 class TRestoreFilter {
  public:
   TRestoreFilter(const std::vector<TRestoreMedium>& media, const TRestoreOptions& options);
