@@ -496,8 +496,13 @@ std::string SourceOf(const TCatalogText& catalog, const TCatalogFile& file) {
 }
 
 std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file) {
-  if (!file.Source.empty()) return Unescape(file.Path);
-  return catalog.Media[file.Medium].RelativeRoot + Unescape(file.Path);
+  std::string relative;
+  AppendRelativeOf(relative, catalog, file);
+  return relative;
+}
+void AppendRelativeOf(std::string& out, const TCatalogText& catalog, const TCatalogFile& file) {
+  if (file.Source.empty()) out += catalog.Media[file.Medium].RelativeRoot;
+  AppendUnescaped(out, file.Path);
 }
 
 TMediumRecord MediumRecordOf(const TCatalogText& catalog, size_t m, bool sources) {

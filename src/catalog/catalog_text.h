@@ -151,6 +151,7 @@ std::string TextToAppend(const TCatalogText& catalog, std::string_view lines);
 std::string SourceOf(const TCatalogText& catalog, const TCatalogFile& file);
 void AppendSourceOf(std::string& out, const TCatalogText& catalog, const TCatalogFile& file);
 std::string RelativeOf(const TCatalogText& catalog, const TCatalogFile& file);
+void AppendRelativeOf(std::string& out, const TCatalogText& catalog, const TCatalogFile& file);
 
 // Medium m of catalog as a record, each file's texts unescaped; without sources, each file's
 // Source left empty (a check by the medium's own script has the sources from it).

@@ -13,6 +13,7 @@
 #include "select/restore_scripts.h"
 #include "util/find.h"
 #include "util/fullpath.h"
+#include "util/interrupt.h"
 #include "util/medium_record_text.h"
 #include "util/restore_names.h"
 #include "util/runstate.h"
@@ -30,27 +31,36 @@ namespace {
   StopRun(1);
 }
 
-// The catalog's files and media as the restore takes them: the one place that knows both.
-TRestoreInput InputOf(const TCatalogText& catalog) {
+// The catalog's files and media as the restore takes them, only the versions options take: the
+// one place that knows both.
+TRestoreInput InputOf(const TCatalogText& catalog, const TRestoreOptions& options) {
   TRestoreInput input;
   input.Media.reserve(catalog.Media.size());
   for (const TCatalogMedium& medium : catalog.Media) {
     input.Media.push_back(
         {medium.Label, !medium.NotWhole, medium.Recorded, medium.SourceRoot, medium.Destination});
   }
+  // Room for all, which only the versions taken touch.
   input.Files.reserve(catalog.Files.size());
   input.Paths.reserve(catalog.Text.size());
+  TRestoreFilter filter(input.Media, options);
   std::string source;
-  for (const TCatalogFile& file : catalog.Files) {
+  std::string relative;
+  for (size_t i = 0; i < catalog.Files.size(); ++i) {
+    if ((i & 0xFFFF) == 0) CheckInterrupt();
+    const TCatalogFile& file = catalog.Files[i];
+    source.clear();
+    AppendSourceOf(source, catalog, file);
+    if (!filter.Takes(file.Medium, file.Time, source)) continue;
     TRestoreFile restored;
     restored.Bytes = file.Bytes;
     restored.WriteTime = file.WriteTime;
     restored.Time = file.Time;
     restored.Medium = file.Medium;
     restored.Digest = file.Digest;
-    source.clear();
-    AppendSourceOf(source, catalog, file);
-    input.Add(restored, source, RelativeOf(catalog, file));
+    relative.clear();
+    AppendRelativeOf(relative, catalog, file);
+    input.Add(restored, source, relative);
   }
   return input;
 }
@@ -135,9 +145,9 @@ int32_t RestoreFromCommandLine() {
            "\": /V records there each medium it finds equal.");
   }
   RemoveEarlierRestore();
-  const TRestoreInput input = InputOf(catalog);
+  const TRestoreInput input = InputOf(catalog, options);
   catalog = TCatalogText();
-  TRestorePlan plan = PlanRestore(input, options);
+  TRestorePlan plan = PlanRestoreOfTaken(input, options.FoldCase);
 
   TRestoreRun run;
   run.Target = target;

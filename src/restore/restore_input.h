@@ -22,10 +22,11 @@ struct TRestoreMedium {
 // One file of one medium: a version of the file at its source path. Its paths lie in
 // TRestoreInput::Paths, so that a million files are not two million strings.
 struct TRestoreFile {
-  size_t SourceAt = 0;  // its full path, in the program's form
+  size_t SourceAt = 0;    // its full path, in the program's form
+  size_t RelativeAt = 0;  // below the medium's root, as the target gets it; names separated by
+                          // '\'. Most often the end of the source (C:\DATA\a, DATA\a): one copy.
   uint32_t SourceSize = 0;
-  uint32_t RelativeSize = 0;  // follows the source: below the medium's root, as the target gets
-                              // it; names separated by '\'
+  uint32_t RelativeSize = 0;
   int64_t Bytes = 0;
   int64_t WriteTime = 0;  // last write, UTC in 100 ns units
   int32_t Time = 0;       // the same, packed local
@@ -44,14 +45,19 @@ struct TRestoreInput {
     file.SourceSize = static_cast<uint32_t>(source.size());
     file.RelativeSize = static_cast<uint32_t>(relative.size());
     Paths += source;
-    Paths += relative;
+    if (source.ends_with(relative)) {
+      file.RelativeAt = Paths.size() - relative.size();
+    } else {
+      file.RelativeAt = Paths.size();
+      Paths += relative;
+    }
     Files.push_back(file);
   }
   std::string_view Source(const TRestoreFile& file) const {
     return std::string_view(Paths).substr(file.SourceAt, file.SourceSize);
   }
   std::string_view Relative(const TRestoreFile& file) const {
-    return std::string_view(Paths).substr(file.SourceAt + file.SourceSize, file.RelativeSize);
+    return std::string_view(Paths).substr(file.RelativeAt, file.RelativeSize);
   }
 };
 

@@ -44,11 +44,32 @@ struct TRestorePlan {
   std::vector<std::pair<size_t, size_t>> SamePlace;
 };
 
+// Which versions options take: those whose source path holds the text (a medium's root, kept
+// upper-cased, holding it where letter case counts takes all its files), last written on or
+// before the day. Asked while the catalog is read, so that a restore of a few files does not copy
+// the paths of all. It keeps media and options, which outlive it.
+class TRestoreFilter {
+ public:
+  TRestoreFilter(const std::vector<TRestoreMedium>& media, const TRestoreOptions& options);
+  // Whether a version of medium, packed local time, at source, is taken.
+  bool Takes(uint32_t medium, int32_t time, std::string_view source);
+
+ private:
+  const std::vector<TRestoreMedium>& media_;
+  const TRestoreOptions& options_;
+  std::string wanted_;
+  std::vector<bool> inRoot_;  // by medium: its root holds the text
+  std::string folded_;
+};
+
 // The newest version (by last write) of every file options take, each from one medium: one found
 // whole where any holds that version, the last recorded of those; otherwise the last recorded
 // medium found not whole that holds it, counted as such. Media are inserted those that restore
 // the most files first (ties: in the order recorded), so that the bulk of the tree is back after
 // the first; each file comes from one medium only, so the order never changes what is restored.
 TRestorePlan PlanRestore(const TRestoreInput& input, const TRestoreOptions& options);
+// The same, of an input that holds only versions options take (TRestoreFilter): foldCase as
+// options'.
+TRestorePlan PlanRestoreOfTaken(const TRestoreInput& input, bool foldCase);
 
 }  // namespace veltrix

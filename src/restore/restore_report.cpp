@@ -40,17 +40,13 @@ void WriteRecord(const TRestoreInput& input, const TRestorePlan& plan, const TRe
   head.Planned = run.Planned;
   head.Destination = run.Target;
   record.Write(writer.Begin(head));
-  TFileRecord entry;
   for (const TRestoreMediumPlan& medium : plan.Media) {
+    CheckInterrupt();
     for (size_t i : medium.Files) {
       const TRestoreFile& file = input.Files[i];
-      entry.Relative = input.Relative(file);
-      entry.Source = input.Source(file);
-      entry.Bytes = file.Bytes;
-      entry.WriteTime = file.WriteTime;
-      entry.Time = file.Time;
-      entry.Digest = file.Digest;
-      record.Write(writer.File(entry));
+      writer.AppendFile(record.BeginLine(), input.Relative(file), input.Source(file), file.Bytes,
+                        file.WriteTime, file.Time, &file.Digest);
+      record.EndLine({});
     }
   }
   record.Write(writer.End());
@@ -64,7 +60,6 @@ void WriteLog(const TRestoreInput& input, const TRestorePlan& plan, const TResto
               run.Asked);
   log.WriteLn(Files(plan.Files) + " from " + Commaize(static_cast<int64_t>(plan.Media.size())) +
               (plan.Media.size() == 1 ? " medium" : " media") + ", in the order to insert them");
-  std::string line;
   for (size_t n = 0; n < plan.Media.size(); ++n) {
     const TRestoreMediumPlan& medium = plan.Media[n];
     const TRestoreMedium& from = input.Media[medium.Medium];
@@ -75,14 +70,15 @@ void WriteLog(const TRestoreInput& input, const TRestorePlan& plan, const TResto
     for (size_t i : medium.Files) {
       CheckInterrupt();
       const TRestoreFile& file = input.Files[i];
-      line = from.Whole ? "From \"" : "Not whole: from \"";
+      std::string& line = log.BeginLine();
+      line += from.Whole ? "From \"" : "Not whole: from \"";
       line += from.Label;
       line += "\", version of ";
       AppendDateTimeText(line, file.Time);
       line += ": \"";
       line += input.Source(file);
-      line += "\"";
-      log.WriteLn(line);
+      line += '"';
+      log.EndLine();
     }
     for (const auto& [i, why] : medium.CmdCannot) {
       log.WriteLn(RestoreScriptName(n + 1, ".cmd") + " cannot copy \"" +

@@ -59,16 +59,25 @@ class TCmdWriter {
 
   std::vector<TCmdCannotRestore> Write() {
     std::vector<TCmdCannotRestore> cannot;
-    // Each file's source as the .cmd names it, where it can.
-    std::vector<std::string> sources(script_.Relatives.size());
+    // Each file's source as the .cmd names it, where it can: one after another in sources, each
+    // ending where the next begins.
+    std::string sources;
+    std::vector<size_t> sourceEnds(script_.Relatives.size());
     std::vector<bool> skipped(script_.Relatives.size(), false);
     for (size_t i = 0; i < script_.Relatives.size(); ++i) {
-      const std::string_view why = Source(script_.Relatives[i], sources[i]);
+      const size_t at = sources.size();
+      const std::string_view why = Source(script_.Relatives[i], sources);
       if (!why.empty()) {
+        sources.resize(at);
         cannot.push_back({i, why});
         skipped[i] = true;
       }
+      sourceEnds[i] = sources.size();
     }
+    auto sourceOf = [&](size_t i) {
+      const size_t at = i == 0 ? 0 : sourceEnds[i - 1];
+      return std::string_view(sources).substr(at, sourceEnds[i] - at);
+    };
     std::string target;
     AppendBatchText(target, script_.Target);  // a target it cannot name was refused
     std::string label;
@@ -88,9 +97,9 @@ class TCmdWriter {
     Line("if not \"%root:~-1%\"==\"\\\" set \"root=%root%\\\"");
     size_t lookedFor = 0;
     std::string firstLooked;
-    for (size_t i = 0; i < sources.size() && lookedFor < kFilesLookedFor; ++i) {
+    for (size_t i = 0; i < skipped.size() && lookedFor < kFilesLookedFor; ++i) {
       if (skipped[i]) continue;
-      Line("if exist \"" + sources[i] + "\" goto medium");
+      Line("if exist \"" + std::string(sourceOf(i)) + "\" goto medium");
       if (lookedFor++ == 0) AppendBatchText(firstLooked, script_.Relatives[i]);
     }
     if (lookedFor == 0) {
@@ -115,22 +124,28 @@ class TCmdWriter {
       file_.EndLine();
     }
     std::string dest;
-    for (size_t i = 0; i < sources.size(); ++i) {
+    std::string_view destDir;  // the directory dest is of
+    for (size_t i = 0; i < skipped.size(); ++i) {
       CheckInterrupt();
       if (skipped[i]) continue;
-      dest = target;
-      if (std::string_view dir = DirectoryOf(script_.Relatives[i]); !dir.empty()) {
-        dest += '\\';
-        AppendBatchText(dest, dir);
+      // A directory's files stand together: its destination is made once.
+      const std::string_view dir = DirectoryOf(script_.Relatives[i]);
+      if (dest.empty() || dir != destDir) {
+        dest = target;
+        if (!dir.empty()) {
+          dest += '\\';
+          AppendBatchText(dest, dir);
+        }
+        destDir = dir;
       }
       // copy keeps the file's last write; a failure sets failed, and the others go on. The
       // error level is asked, not ||, which Wine's cmd runs after a copy that succeeded too.
       std::string& line = file_.BeginLine();
-      AppendCopyCommand(line, TCopyKind::kCopyInto, sources[i], dest);
+      AppendCopyCommand(line, TCopyKind::kCopyInto, sourceOf(i), dest);
       line += " >nul & if errorlevel 1 set failed=1";
       file_.EndLine();
     }
-    const size_t copies = sources.size() - cannot.size();
+    const size_t copies = skipped.size() - cannot.size();
     Line("if defined failed goto failed");
     Line("echo " + name_ + ": " + std::to_string(copies) + (copies == 1 ? " file" : " files") +
          " restored.");
@@ -148,21 +163,24 @@ class TCmdWriter {
     file_.EndLine();
   }
 
-  // The file's source below %root%, a name the code page lacks through its wildcard; empty, or
-  // why the .cmd cannot copy it.
+  // Appends to source the file's source below %root%, a name the code page lacks through its
+  // wildcard; returns empty, or why the .cmd cannot copy it.
   std::string_view Source(std::string_view relative, std::string& source) {
     path_.assign(script_.Target);
     path_ += '\\';
     path_ += relative;
     if (std::string_view why = WhyCannotAddressPath(path_); !why.empty()) return why;
     // The command interpreter's limits: the copy's directory and path below the target, and the
-    // file below a drive's root (E:\) on the medium.
-    if (Utf16Length(path_) > kMaxScriptPath ||
-        Utf16Length(path_) - Utf16Length(NameOf(relative)) - 1 > kMaxScriptDirectory) {
-      return kDestinationTooLong;
+    // file below a drive's root (E:\) on the medium. A path of no more bytes than the least of
+    // them has no more UTF-16 units either.
+    if (path_.size() > kMaxScriptDirectory) {
+      if (Utf16Length(path_) > kMaxScriptPath ||
+          Utf16Length(path_) - Utf16Length(NameOf(relative)) - 1 > kMaxScriptDirectory) {
+        return kDestinationTooLong;
+      }
+      if (Utf16Length(relative) + 3 > kMaxScriptPath) return kPathTooLong;
     }
-    if (Utf16Length(relative) + 3 > kMaxScriptPath) return kPathTooLong;
-    source = "%root%";
+    source += "%root%";
     if (std::string_view dir = DirectoryOf(relative); !dir.empty()) {
       if (!AppendBatchText(source, dir)) return kCannotReadBack;
       source += '\\';
@@ -223,32 +241,25 @@ class TShellWriter {
     Line("fi");
     Line("failed=0");
     Line("copied=0");
+    Line("target=" + Quoted(target_));
     Line("mkdir -p -- " + Quoted(target_) + " || failed=1");
     for (std::string_view dir : DirectoriesOf(script_, {})) {
       Line("mkdir -p -- " + Quoted(target_ + '/' + Native(dir)) + " || failed=1");
     }
+    // A file is at the same place below the root and below the target.
     Line("r() {");
-    Line("  if cp -p -- \"$root/$1\" \"$2\"; then");
+    Line("  if cp -p -- \"$root/$1\" \"$target/$1\"; then");
     Line("    copied=$((copied + 1))");
     Line("  else");
     Line("    printf '%s%s\\n' " + Quoted(name_ + ": not copied: ") + " \"$root/$1\" >&2");
     Line("    failed=1");
     Line("  fi");
     Line("}");
-    std::string dest;
     for (std::string_view relative : script_.Relatives) {
       CheckInterrupt();
-      dest = target_;
-      if (std::string_view dir = DirectoryOf(relative); !dir.empty()) {
-        dest += '/';
-        dest += Native(dir);
-      }
-      dest += '/';
       std::string& line = file_.BeginLine();
       line += "r ";
       AppendShellQuoted(line, Native(relative));
-      line += ' ';
-      AppendShellQuoted(line, dest);
       file_.EndLine("\n");
     }
     Line("printf '%s%s%s\\n' " + Quoted(name_ + ": files restored: ") + " \"$copied\" " +

@@ -133,19 +133,33 @@ std::string TMediumRecordWriter::Begin(const TMediumRecord& medium) {
 }
 
 std::string TMediumRecordWriter::File(const TFileRecord& file) {
+  std::string text;
+  AppendFile(text, file.Relative, file.Source, file.Bytes, file.WriteTime, file.Time,
+             file.Digested ? &file.Digest : nullptr);
+  return text;
+}
+
+void TMediumRecordWriter::AppendFile(std::string& out, std::string_view relative,
+                                     std::string_view source, int64_t bytes, int64_t writeTime,
+                                     int32_t time, const TDigest* digest) {
   ++files_;
-  std::string text = "F\t";
-  text += std::to_string(file.Bytes);
-  text += '\t';
-  text += std::to_string(file.WriteTime);
-  text += '\t';
-  text += std::to_string(file.Time);
-  text += '\t';
-  text += file.Digested ? file.Digest.Hex() : std::string(kNoDigest);
-  AppendField(text, file.Relative);
-  AppendField(text, file.Source);
-  text += '\n';
-  return Added(std::move(text));
+  const size_t at = out.size();
+  out += "F\t";
+  out += std::to_string(bytes);
+  out += '\t';
+  out += std::to_string(writeTime);
+  out += '\t';
+  out += std::to_string(time);
+  out += '\t';
+  if (digest != nullptr) {
+    out += digest->Hex();
+  } else {
+    out += kNoDigest;
+  }
+  AppendField(out, relative);
+  AppendField(out, source);
+  out += '\n';
+  digest_.Add(out.data() + at, out.size() - at);
 }
 
 std::string TMediumRecordWriter::End() {

@@ -33,6 +33,10 @@ class TMediumRecordWriter {
  public:
   std::string Begin(const TMediumRecord& medium);  // the header and the I line; Files unused
   std::string File(const TFileRecord& file);
+  // The same appended to out (a file's own buffer, which need not hold only this record), of a
+  // file whose texts are given as views; digest null where it is not known.
+  void AppendFile(std::string& out, std::string_view relative, std::string_view source,
+                  int64_t bytes, int64_t writeTime, int32_t time, const TDigest* digest);
   std::string End();
 
  private:

@@ -1,26 +1,31 @@
 #include "util/tab_fields.h"
 
+#include <array>
+
 namespace veltrix {
 
+namespace {
+
+// The bytes a text field holds escaped.
+constexpr auto kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  escaped['%'] = escaped['\t'] = escaped['\r'] = escaped['\n'] = true;
+  return escaped;
+}();
+
+}  // namespace
+
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '%':
-        out += "%25";
-        break;
-      case '\t':
-        out += "%09";
-        break;
-      case '\r':
-        out += "%0D";
-        break;
-      case '\n':
-        out += "%0A";
-        break;
-      default:
-        out += c;
-    }
+  // The bytes between those escaped go in spans: a path seldom holds any.
+  size_t from = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!kEscaped[static_cast<unsigned char>(c)]) continue;
+    out.append(text, from, i - from);
+    out += c == '%' ? "%25" : c == '\t' ? "%09" : c == '\r' ? "%0D" : "%0A";
+    from = i + 1;
   }
+  out.append(text, from);
 }
 
 size_t EscapedSize(std::string_view text) {

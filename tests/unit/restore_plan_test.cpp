@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,28 @@ TEST_F(RestorePlanTest, TwoFilesForOnePlaceAreNamed) {
   ASSERT_EQ(plan.SamePlace.size(), 1u);
   EXPECT_EQ(input_.Source(input_.Files[plan.SamePlace[0].first]).substr(0, 3), "C:\\");
   EXPECT_EQ(input_.Source(input_.Files[plan.SamePlace[0].second]).substr(0, 3), "D:\\");
+}
+
+// A medium's files in its script, log and record stand by their place, as bytes compare, however
+// the catalog lists them: alike for many bytes past what all share, one the beginning of another,
+// a byte beyond ASCII.
+TEST_F(RestorePlanTest, AMediumsFilesAreInTheOrderOfTheirPlaces) {
+  const std::vector<std::string> names = {"photos\\2026\\december\\b.jpg",
+                                          "photos\\2026\\december\\a.jpg",
+                                          "photos\\2026\\decem",
+                                          "photos\\2026\\december\\ab.jpg",
+                                          "photos\\2026\\d\xc3\xa9"
+                                          "cembre\\a.jpg",
+                                          "photos\\2026\\december\\a.jpg.bak",
+                                          "photos\\2026\\Zebra",
+                                          "photos\\2025\\x",
+                                          "photos\\2026\\december\\a.jpf"};
+  for (const std::string& name : names) Add(name, 1, 0);
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> planned;
+  for (const std::string& name : sorted) planned.push_back("0:" + name);
+  EXPECT_EQ(Planned({}), planned);
 }
 
 TEST_F(RestorePlanTest, ByTextAndAsOfADay) {
