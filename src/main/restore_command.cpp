@@ -37,8 +37,8 @@ TRestoreInput InputOf(const TCatalogText& catalog, const TRestoreOptions& option
   TRestoreInput input;
   input.Media.reserve(catalog.Media.size());
   for (const TCatalogMedium& medium : catalog.Media) {
-    input.Media.push_back(
-        {medium.Label, !medium.NotWhole, medium.Recorded, medium.SourceRoot, medium.Destination});
+    input.Media.push_back({medium.Label, !medium.NotWhole, medium.Recorded, medium.SourceRoot,
+                           medium.Destination, medium.Id});
   }
   // Room for all, which only the versions taken touch.
   input.Files.reserve(catalog.Files.size());
@@ -171,6 +171,7 @@ int32_t RestoreFromCommandLine() {
     TRestoreScript script;
     script.Number = n + 1;
     script.Label = input.Media[medium.Medium].Label;
+    script.Id = input.Media[medium.Medium].Id;
     script.Target = target;
     script.Relatives.reserve(medium.Files.size());
     for (size_t i : medium.Files) script.Relatives.push_back(input.Relative(input.Files[i]));

@@ -17,6 +17,7 @@ struct TRestoreMedium {
   std::string Recorded;    // YYYY-MM-DD HH:MM local, when the catalog recorded it
   std::string SourceRoot;  // the source the run scanned, with its separator, upper-cased a to z
   std::string Destination;
+  std::string Id;  // the one its plan gave it; empty for a medium planned before media had ids
 };
 
 // One file of one medium: a version of the file at its source path. Its paths lie in

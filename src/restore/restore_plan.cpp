@@ -176,13 +176,25 @@ TRestorePlan Plan(const TRestoreInput& input, bool foldCase, const std::vector<b
   // The version to restore of each source path, marked in chosen.
   std::vector<bool> chosen(input.Files.size(), false);
   {
+    // Where letter case is ignored, C:\DATA\Photos\a.jpg and C:\DATA\photos\a.jpg are one file,
+    // its folder renamed between two media: each source is looked up folded.
+    std::string folded;
+    std::vector<std::pair<size_t, size_t>> foldedAt(foldCase ? input.Files.size() : 0);
     TPathIndex bySource(input.Files.size());
-    auto sourceOf = [&](uint32_t i) { return input.Source(input.Files[i]); };
+    auto sourceOf = [&](uint32_t i) {
+      return foldCase ? std::string_view(folded).substr(foldedAt[i].first, foldedAt[i].second)
+                      : input.Source(input.Files[i]);
+    };
     for (uint32_t i = 0; i < input.Files.size(); ++i) {
       if ((i & 0xFFFF) == 0) CheckInterrupt();
       if (!taken.empty() && !taken[i]) continue;
       const TRestoreFile& file = input.Files[i];
-      uint32_t& at = bySource.Find(input.Source(file), sourceOf);
+      if (foldCase) {
+        const size_t at = folded.size();
+        AppendCaseFolded(folded, input.Source(file));
+        foldedAt[i] = {at, folded.size() - at};
+      }
+      uint32_t& at = bySource.Find(sourceOf(i), sourceOf);
       if (at == TPathIndex::kNone) {
         at = i;
         chosen[i] = true;

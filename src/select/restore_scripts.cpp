@@ -8,6 +8,7 @@
 #include "select/shell_script.h"
 #include "select/wildcard_script.h"
 #include "util/interrupt.h"
+#include "util/medium_record_text.h"
 #include "util/restore_names.h"
 #include "util/runstate.h"
 #include "util/script_syntax.h"
@@ -111,6 +112,18 @@ class TCmdWriter {
     }
     Line("exit /b 1");
     Line(":medium");
+    if (!script_.Id.empty()) {
+      // A medium carries its record at its root once a check or its .sh has put it there: where
+      // it names another medium (last week's disc, whose first files are alike), nothing is copied.
+      const std::string record = std::string("\"%root%") + kMediumRecordName + "\"";
+      Line("if not exist " + record + " goto own");
+      Line("find \"\t" + script_.Id + "\t\" " + record + " >nul");
+      Line("if not errorlevel 1 goto own");
+      Line("echo " + name_ + ": \"%root%\" holds the record of another medium, not of \"" + label +
+           "\".");
+      Line("exit /b 1");
+      Line(":own");
+    }
     for (std::string_view dir : DirectoriesOf(script_, skipped)) {
       std::string& line = file_.BeginLine();
       line += "if not exist \"";
@@ -239,6 +252,17 @@ class TShellWriter {
          " >&2");
     Line("  exit 1");
     Line("fi");
+    if (!script_.Id.empty()) {
+      // As the .cmd: the record at the root must be this medium's, where there is one.
+      const std::string record = std::string("\"$root\"/") + kMediumRecordName;
+      Line("if [ -f " + record + " ] && ! grep -q \"^I\t" + script_.Id + "\t\" " + record +
+           "; then");
+      Line("  printf '%s%s%s\\n' " + Quoted(name_ + ": ") + " \"$1\" " +
+           Quoted(" holds the record of another medium, not of \"" + script_.Label + "\"") +
+           " >&2");
+      Line("  exit 1");
+      Line("fi");
+    }
     Line("failed=0");
     Line("copied=0");
     Line("target=" + Quoted(target_));
@@ -248,7 +272,8 @@ class TShellWriter {
     }
     // A file is at the same place below the root and below the target.
     Line("r() {");
-    Line("  if cp -p -- \"$root/$1\" \"$target/$1\"; then");
+    // A directory where the file goes (another file restored below it) is no place to copy into.
+    Line("  if [ ! -d \"$target/$1\" ] && cp -p -- \"$root/$1\" \"$target/$1\"; then");
     Line("    copied=$((copied + 1))");
     Line("  else");
     Line("    printf '%s%s\\n' " + Quoted(name_ + ": not copied: ") + " \"$root/$1\" >&2");

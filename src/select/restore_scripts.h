@@ -13,8 +13,11 @@
 namespace veltrix {
 
 struct TRestoreScript {
-  size_t Number = 1;   // the medium's place in the order of insertion
-  std::string Label;   // the medium's, as the user wrote it on it
+  size_t Number = 1;  // the medium's place in the order of insertion
+  std::string Label;  // the medium's, as the user wrote it on it
+  // The id its plan gave it, which the record at its root names where it carries one; empty for
+  // a medium planned before media had ids.
+  std::string Id;
   std::string Target;  // a full path in the program's form, no separator at its end
   // The files, each below the medium's root and below the target alike ('\' between names), a
   // directory's files together.

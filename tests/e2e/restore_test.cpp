@@ -140,6 +140,13 @@ TEST_F(RestoreTest, EveryFileComesBackFromTheMediumWithItsNewestVersionWithItsTi
   EXPECT_EQ(wrong.ExitCode, 1);
   EXPECT_NE(wrong.Err.find("holds none of the medium \"" + label1_ + "\""), std::string::npos)
       << wrong.Err;
+  // Last week's medium holds this medium's first file too, in its older version: the record at
+  // its root says whose it is.
+  RunResult older = Script(2, {dir_ / "week1"});
+  EXPECT_EQ(older.ExitCode, 1);
+  EXPECT_NE(older.Err.find("holds the record of another medium, not of \"" + label2_ + "\""),
+            std::string::npos)
+      << older.Err;
   EXPECT_FALSE(Exists(dir_ / "back/all"));
 
   RunResult one = Script(1, {dir_ / "week1/"});
@@ -180,6 +187,13 @@ TEST_F(RestoreTest, EveryFileComesBackFromTheMediumWithItsNewestVersionWithItsTi
   EXPECT_EQ(lost.ExitCode, 1);
   EXPECT_NE(lost.Err.find("not copied: "), std::string::npos) << lost.Err;
   EXPECT_TRUE(Exists(Below("back/all", "photos/a.jpg")));
+
+  // A directory where a file goes is no place for it: the copy is said to fail, never put into it.
+  MakeDir(Below("back/all", "notes.txt"));
+  RunResult intoDirectory = Script(2, {dir_ / "week2"});
+  EXPECT_EQ(intoDirectory.ExitCode, 1);
+  EXPECT_NE(intoDirectory.Err.find("not copied: "), std::string::npos) << intoDirectory.Err;
+  EXPECT_TRUE(ListDir(Below("back/all", "notes.txt")).empty());
 }
 
 TEST_F(RestoreTest, APartByTextAndTheStateAsOfADay) {

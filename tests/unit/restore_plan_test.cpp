@@ -38,9 +38,9 @@ TEST(RestoreDay, ADayIsYearMonthDayThatTheCalendarHas) {
 class RestorePlanTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    input_.Media = {{"week 1", true, "2026-11-01 10:00", "C:\\DATA\\", "E:\\"},
-                    {"week 2", true, "2026-11-08 10:00", "C:\\DATA\\", "E:\\"},
-                    {"week 3", false, "2026-11-15 10:00", "C:\\DATA\\", "E:\\"}};
+    input_.Media = {{"week 1", true, "2026-11-01 10:00", "C:\\DATA\\", "E:\\", ""},
+                    {"week 2", true, "2026-11-08 10:00", "C:\\DATA\\", "E:\\", ""},
+                    {"week 3", false, "2026-11-15 10:00", "C:\\DATA\\", "E:\\", ""}};
   }
   void Add(const std::string& name, int day, uint32_t medium, int64_t bytes = 100) {
     TRestoreFile file;
@@ -94,7 +94,12 @@ TEST_F(RestorePlanTest, TwoFilesForOnePlaceAreNamed) {
   other.Medium = 1;
   input_.Add(other, "D:\\DATA\\a.txt", "DATA\\a.txt");
   TRestoreOptions folded;
-  EXPECT_EQ(PlanRestore(input_, folded).SamePlace.size(), 2u);
+  // Where letter case is ignored, C:\DATA\a.txt and C:\DATA\A.TXT are one file: its newer
+  // version alone is restored, and only the other drive's file shares its place.
+  const TRestorePlan foldedPlan = PlanRestore(input_, folded);
+  ASSERT_EQ(foldedPlan.SamePlace.size(), 1u);
+  EXPECT_EQ(input_.Source(input_.Files[foldedPlan.SamePlace[0].second]), "C:\\DATA\\A.TXT");
+  EXPECT_EQ(foldedPlan.Files, 2u);
   TRestoreOptions kept;
   kept.FoldCase = false;
   const TRestorePlan plan = PlanRestore(input_, kept);
