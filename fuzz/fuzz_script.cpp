@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fuzz_setup.h"
+#include "platform/platform.h"
 #include "util/runstate.h"
 #include "util/script_syntax.h"
 #include "util/textfile.h"
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   script.OpenReadText(content);
   std::vector<std::string> lines;
   std::string why;
-  const bool read = veltrix::ReadScriptLines(script, lines, why);
+  const bool read = veltrix::ReadScriptLines(script, veltrix::Platform::Current(), lines, why);
   script.Close();
   if (!read) {
     if (why.empty()) abort();
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lastLine = command.Line;
   }
   const std::string destPath = veltrix::ScriptDestination(commands);
-  veltrix::TScriptExpander expander(destPath);
+  veltrix::TScriptExpander expander(veltrix::Platform::Current(), destPath);
   std::string sourceDir;
   std::string destDir;
   for (const veltrix::TScriptCommand& command : commands) {

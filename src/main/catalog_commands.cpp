@@ -181,7 +181,7 @@ int LabelledMedium(const TCatalogText& catalog, const std::string& catalogPath,
   if (named.empty()) return -1;
   std::string onRoot;  // the id of the medium the root's record names
   if (!root.empty()) {
-    const TRootRecord record = RecordAtRoot(root);
+    const TRootRecord record = RecordAtRoot(root, VerifyIoOfPlatform());
     if (record.State == TRootRecordState::kRead) onRoot = record.Record.Id;
     if (!onRoot.empty()) {
       for (int m : named) {
@@ -207,7 +207,7 @@ int LabelledMedium(const TCatalogText& catalog, const std::string& catalogPath,
 // the catalog: the record names its medium, the catalog's media are known by their plans.
 int32_t VerifyByItsOwnRecord(int32_t medium, bool numbered, const std::string& root) {
   const std::string script = MediumFileName(kScriptName, medium);
-  const TRootRecord onRoot = RecordAtRoot(root);
+  const TRootRecord onRoot = RecordAtRoot(root, VerifyIoOfPlatform());
   std::string why;
   switch (onRoot.State) {
     case TRootRecordState::kRead:
@@ -248,10 +248,10 @@ int32_t VerifyByItsOwnRecord(int32_t medium, bool numbered, const std::string& r
     }
     DigestsFromCatalog(catalog, filled.Record, fromCatalog);
   }
-  const int32_t code = VerifyMediumByItsRecord(filled, fromCatalog);
+  const int32_t code = VerifyMediumByItsRecord(filled, fromCatalog, VerifyIoOfPlatform());
   // The digests the catalog gave, all found true, go onto the medium where it can be written.
   if (code == 0 && std::find(fromCatalog.begin(), fromCatalog.end(), true) != fromCatalog.end()) {
-    LeaveRecordAtRoot(onRoot, filled.Record);
+    LeaveRecordAtRoot(onRoot, filled.Record, VerifyIoOfPlatform());
   }
   // A catalog /K names that holds this medium (its id) is told what its copy was found to be:
   // the medium's own files were found here, by its own record.
@@ -288,10 +288,25 @@ void LeaveRecordOfCheck(const TVerifyRecords& records, TMediumRecord& found, std
     found.Id = NewMediumId();
     found.Label = label;
   }
-  LeaveRecordAtRoot(records.OnRoot, found);
+  LeaveRecordAtRoot(records.OnRoot, found, VerifyIoOfPlatform());
 }
 
 }  // namespace
+
+TVerifyIo VerifyIoOfPlatform() {
+  Platform& platform = Platform::Current();
+  return TVerifyIo{platform,
+                   platform,
+                   Console(),
+                   RunState.LogFile.Name(),
+                   [](std::string_view typed) { return FullPathName(typed); },
+                   [&platform](const std::string& path, std::string& why) {
+                     return platform.OpenDiscTree(path, why);
+                   },
+                   [&platform](const std::string& path, size_t most) {
+                     return platform.DirectoriesNamedIgnoringCase(path, most);
+                   }};
+}
 
 std::string CatalogPath() {
   const std::string given = GetSwitchValueText('K');
@@ -315,7 +330,7 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
   key.Plan = plan;
   std::optional<TMediumRecord> planned;
   if (FileExists(MediumFileName(kScriptName, medium))) {
-    planned = ReadPlannedMedium(medium);
+    planned = ReadPlannedMedium(medium, VerifyIoOfPlatform());
     if (planned.has_value()) key.Id = planned->Id;
   }
   // With a plan here, the label names this plan's medium, or another (refused below); without
@@ -343,7 +358,7 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
     const TMediumRecord held = MediumRecordOf(catalog, static_cast<size_t>(labelled));
     Console().WriteLn("Checking \"" + label + "\" as " + catalogPath + " recorded it on " +
                       held.Recorded + ": " + Files(held.Files.size()) + ".");
-    const int32_t code = VerifyRecordedMedium(held, root);
+    const int32_t code = VerifyRecordedMedium(held, root, VerifyIoOfPlatform());
     NoteCheck(catalogPath, catalog, static_cast<size_t>(labelled),
               CheckedRoot(root, held.Destination), code == 0);
     return code;
@@ -368,7 +383,7 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
     held = MediumRecordOf(catalog, static_cast<size_t>(known), false);
     records.Held = &held;
   }
-  const int32_t code = VerifyMedium(medium, root, records);
+  const int32_t code = VerifyMedium(medium, root, records, VerifyIoOfPlatform());
   if (known >= 0) {
     NoteCheck(catalogPath, catalog, static_cast<size_t>(known), CheckedRoot(root, held.Destination),
               code == 0);

@@ -5,7 +5,12 @@
 #include <cstdint>
 #include <string>
 
+#include "verify/verify_io.h"
+
 namespace veltrix {
+
+// What a check is handed on this system: the platform in use, the console, and the run's log.
+TVerifyIo VerifyIoOfPlatform();
 
 // The check of medium m below root (its destination when empty), and its record in the catalog
 // when every file is equal; returns the exit code. A label names one medium: /L naming one the

@@ -204,7 +204,7 @@ int32_t VerifyRestore(const std::string& root) {
   Console().WriteLn("Checking the restore into " + record.Destination + " planned on " +
                     record.Planned + ": " + Commaize(static_cast<int64_t>(record.Files.size())) +
                     (record.Files.size() == 1 ? " file." : " files."));
-  return VerifyRecordedMedium(record, root);
+  return VerifyRecordedMedium(record, root, VerifyIoOfPlatform());
 }
 
 }  // namespace veltrix

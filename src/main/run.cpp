@@ -202,11 +202,16 @@ int32_t VerifyFromCommandLine() {
   HoldRunDirectory();
   Platform::Current().RemoveFile("verifyfile.txt");
   // /L names a medium of the catalog to check, wherever its plan is.
-  if (medium == 1 && !IsSwitchSet('L') && HoldsRestore()) {
-    return VerifyRestore(NonSwitchCount() >= 1 ? GetParam(1) : std::string());
+  try {
+    if (medium == 1 && !IsSwitchSet('L') && HoldsRestore()) {
+      return VerifyRestore(NonSwitchCount() >= 1 ? GetParam(1) : std::string());
+    }
+    return VerifyAndRecord(medium, GetSwitchText('V').size() > 2,
+                           NonSwitchCount() >= 1 ? GetParam(1) : std::string());
+  } catch (const EVerifyRefusal& refusal) {
+    Console().WriteLn(std::string("Error: ") + refusal.what());
+    StopRun(1);
   }
-  return VerifyAndRecord(medium, GetSwitchText('V').size() > 2,
-                         NonSwitchCount() >= 1 ? GetParam(1) : std::string());
 }
 
 }  // namespace

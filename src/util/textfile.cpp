@@ -59,9 +59,15 @@ void TTextFile::Create(FileSystem& files) {
 }
 
 bool TTextFile::TryOpenRead() {
-  if (IsOpen()) Close();
+  const bool opened = TryOpenRead(Platform::Current());
   files_ = nullptr;
-  owned_ = Platform::Current().OpenForReading(name_);
+  return opened;
+}
+
+bool TTextFile::TryOpenRead(FileSystem& files) {
+  if (IsOpen()) Close();
+  files_ = &files;
+  owned_ = files.OpenForReading(name_);
   if (!owned_) return false;
   file_ = owned_.get();
   mode_ = Mode::kInput;

@@ -37,6 +37,8 @@ class TTextFile {
   // Opens the file for reading; false when it cannot be opened. Nothing is raised: a later Eof or
   // ReadLn raises instead, as on a file that was never opened.
   bool TryOpenRead();
+  // The same on files.
+  bool TryOpenRead(FileSystem& files);
   void OpenRead();
   // Opens text already read (and decoded) for reading line by line, by the same rules as a file.
   void OpenReadText(std::string text);

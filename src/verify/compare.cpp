@@ -4,7 +4,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/platform.h"
 #include "util/interrupt.h"
 
 namespace veltrix {
@@ -72,20 +71,19 @@ bool IsNoFileToRead(const TOpenedForCheck& copy, TVerdict& verdict, std::string&
 }
 
 // The copy of relative, below root or on disc.
-TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative, DiscTree* disc) {
-  return disc != nullptr ? disc->OpenForCheck(relative)
-                         : Platform::Current().OpenCopyForCheck(root, relative);
+TOpenedForCheck OpenCopy(FileSystem& files, const std::string& root, const std::string& relative,
+                         DiscTree* disc) {
+  return disc != nullptr ? disc->OpenForCheck(relative) : files.OpenCopyForCheck(root, relative);
 }
 
 // The copy of pair below root (or on disc) against recorded, its digest and size, into result,
 // its lines naming what kept the record as words do.
-void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFileRecord& recorded,
-                       TCompareBuffers& buffers, TComparison& result, DiscTree* disc,
-                       const TRecordWords& words = kCatalogWords) {
-  Platform& platform = Platform::Current();
+void CompareWithRecord(FileSystem& files, const TCopyPair& pair, const std::string& root,
+                       const TFileRecord& recorded, TCompareBuffers& buffers, TComparison& result,
+                       DiscTree* disc, const TRecordWords& words = kCatalogWords) {
   result.AgainstRecord = true;
   result.SourceBytes = recorded.Bytes;
-  TOpenedForCheck copy = OpenCopy(root, pair.Relative, disc);
+  TOpenedForCheck copy = OpenCopy(files, root, pair.Relative, disc);
   auto found = [&](TVerdict verdict, const std::string& line) {
     result.Verdict = verdict;
     result.Line = line;
@@ -114,7 +112,7 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
     size_t got = 0;
     if (!ReadFull(*copy.File, buffers.Copy.data(), want, got)) {
       return found(TVerdict::kUnreadable,
-                   "Destination unreadable (" + platform.LastErrorText() + "): ");
+                   "Destination unreadable (" + files.LastErrorText() + "): ");
     }
     if (got != want) {
       return found(TVerdict::kDifferent, "Size differs from " + std::string(words.Record) + " (" +
@@ -135,22 +133,21 @@ void CompareWithRecord(const TCopyPair& pair, const std::string& root, const TFi
 
 }  // namespace
 
-TComparison CompareWithDigest(const TCopyPair& pair, const std::string& root,
+TComparison CompareWithDigest(FileSystem& files, const TCopyPair& pair, const std::string& root,
                               const TFileRecord& recorded, TCompareBuffers& buffers,
                               const TRecordWords& words, DiscTree* disc) {
   TComparison result;
-  CompareWithRecord(pair, root, recorded, buffers, result, disc, words);
+  CompareWithRecord(files, pair, root, recorded, buffers, result, disc, words);
   return result;
 }
 
 TCompareBuffers::TCompareBuffers() : Source(kReadSize, '\0'), Copy(kReadSize, '\0') {}
 
-TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers,
-                        const TFileRecord* recorded, DiscTree* disc) {
-  Platform& platform = Platform::Current();
+TComparison CompareCopy(FileSystem& files, const TCopyPair& pair, const std::string& root,
+                        TCompareBuffers& buffers, const TFileRecord* recorded, DiscTree* disc) {
   TComparison result;
   if (recorded != nullptr && !pair.SourceFound) {
-    CompareWithRecord(pair, root, *recorded, buffers, result, disc);
+    CompareWithRecord(files, pair, root, *recorded, buffers, result, disc);
     return result;
   }
   // Made only for a line: most pairs are equal.
@@ -170,11 +167,11 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   };
   if (!pair.SourceFound)
     return found(TVerdict::kUnreadable, "Source missing or unreadable (no file matches): ");
-  TOpenedForCheck source = platform.OpenSourceForCheck(pair.Source);
+  TOpenedForCheck source = files.OpenSourceForCheck(pair.Source);
   if (recorded != nullptr &&
       (source.Outcome != TCheckOpen::kOpened || source.Size != recorded->Bytes ||
        source.WriteTime != recorded->WriteTime)) {
-    CompareWithRecord(pair, root, *recorded, buffers, result, disc);
+    CompareWithRecord(files, pair, root, *recorded, buffers, result, disc);
     return result;
   }
   if (source.Outcome != TCheckOpen::kOpened) {
@@ -184,7 +181,7 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
   }
   // The summary's size is that of every file named, whether its copy is there or not.
   result.SourceBytes = source.Size;
-  TOpenedForCheck copy = OpenCopy(root, pair.Relative, disc);
+  TOpenedForCheck copy = OpenCopy(files, root, pair.Relative, disc);
   if (copy.Outcome == TCheckOpen::kMissing) {
     if (copy.OtherCase.empty()) return found(TVerdict::kMissing, "Missing: ");
     return found(TVerdict::kMissing, "Missing, found only as \"" + copy.OtherCase + "\": ");
@@ -218,11 +215,11 @@ TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompare
     size_t s = 0;
     size_t c = 0;
     if (!ReadFull(*source.File, buffers.Source.data(), want, s)) {
-      const std::string why = platform.LastErrorText();
+      const std::string why = files.LastErrorText();
       return found(TVerdict::kUnreadable, "Source missing or unreadable (" + why + "): ");
     }
     if (!ReadFull(*copy.File, buffers.Copy.data(), want, c)) {
-      const std::string why = platform.LastErrorText();
+      const std::string why = files.LastErrorText();
       return found(TVerdict::kUnreadable, "Destination unreadable (" + why + "): ");
     }
     if (s != want || c != want) {  // one of them was cut short since

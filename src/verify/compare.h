@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "platform/platform.h"
 #include "util/digest.h"
 #include "util/medium_record.h"
@@ -38,14 +39,15 @@ struct TCompareBuffers {
   TDigestStream Digest;
 };
 
-// Compares pair's source with its copy below root (the destination, or what stands for it), and
-// takes the digest of its bytes as they are read. With recorded, the file as a catalog keeps it:
-// where the source is gone or cannot be read, or is no longer the size and last write recorded,
-// the copy is compared with the record's digest instead.
-// With disc, the copies are read from that disc's tree (its image, its drive) in place of below
-// root, which then names the disc in the lines.
-TComparison CompareCopy(const TCopyPair& pair, const std::string& root, TCompareBuffers& buffers,
-                        const TFileRecord* recorded = nullptr, DiscTree* disc = nullptr);
+// Compares pair's source with its copy below root (both opened on files) (the destination, or what
+// stands for it), and takes the digest of its bytes as they are read. With recorded, the file as a
+// catalog keeps it: where the source is gone or cannot be read, or is no longer the size and last
+// write recorded, the copy is compared with the record's digest instead. With disc, the copies are
+// read from that disc's tree (its image, its drive) in place of below root, which then names the
+// disc in the lines.
+TComparison CompareCopy(FileSystem& files, const TCopyPair& pair, const std::string& root,
+                        TCompareBuffers& buffers, const TFileRecord* recorded = nullptr,
+                        DiscTree* disc = nullptr);
 
 // How a line names what kept a digest: the missing copy's line, the record as "Size differs from"
 // names it, and the different copy's line.
@@ -62,7 +64,7 @@ inline constexpr TRecordWords kMediumRecordWords{
 
 // Compares the copy of pair below root (or on disc) with recorded, its size and digest, and no
 // source.
-TComparison CompareWithDigest(const TCopyPair& pair, const std::string& root,
+TComparison CompareWithDigest(FileSystem& files, const TCopyPair& pair, const std::string& root,
                               const TFileRecord& recorded, TCompareBuffers& buffers,
                               const TRecordWords& words, DiscTree* disc = nullptr);
 

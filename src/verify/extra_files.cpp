@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/case_fold.h"
-#include "platform/platform.h"
 #include "util/find.h"
 #include "util/interrupt.h"
 #include "util/text.h"
@@ -12,13 +11,13 @@ namespace veltrix {
 
 namespace {
 
-void ReportBelow(const std::string& dir, const std::string& relative, TNamedCopies& named,
-                 TTextFile& report, int64_t& extra) {
+void ReportBelow(FileSystem& files, const std::string& dir, const std::string& relative,
+                 TNamedCopies& named, TTextFile& report, int64_t& extra) {
   CheckInterrupt();
   std::vector<TNameEntry> entries;
-  if (!Platform::Current().ListEntries(dir, entries)) {
+  if (!files.ListEntries(dir, entries)) {
     // What it holds beyond what was listed cannot be told: said, as an extra would be.
-    report.WriteLn("Cannot list: \"" + dir + "\": " + Platform::Current().LastErrorText());
+    report.WriteLn("Cannot list: \"" + dir + "\": " + files.LastErrorText());
   }
   SortAsListed(entries);
   const std::string dirKey = named.Key(relative);
@@ -32,7 +31,8 @@ void ReportBelow(const std::string& dir, const std::string& relative, TNamedCopi
     }
   }
   for (const std::string& subdirectory : subdirectories) {
-    ReportBelow(dir + subdirectory + "\\", relative + subdirectory + "\\", named, report, extra);
+    ReportBelow(files, dir + subdirectory + "\\", relative + subdirectory + "\\", named, report,
+                extra);
   }
 }
 
@@ -82,9 +82,10 @@ int64_t ReportExtraFilesOnDisc(const std::string& root, DiscTree& disc, TNamedCo
   return extra;
 }
 
-int64_t ReportExtraFiles(const std::string& root, TNamedCopies& named, TTextFile& report) {
+int64_t ReportExtraFiles(FileSystem& files, const std::string& root, TNamedCopies& named,
+                         TTextFile& report) {
   int64_t extra = 0;
-  ReportBelow(AddBackslash(root), "", named, report, extra);
+  ReportBelow(files, AddBackslash(root), "", named, report, extra);
   return extra;
 }
 

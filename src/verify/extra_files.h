@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/platform.h"
 #include "util/textfile.h"
 
@@ -35,9 +36,11 @@ class TNamedCopies {
   TDirectory* last_ = nullptr;
 };
 
-// Lists in report every entry below root that the script does not name ("Extra: "), and returns
-// how many. Links and directories of the kind a walk cannot enter are not entered, only named.
-int64_t ReportExtraFiles(const std::string& root, TNamedCopies& named, TTextFile& report);
+// Lists in report every entry below root (listed on files) that the script does not name ("Extra:
+// "), and returns how many. Links and directories of the kind a walk cannot enter are not entered,
+// only named.
+int64_t ReportExtraFiles(FileSystem& files, const std::string& root, TNamedCopies& named,
+                         TTextFile& report);
 // The same for the files of disc, named as below root.
 int64_t ReportExtraFilesOnDisc(const std::string& root, DiscTree& disc, TNamedCopies& named,
                                TTextFile& report);

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "platform/case_fold.h"
-#include "platform/platform.h"
 #include "util/checked.h"
 #include "util/destination.h"
 #include "util/find.h"
@@ -22,11 +21,11 @@ namespace veltrix {
 namespace {
 
 // Calls take(path, bytes) for each file of the size report name.
-void ForEachPlannedPath(const std::string& name,
+void ForEachPlannedPath(FileSystem& files, const std::string& name,
                         const std::function<void(std::string_view, int64_t)>& take) {
   TTextFile report(name, kRunFileBufferSize, TTextForm::kBytes);
-  if (!report.TryOpenRead()) {
-    RefuseVerification(name + " cannot be read: " + Platform::Current().LastErrorText() + ".");
+  if (!report.TryOpenRead(files)) {
+    RefuseVerification(name + " cannot be read: " + files.LastErrorText() + ".");
   }
   size_t badLine = 0;
   if (!ReadSizeReport(report, take, badLine)) {
@@ -55,7 +54,7 @@ void TPlanRecord::TakeRecord(const TMediumRecord& record, int32_t medium,
   std::string text;
   for (const TFileRecord& file : record.Files) {
     text.clear();
-    Platform::Current().AppendFileText(text, file.Source);
+    io_->Texts.AppendFileText(text, file.Source);
     ++counts_[KeyOf(text)];
     ++files_;
     blocks_ = CheckedAdd(blocks_, file.Bytes / BLOCK_SIZE + (file.Bytes % BLOCK_SIZE > 0));
@@ -64,16 +63,16 @@ void TPlanRecord::TakeRecord(const TMediumRecord& record, int32_t medium,
 
 void TPlanRecord::ForEachPath(const std::function<void(std::string_view)>& take) const {
   if (recordOf_ == 0) {
-    ForEachPlannedPath(name_, [&](std::string_view path, int64_t) { take(path); });
+    ForEachPlannedPath(io_->Files, name_, [&](std::string_view path, int64_t) { take(path); });
     return;
   }
   std::string text;
   // Read again: only a refusal names a path of it.
-  const std::optional<TMediumRecord> record = ReadPlannedMedium(recordOf_);
+  const std::optional<TMediumRecord> record = ReadPlannedMedium(recordOf_, *io_);
   if (!record.has_value()) return;
   for (const TFileRecord& file : record->Files) {
     text.clear();
-    Platform::Current().AppendFileText(text, file.Source);
+    io_->Texts.AppendFileText(text, file.Source);
     take(text);
   }
 }
@@ -84,13 +83,13 @@ uint64_t TPlanRecord::KeyOf(std::string_view path) {
 
 void TPlanRecord::Read(const std::string& name) {
   name_ = name;
-  if (!FileExists(name)) {
+  if (!FileExists(io_->Files, name)) {
     RefuseVerification(name +
                        ", the plan's record of the medium, is not here: a medium is checked "
                        "against the plan that wrote its script, in the directory where the run "
                        "left its files.");
   }
-  ForEachPlannedPath(name, [this](std::string_view path, int64_t bytes) {
+  ForEachPlannedPath(io_->Files, name, [this](std::string_view path, int64_t bytes) {
     ++counts_[KeyOf(path)];
     ++files_;
     blocks_ = CheckedAdd(blocks_, bytes / BLOCK_SIZE);
@@ -99,13 +98,13 @@ void TPlanRecord::Read(const std::string& name) {
 
 bool TPlanRecord::Holds(std::string_view path) const {
   std::string text;
-  Platform::Current().AppendFileText(text, path);
+  io_->Texts.AppendFileText(text, path);
   return counts_.contains(KeyOf(text));
 }
 
 void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const TPlanRecord& plan,
                             TScriptExpander& expander, const std::string& scriptName,
-                            int32_t medium) {
+                            int32_t medium, const TVerifyIo& io) {
   const std::string differs = scriptName + " does not copy what the plan put on medium " +
                               std::to_string(medium) + " (" + plan.Name() + "): ";
   std::unordered_map<uint64_t, uint32_t> left = plan.Counts();
@@ -114,7 +113,7 @@ void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const T
   std::string text;
   auto claim = [&](const std::string& path, size_t line, bool mayBeNone) {
     text.clear();
-    Platform::Current().AppendFileText(text, path);
+    io.Texts.AppendFileText(text, path);
     auto it = left.find(TPlanRecord::KeyOf(text));
     if (it == left.end() && mayBeNone) return;
     if (it == left.end() || it->second == 0) {
@@ -165,7 +164,7 @@ void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const T
     plan.ForEachPath([&](std::string_view path) {
       auto it = left.find(TPlanRecord::KeyOf(path));
       if (first.empty() && it != left.end() && it->second > 0) {
-        first = Platform::Current().FromFileText(path);
+        first = io.Texts.FromFileText(path);
       }
     });
     if (!first.empty()) line += ", \"" + first + "\" not among them";

@@ -13,6 +13,7 @@
 #include "util/medium_record.h"
 #include "util/script_syntax.h"
 #include "verify/script_copies.h"
+#include "verify/verify_io.h"
 
 namespace veltrix {
 
@@ -21,6 +22,8 @@ namespace veltrix {
 // text files, which is all the report keeps of a name on every build.
 class TPlanRecord {
  public:
+  // Reads the plan's files, and spells their names, through io.
+  explicit TPlanRecord(const TVerifyIo& io) : io_(&io) {}
   // Reads the size report name; refuses the verification when it is not there or is not one.
   void Read(const std::string& name);
   // Takes the files of record, the plan's record of medium (read whole by ReadPlannedMedium),
@@ -41,6 +44,7 @@ class TPlanRecord {
   void ForEachPath(const std::function<void(std::string_view)>& take) const;
 
  private:
+  const TVerifyIo* io_;
   std::string name_;
   int32_t recordOf_ = 0;  // the medium whose record the plan wrote, 0 where it wrote none
   size_t files_ = 0;
@@ -55,6 +59,6 @@ class TPlanRecord {
 // file of the plan: the comparison names it.
 void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const TPlanRecord& plan,
                             TScriptExpander& expander, const std::string& scriptName,
-                            int32_t medium);
+                            int32_t medium, const TVerifyIo& io);
 
 }  // namespace veltrix

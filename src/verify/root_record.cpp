@@ -2,9 +2,7 @@
 
 #include <memory>
 
-#include "platform/platform.h"
 #include "util/find.h"
-#include "util/fullpath.h"
 #include "util/medium_record_text.h"
 #include "util/runstate.h"
 #include "util/text.h"
@@ -17,8 +15,8 @@ namespace {
 
 // What opened holds, as a record: its first bytes first, so that a large file of another kind
 // under the record's name is never read whole.
-TRootRecordState ReadOpened(TOpenedForCheck& opened, TMediumRecord& record, std::string& why) {
-  Platform& platform = Platform::Current();
+TRootRecordState ReadOpened(FileSystem& files, TOpenedForCheck& opened, TMediumRecord& record,
+                            std::string& why) {
   switch (opened.Outcome) {
     case TCheckOpen::kOpened:
       break;
@@ -36,7 +34,7 @@ TRootRecordState ReadOpened(TOpenedForCheck& opened, TMediumRecord& record, std:
   size_t head = 0;
   for (size_t got = 1; head < kHead && got > 0; head += got) {
     if (!opened.File->Read(text.data() + head, kHead - head, got)) {
-      why = platform.LastErrorText();
+      why = files.LastErrorText();
       return TRootRecordState::kUnreadable;
     }
   }
@@ -44,7 +42,7 @@ TRootRecordState ReadOpened(TOpenedForCheck& opened, TMediumRecord& record, std:
   if (!MayBeMediumRecord(text)) return TRootRecordState::kOtherFormat;
   const auto size = static_cast<size_t>(opened.Size);
   if (!ReadToEnd(*opened.File, text, size > head ? size - head : 0)) {
-    why = platform.LastErrorText();
+    why = files.LastErrorText();
     return TRootRecordState::kUnreadable;
   }
   opened.File->Close();
@@ -76,15 +74,15 @@ bool HoldsEveryDigest(const TMediumRecord& onRoot, const TMediumRecord& record) 
 
 // Writes record as path, whole: under a name of its own first, renamed once it is on the disk.
 // False, with why, where the root cannot be written.
-bool WriteWhole(const std::string& path, const TMediumRecord& record, std::string& why) {
-  Platform& platform = Platform::Current();
+bool WriteWhole(FileSystem& files, const std::string& path, const TMediumRecord& record,
+                std::string& why) {
   const std::string partial = path + ".partial";
   // Whatever holds the name goes first: a link there would take the write elsewhere, a FIFO would
   // hold it up.
-  platform.RemoveFile(partial);
-  std::unique_ptr<PlatformFile> file = platform.CreateForWriting(partial);
+  files.RemoveFile(partial);
+  std::unique_ptr<PlatformFile> file = files.CreateForWriting(partial);
   if (file == nullptr) {
-    why = platform.LastErrorText();
+    why = files.LastErrorText();
     return false;
   }
   TMediumRecordWriter writer;
@@ -100,34 +98,34 @@ bool WriteWhole(const std::string& path, const TMediumRecord& record, std::strin
   }
   text += writer.End();
   written = written && file->Write(text) && file->Sync();
-  why = written ? std::string() : platform.LastErrorText();
+  why = written ? std::string() : files.LastErrorText();
   const bool closed = file->Close();
-  if (written && !closed) why = platform.LastErrorText();
-  if (written && closed && platform.RenameFile(partial, path)) return true;
-  if (why.empty()) why = platform.LastErrorText();
-  platform.RemoveFile(partial);
+  if (written && !closed) why = files.LastErrorText();
+  if (written && closed && files.RenameFile(partial, path)) return true;
+  if (why.empty()) why = files.LastErrorText();
+  files.RemoveFile(partial);
   return false;
 }
 
 }  // namespace
 
-TRootRecord ReadRootRecord(const std::string& root, std::shared_ptr<DiscTree> disc) {
+TRootRecord ReadRootRecord(FileSystem& files, const std::string& root,
+                           std::shared_ptr<DiscTree> disc) {
   TRootRecord found;
   found.Root = root;
   found.Path = AddBackslash(root) + kMediumRecordName;
   found.Disc = std::move(disc);
-  TOpenedForCheck opened = found.Disc != nullptr
-                               ? found.Disc->OpenForCheck(kMediumRecordName)
-                               : Platform::Current().OpenCopyForCheck(root, kMediumRecordName);
-  found.State = ReadOpened(opened, found.Record, found.Why);
+  TOpenedForCheck opened = found.Disc != nullptr ? found.Disc->OpenForCheck(kMediumRecordName)
+                                                 : files.OpenCopyForCheck(root, kMediumRecordName);
+  found.State = ReadOpened(files, opened, found.Record, found.Why);
   if (found.State != TRootRecordState::kRead) found.Record = TMediumRecord();
   return found;
 }
 
-std::optional<TMediumRecord> ReadPlannedMedium(int32_t medium) {
+std::optional<TMediumRecord> ReadPlannedMedium(int32_t medium, const TVerifyIo& io) {
   const std::string name = MediumFileName(kMediumRecordName, medium);
   // Only a regular file, never in a way that waits; anything else of the name is refused.
-  TOpenedForCheck opened = Platform::Current().OpenSourceForCheck(FullPathName(name));
+  TOpenedForCheck opened = io.Files.OpenSourceForCheck(io.Full(name));
   if (opened.Outcome == TCheckOpen::kNotRegular) {
     RefuseVerification(name +
                        ", the plan's record of the medium, cannot be read: it is not a regular "
@@ -135,7 +133,7 @@ std::optional<TMediumRecord> ReadPlannedMedium(int32_t medium) {
   }
   TMediumRecord record;
   std::string why;
-  switch (ReadOpened(opened, record, why)) {
+  switch (ReadOpened(io.Files, opened, record, why)) {
     case TRootRecordState::kRead:
       break;
     case TRootRecordState::kNone:
@@ -155,8 +153,8 @@ std::optional<TMediumRecord> ReadPlannedMedium(int32_t medium) {
   return record;
 }
 
-std::optional<TMediumRecord> ExpectedMedium(int32_t medium) {
-  std::optional<TMediumRecord> record = ReadPlannedMedium(medium);
+std::optional<TMediumRecord> ExpectedMedium(int32_t medium, const TVerifyIo& io) {
+  std::optional<TMediumRecord> record = ReadPlannedMedium(medium, io);
   if (record.has_value()) {
     record->Files.clear();
     record->Files.shrink_to_fit();
@@ -178,33 +176,34 @@ bool IsSameMedium(const TMediumRecord& found, const std::optional<TMediumRecord>
   return found.Number == medium;
 }
 
-void LeaveRecordAtRoot(const TRootRecord& onRoot, const TMediumRecord& record) {
+void LeaveRecordAtRoot(const TRootRecord& onRoot, const TMediumRecord& record,
+                       const TVerifyIo& io) {
   if (onRoot.Disc != nullptr) return;  // an image or a disc in its drive is read, never written
   switch (onRoot.State) {
     case TRootRecordState::kNone:
       break;
     case TRootRecordState::kDamaged:
       // It may be another medium's, cut or changed: it is not known whose, so it stays.
-      Console().WriteLn("The medium's record was not written to its root: \"" + onRoot.Path +
-                        "\" is there, damaged; remove it for the check to write this medium's.");
+      io.Console.WriteLn("The medium's record was not written to its root: \"" + onRoot.Path +
+                         "\" is there, damaged; remove it for the check to write this medium's.");
       return;
     case TRootRecordState::kRead:
       if (onRoot.Record.Id != record.Id || HoldsEveryDigest(onRoot.Record, record)) return;
       break;
     case TRootRecordState::kOtherFormat:
     case TRootRecordState::kUnreadable:
-      Console().WriteLn("The medium's record was not written to its root: \"" + onRoot.Path +
-                        "\" is there, and is not one that could be read.");
+      io.Console.WriteLn("The medium's record was not written to its root: \"" + onRoot.Path +
+                         "\" is there, and is not one that could be read.");
       return;
   }
   std::string why;
-  if (!WriteWhole(onRoot.Path, record, why)) {
-    Console().WriteLn("The medium's record could not be written to its root (" + why +
-                      "); the check's verdict stands.");
+  if (!WriteWhole(io.Files, onRoot.Path, record, why)) {
+    io.Console.WriteLn("The medium's record could not be written to its root (" + why +
+                       "); the check's verdict stands.");
     return;
   }
-  Console().WriteLn("Wrote the medium's record, with the digest of each file, to \"" + onRoot.Path +
-                    "\".");
+  io.Console.WriteLn("Wrote the medium's record, with the digest of each file, to \"" +
+                     onRoot.Path + "\".");
 }
 
 }  // namespace veltrix

@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 
 #include "util/medium_record.h"
+#include "verify/verify_io.h"
 
 namespace veltrix {
 
@@ -36,19 +37,20 @@ struct TRootRecord {
 };
 
 // What root (a full path, an existing directory) holds under kMediumRecordName, read as a copy is
-// read: nothing below root is followed, and only a regular file is opened.
+// read, on files: nothing below root is followed, and only a regular file is opened.
 // Where disc is given, root is its image or drive and the record is read from its tree.
-TRootRecord ReadRootRecord(const std::string& root, std::shared_ptr<DiscTree> disc = nullptr);
+TRootRecord ReadRootRecord(FileSystem& files, const std::string& root,
+                           std::shared_ptr<DiscTree> disc = nullptr);
 
 // Medium m as its plan's record in the current directory names it (VeltrixMedium.txt,
 // VeltrixMedium2.txt ...): its id, number, count of media, label and when it was planned, its
 // files left out. Nothing where the directory holds no such record (a plan made before media had
 // ids). A record there that is damaged, of another format, or of another number refuses the check
 // in one line: a plan whose record cannot be trusted names no medium.
-std::optional<TMediumRecord> ExpectedMedium(int32_t medium);
+std::optional<TMediumRecord> ExpectedMedium(int32_t medium, const TVerifyIo& io);
 
 // The same record, read once, with its files: what a check of medium checks the script against.
-std::optional<TMediumRecord> ReadPlannedMedium(int32_t medium);
+std::optional<TMediumRecord> ReadPlannedMedium(int32_t medium, const TVerifyIo& io);
 
 // How a line names a medium by its record: medium 2, "Photos", of the run of 2026-12-13 14:43.
 std::string MediumName(const TMediumRecord& record);
@@ -64,6 +66,6 @@ bool IsSameMedium(const TMediumRecord& found, const std::optional<TMediumRecord>
 // whole under another name first and then renamed to its own, so that no reader ever meets half a
 // record. A root that cannot be written (a disc) gets one line saying so, and the check's verdict
 // stands.
-void LeaveRecordAtRoot(const TRootRecord& onRoot, const TMediumRecord& record);
+void LeaveRecordAtRoot(const TRootRecord& onRoot, const TMediumRecord& record, const TVerifyIo& io);
 
 }  // namespace veltrix

@@ -69,13 +69,12 @@ bool ReadRunLogLines(TTextFile& log, TRunLogFacts& facts, std::string& why) {
   return true;
 }
 
-TRunLogFacts ReadRunLog() {
+TRunLogFacts ReadRunLog(FileSystem& files, const std::string& name) {
   TRunLogFacts facts;
   facts.Media.resize(kMaxMedia + 1);
-  const std::string& name = RunState.LogFile.Name();
-  if (!FileExists(name)) return facts;
+  if (!FileExists(files, name)) return facts;
   TTextFile log(name, kRunFileBufferSize, TTextForm::kBytes);
-  if (!log.TryOpenRead()) return facts;
+  if (!log.TryOpenRead(files)) return facts;
   std::string why;
   if (!ReadRunLogLines(log, facts, why)) {
     RefuseVerification(name + " is not a log VeltrixDate wrote: " + why + ".");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "util/textfile.h"
 
 namespace veltrix {
@@ -22,10 +23,11 @@ struct TRunLogFacts {
   std::vector<TTotals> Media;  // by the medium's number, 1 to kMaxMedia; [0] unused
 };
 
-// Reads logfile.txt once, from its start; a log that is not there tells nothing (Read false). One
-// that no run wrote (its first line not the scan's, a line longer than any run writes, a medium's
-// totals with a number no run writes) refuses the verification in one line.
-TRunLogFacts ReadRunLog();
+// Reads the run's log, name (logfile.txt) on files, once, from its start; a log that is not there
+// tells nothing (Read false). One that no run wrote (its first line not the scan's, a line longer
+// than any run writes, a medium's totals with a number no run writes) refuses the verification in
+// one line.
+TRunLogFacts ReadRunLog(FileSystem& files, const std::string& name);
 
 // The same from log, open for reading: false, with why (the line and what is wrong with it), for
 // a log no run wrote. facts.Media always has its kMaxMedia + 1 places.

@@ -55,7 +55,8 @@ std::vector<std::string> Found(const TPatternListing& listing, const std::string
 
 }  // namespace
 
-bool ReadScriptLines(TTextFile& script, std::vector<std::string>& lines, std::string& why) {
+bool ReadScriptLines(TTextFile& script, LocaleTexts& texts, std::vector<std::string>& lines,
+                     std::string& why) {
   std::string line;
   std::string text;
   // Longer than any line the program writes: two paths of 259 UTF-16 units, in a code page of up
@@ -68,7 +69,7 @@ bool ReadScriptLines(TTextFile& script, std::vector<std::string>& lines, std::st
       why = at + " is longer than any it writes";
       return false;
     }
-    if (!Platform::Current().FromBatchText(line, text)) {
+    if (!texts.FromBatchText(line, text)) {
       why = at + " is not text of the command interpreter's code page";
       return false;
     }
@@ -80,19 +81,19 @@ bool ReadScriptLines(TTextFile& script, std::vector<std::string>& lines, std::st
   return true;
 }
 
-std::vector<std::string> ReadScriptLines(const std::string& name) {
-  if (!FileExists(name)) {
+std::vector<std::string> ReadScriptLines(const std::string& name, const TVerifyIo& io) {
+  if (!FileExists(io.Files, name)) {
     RefuseVerification(name +
                        " is not here: run VeltrixDate /V in the directory where the run left its "
                        "files.");
   }
   TTextFile script(name, kRunFileBufferSize, TTextForm::kBytes);
-  if (!script.TryOpenRead()) {
-    RefuseVerification(name + " cannot be read: " + Platform::Current().LastErrorText() + ".");
+  if (!script.TryOpenRead(io.Files)) {
+    RefuseVerification(name + " cannot be read: " + io.Files.LastErrorText() + ".");
   }
   std::vector<std::string> lines;
   std::string why;
-  if (!ReadScriptLines(script, lines, why)) {
+  if (!ReadScriptLines(script, io.Texts, lines, why)) {
     RefuseVerification(name + " is not a script VeltrixDate wrote: " + why + ".");
   }
   script.Close();
@@ -171,9 +172,9 @@ const TPatternListing& TScriptExpander::Listing(const std::string& dir) {
   if (known != listings_.end()) return known->second;
   if (listings_.size() == kListingsKept) listings_.clear();
   std::vector<TNameEntry> entries;
-  const bool complete = Platform::Current().ListEntries(dir, entries);
+  const bool complete = files_.ListEntries(dir, entries);
   SortAsListed(entries);
-  const bool windowsShortNames = Platform::Current().ShortNamesByWindowsRules(dir);
+  const bool windowsShortNames = files_.ShortNamesByWindowsRules(dir);
   return listings_.emplace(dir, TPatternListing(std::move(entries), complete, windowsShortNames))
       .first->second;
 }

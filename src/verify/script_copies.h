@@ -10,6 +10,7 @@
 #include "util/script_syntax.h"
 #include "util/textfile.h"
 #include "util/wildcard.h"
+#include "verify/verify_io.h"
 
 namespace veltrix {
 
@@ -24,11 +25,12 @@ struct TCopyPair {
 
 // The script's lines in the program's text; refuses the verification when it is not there or is
 // not text of the command interpreter's code page.
-std::vector<std::string> ReadScriptLines(const std::string& name);
+std::vector<std::string> ReadScriptLines(const std::string& name, const TVerifyIo& io);
 // The same from script, open for reading, appended to lines: false, with why (the line and what is
 // wrong with it), at a line longer than any the program writes or not in the code page. The lines
 // end at the first that no script holds (MayBeScriptLine), which ReadScript then refuses.
-bool ReadScriptLines(TTextFile& script, std::vector<std::string>& lines, std::string& why);
+bool ReadScriptLines(TTextFile& script, LocaleTexts& texts, std::vector<std::string>& lines,
+                     std::string& why);
 
 // The destination the script names, from its first copy: the destination directory less the
 // source directory's part below its drive. Empty when it copies nothing.
@@ -38,10 +40,12 @@ std::string ScriptDestination(const std::vector<TScriptCommand>& commands);
 // (%%A): what the plan's check compares, which needs no listing.
 void CommandTemplate(const TScriptCommand& command, std::string& sourceDir, std::string& destDir);
 
-// Finds the files each command copies, below destPath, the script's destination.
+// Finds the files each command copies, below destPath, the script's destination, listing the
+// sources' directories on files.
 class TScriptExpander {
  public:
-  explicit TScriptExpander(std::string destPath) : destPath_(std::move(destPath)) {}
+  TScriptExpander(FileSystem& files, std::string destPath)
+      : files_(files), destPath_(std::move(destPath)) {}
   const std::string& DestPath() const { return destPath_; }
 
   // The files command copies, appended to pairs: its own source for a plain line; for a wildcard,
@@ -63,6 +67,7 @@ class TScriptExpander {
   // The copy's path below the destination of a file name copied into the directory dest.
   std::string RelativeOf(const std::string& dest, const std::string& name) const;
 
+  FileSystem& files_;
   std::string destPath_;
   // The directories below the destination that MD lines made, by their place with letter case
   // folded ('\\' between names): as the first made them.

@@ -5,11 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/find.h"
-#include "util/fullpath.h"
 #include "util/interrupt.h"
 #include "util/medium_record_text.h"
 #include "util/runstate.h"
@@ -75,9 +73,9 @@ void Count(TTally& tally, const TComparison& comparison) {
 
 // A source (the program's text) that is more than one directory when letter case is ignored: the
 // scan read one of them, and the check could read another (DATA beside data).
-void RefuseAmbiguousSource(const std::string& source) {
-  if (source.empty()) return;
-  std::vector<std::string> dirs = Platform::Current().DirectoriesNamedIgnoringCase(source, 4);
+void RefuseAmbiguousSource(const std::string& source, const TVerifyIo& io) {
+  if (source.empty() || !io.DirectoriesIgnoringCase) return;
+  std::vector<std::string> dirs = io.DirectoriesIgnoringCase(source, 4);
   if (dirs.size() < 2) return;
   std::string line =
       "The source names more than one directory when letter case is ignored, "
@@ -115,7 +113,7 @@ void RefuseRecordTheLogDisowns(const TPlanRecord& plan, const TRunLogFacts& fact
 
 // byDesign: the files left out by design; fromCatalog: of a check by the medium's own record, the
 // files compared with the catalog's digests, the record having none.
-void WriteSummary(const TTally& tally, int64_t byDesign, int64_t fromCatalog) {
+void WriteSummary(const TTally& tally, int64_t byDesign, int64_t fromCatalog, TTextFile& console) {
   std::string summary = "\r\nVerified " + Commaize(tally.Files) + " files, " +
                         Commaize(CheckedMul<int64_t>(tally.Blocks, 2)) +
                         "K: " + Commaize(tally.Equal) + " equal, " + Commaize(tally.Missing) +
@@ -140,8 +138,8 @@ void WriteSummary(const TTally& tally, int64_t byDesign, int64_t fromCatalog) {
                " not checked: the medium's record holds no digest of them, and no catalog gave "
                "one (/K<catalog>)";
   }
-  Console().WriteLn(summary);
-  if (!tally.AllEqual()) Console().WriteLn("See verifyfile.txt for each file.");
+  console.WriteLn(summary);
+  if (!tally.AllEqual()) console.WriteLn("See verifyfile.txt for each file.");
 }
 
 // One check's files in turn: each compared, counted and reported, and, while all are equal, kept
@@ -150,13 +148,14 @@ class TCheck {
  public:
   // noneHere: the medium as the refusal of a root that holds none of its files names it ("medium
   // 1's"); empty where every file missing is a verdict on the medium (its own record is there).
-  TCheck(std::string copyRoot, TVerifyRecords& records, std::string noneHere,
+  TCheck(const TVerifyIo& io, std::string copyRoot, TVerifyRecords& records, std::string noneHere,
          DiscTree* disc = nullptr)
-      : copyRoot_(std::move(copyRoot)),
+      : io_(io),
+        copyRoot_(std::move(copyRoot)),
         records_(records),
         noneHere_(std::move(noneHere)),
         disc_(disc),
-        named_(Platform::Current().NamesKeepLetterCase()) {}
+        named_(io.Files.NamesKeepLetterCase()) {}
 
   // The root's record is the medium's own file, no extra one.
   void NameRootRecord() { named_.Add(kMediumRecordName); }
@@ -187,7 +186,8 @@ class TCheck {
                         " matches it too): \"" + pair.Source + "\"";
     } else {
       named_.Add(pair.Relative);
-      comparison = CompareCopy(pair, copyRoot_, buffers_, Recorded(pair.Relative), disc_);
+      comparison =
+          CompareCopy(io_.Files, pair, copyRoot_, buffers_, Recorded(pair.Relative), disc_);
     }
     if (!report_) {
       if (comparison.CopyIsSource) {
@@ -207,7 +207,7 @@ class TCheck {
     named_.Add(pair.Relative);
     TComparison comparison;
     if (file.Digested) {
-      comparison = CompareWithDigest(pair, copyRoot_, file, buffers_,
+      comparison = CompareWithDigest(io_.Files, pair, copyRoot_, file, buffers_,
                                      fromCatalog ? kCatalogWords : kMediumRecordWords, disc_);
       comparison.AgainstRecord = false;
     } else {
@@ -227,8 +227,8 @@ class TCheck {
       // A root that holds not one of the medium's files is no copy of it, damaged or whole: an
       // empty mount point, a stick pulled, another disc. It is said so, and nothing else is.
       if (report_) report_->Close();
-      Platform::Current().RemoveFile("verifyfile.txt");
-      Console().WriteLn("");  // below the progress line, as the summary is
+      io_.Files.RemoveFile("verifyfile.txt");
+      io_.Console.WriteLn("");  // below the progress line, as the summary is
       RefuseVerification("\"" + copyRoot_ + "\": none of " + noneHere_ +
                          " files are here; is the disc mounted?");
     }
@@ -237,11 +237,11 @@ class TCheck {
     named_.Add(kMediumRecordName);
     if (disc_ != nullptr) {
       tally_.Extra = ReportExtraFilesOnDisc(copyRoot_, *disc_, named_, *report_);
-    } else if (Platform::Current().DirectoryExists(copyRoot_)) {
-      tally_.Extra = ReportExtraFiles(copyRoot_, named_, *report_);
+    } else if (io_.Files.DirectoryExists(copyRoot_)) {
+      tally_.Extra = ReportExtraFiles(io_.Files, copyRoot_, named_, *report_);
     }
     report_->Close();
-    WriteSummary(tally_, byDesign, fromCatalog);
+    WriteSummary(tally_, byDesign, fromCatalog, io_.Console);
     if (!tally_.AllEqual() && records_.Found != nullptr) records_.Found->Files.clear();
     return tally_.AllEqual() ? 0 : 1;
   }
@@ -254,7 +254,7 @@ class TCheck {
     if (std::string_view dir = DirectoryPart(pair.Relative); dir != shownDir_) {
       shownDir_ = dir;
       std::string shown = AddBackslash(copyRoot_) + shownDir_;
-      Console().Write(PadRight(std::string(CharPrefix(shown, 78)), ' ', 78) + "\r");
+      io_.Console.Write(PadRight(std::string(CharPrefix(shown, 78)), ' ', 78) + "\r");
     }
     Count(tally_, comparison);
     if (comparison.AgainstRecord) ++tally_.AgainstRecord;
@@ -269,9 +269,10 @@ class TCheck {
 
   void OpenReport() {
     report_ = std::make_unique<TTextFile>("verifyfile.txt", kRunFileBufferSize);
-    report_->Create();
+    report_->Create(io_.Files);
   }
 
+  const TVerifyIo& io_;
   std::string copyRoot_;
   TVerifyRecords& records_;
   std::string noneHere_;
@@ -289,14 +290,14 @@ class TCheck {
 // The root that stands for the destination: root when given, a directory, or a disc's image or
 // drive, whose tree disc then holds.
 std::string CopyRoot(const std::string& destPath, const std::string& root,
-                     std::shared_ptr<DiscTree>& disc) {
+                     std::shared_ptr<DiscTree>& disc, const TVerifyIo& io) {
   if (root.empty()) return destPath;
-  std::string copyRoot = FullPathName(root);
-  if (Platform::Current().DirectoryExists(copyRoot)) return copyRoot;
-  std::string why;
-  disc = Platform::Current().OpenDiscTree(copyRoot, why);
+  std::string copyRoot = io.Full(root);
+  if (io.Files.DirectoryExists(copyRoot)) return copyRoot;
+  std::string why(kDiscNotThere);
+  if (io.OpenDisc) disc = io.OpenDisc(copyRoot, why);
   if (disc != nullptr) return copyRoot;
-  if (!FileExists(copyRoot) && why == kDiscNotThere) {
+  if (!FileExists(io.Files, copyRoot) && why == kDiscNotThere) {
     RefuseVerification("The root \"" + root + "\" is no directory that exists.");
   }
   RefuseVerification("The root \"" + root +
@@ -328,10 +329,10 @@ bool IsARecord(const TRootRecord& onRoot) {
 
 // When the file name was last written, as a record keeps when a medium was planned (YYYY-MM-DD
 // HH:MM, local): for a plan made before the plan kept its own record, its script's time says it.
-std::string WrittenAt(const std::string& name) {
+std::string WrittenAt(const std::string& name, FileSystem& files) {
   TSearchRec rec;
   TFindHandle handle;
-  const bool found = FindFirst(name, faAnyFile, rec, handle);
+  const bool found = FindFirst(files, name, faAnyFile, rec, handle);
   FindClose(handle);
   if (!found || !IsDosDateTime(rec.Time)) return {};
   const auto packed = static_cast<uint32_t>(rec.Time);
@@ -344,13 +345,13 @@ std::string WrittenAt(const std::string& name) {
 // medium's. True where it holds this medium's own record: its files all missing are then a
 // verdict on the medium, which is there.
 bool ReadWhatTheRootIs(const std::string& copyRoot, int32_t medium, TVerifyRecords& records,
-                       const std::shared_ptr<DiscTree>& disc) {
-  if (disc == nullptr && !Platform::Current().DirectoryExists(copyRoot)) return false;
-  records.OnRoot = ReadRootRecord(copyRoot, disc);
+                       const std::shared_ptr<DiscTree>& disc, const TVerifyIo& io) {
+  if (disc == nullptr && !io.Files.DirectoryExists(copyRoot)) return false;
+  records.OnRoot = ReadRootRecord(io.Files, copyRoot, disc);
   const TRootRecord& onRoot = records.OnRoot;
   if (onRoot.State == TRootRecordState::kDamaged) {
-    Console().WriteLn("The medium's record \"" + onRoot.Path + "\" is damaged (" + onRoot.Why +
-                      "): the medium is checked by its plan alone.");
+    io.Console.WriteLn("The medium's record \"" + onRoot.Path + "\" is damaged (" + onRoot.Why +
+                       "): the medium is checked by its plan alone.");
   }
   if (onRoot.State != TRootRecordState::kRead) return false;
   const TMediumRecord& found = onRoot.Record;
@@ -359,7 +360,7 @@ bool ReadWhatTheRootIs(const std::string& copyRoot, int32_t medium, TVerifyRecor
   // plan's own record, a medium is known by its number alone.
   bool planned = !records.Expected.has_value();
   if (!planned && found.Number != medium) {
-    const std::optional<TMediumRecord> other = ExpectedMedium(found.Number);
+    const std::optional<TMediumRecord> other = ExpectedMedium(found.Number, io);
     planned = other.has_value() && other->Id == found.Id;
   }
   const std::string how =
@@ -372,13 +373,13 @@ bool ReadWhatTheRootIs(const std::string& copyRoot, int32_t medium, TVerifyRecor
 }  // namespace
 
 void RefuseVerification(const std::string& message) {
-  Console().WriteLn("Error: " + message);
-  StopRun(1);
+  throw EVerifyRefusal(message);
 }
 
-int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& records) {
+int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& records,
+                     const TVerifyIo& io) {
   const std::string scriptName = MediumFileName(kScriptName, medium);
-  std::vector<std::string> lines = ReadScriptLines(scriptName);
+  std::vector<std::string> lines = ReadScriptLines(scriptName, io);
   std::vector<TScriptCommand> commands;
   size_t badLine = 0;
   if (!ReadScript(lines, commands, badLine)) {
@@ -391,14 +392,14 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
     RefuseVerification(scriptName + " copies no file: there is nothing to verify.");
   }
   std::shared_ptr<DiscTree> disc;
-  const std::string copyRoot = CopyRoot(destPath, root, disc);
+  const std::string copyRoot = CopyRoot(destPath, root, disc, io);
   // The plan's own record of the medium, where the plan wrote one; for a plan made before media
   // had records, its size report, which the log's totals must own. The log still counts the
   // files the script cannot copy.
-  TPlanRecord plan;
+  TPlanRecord plan(io);
   std::optional<TMediumRecord> read;
   if (records.Planned == nullptr) {
-    read = ReadPlannedMedium(medium);
+    read = ReadPlannedMedium(medium, io);
     if (read.has_value()) records.Planned = &*read;
   }
   const bool recorded = records.Planned != nullptr;
@@ -411,18 +412,17 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
     records.Expected = IdentityOf(planned);
   }
   if (!recorded) plan.Read(MediumFileName(kSizeReportName, medium));
-  const TRunLogFacts facts = ReadRunLog();
+  const TRunLogFacts facts = ReadRunLog(io.Files, io.LogName);
   if (!recorded) RefuseRecordTheLogDisowns(plan, facts, medium);
-  std::string source =
-      recorded ? records.Planned->SourceRoot : Platform::Current().FromFileText(facts.Source);
+  std::string source = recorded ? records.Planned->SourceRoot : io.Texts.FromFileText(facts.Source);
   while (source.size() > 3 && source.back() == '\\') source.pop_back();
-  RefuseAmbiguousSource(source);
-  TScriptExpander expander(destPath);
+  RefuseAmbiguousSource(source, io);
+  TScriptExpander expander(io.Files, destPath);
   for (const TScriptCommand& command : commands) {
     if (command.MakeDir && command.Levels.empty()) expander.MakeDir(command.Dest);
   }
-  CheckScriptAgainstPlan(commands, plan, expander, scriptName, medium);
-  const bool ownRecord = ReadWhatTheRootIs(copyRoot, medium, records, disc);
+  CheckScriptAgainstPlan(commands, plan, expander, scriptName, medium, io);
+  const bool ownRecord = ReadWhatTheRootIs(copyRoot, medium, records, disc, io);
 
   if (records.Found != nullptr) {
     records.Found->Destination = destPath;
@@ -447,10 +447,10 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
       for (int32_t m = medium; m < static_cast<int32_t>(facts.Media.size()); ++m) {
         if (facts.Media[static_cast<size_t>(m)].Known) found.Media = m;
       }
-      found.Planned = WrittenAt(scriptName);
+      found.Planned = WrittenAt(scriptName, io.Files);
     }
   }
-  TCheck check(copyRoot, records,
+  TCheck check(io, copyRoot, records,
                ownRecord ? std::string() : "medium " + std::to_string(medium) + "'s", disc.get());
   if (IsARecord(records.OnRoot)) check.NameRootRecord();
   // Each command's files are found and compared before the next command's: no list of them all.
@@ -465,14 +465,15 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   return check.Finish(facts.CannotCopy);
 }
 
-int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root) {
+int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root,
+                             const TVerifyIo& io) {
   TVerifyRecords records;
   records.Held = &held;
   std::shared_ptr<DiscTree> disc;
-  const std::string copyRoot = CopyRoot(held.Destination, root, disc);
-  TCheck check(copyRoot, records, "\"" + held.Label + "\"'s", disc.get());
-  if ((disc != nullptr || Platform::Current().DirectoryExists(copyRoot)) &&
-      IsARecord(ReadRootRecord(copyRoot, disc))) {
+  const std::string copyRoot = CopyRoot(held.Destination, root, disc, io);
+  TCheck check(io, copyRoot, records, "\"" + held.Label + "\"'s", disc.get());
+  if ((disc != nullptr || io.Files.DirectoryExists(copyRoot)) &&
+      IsARecord(ReadRootRecord(io.Files, copyRoot, disc))) {
     check.NameRootRecord();
   }
   for (const TFileRecord& file : held.Files) {
@@ -482,19 +483,20 @@ int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root)
   return check.Finish(0);
 }
 
-TRootRecord RecordAtRoot(const std::string& root) {
+TRootRecord RecordAtRoot(const std::string& root, const TVerifyIo& io) {
   std::shared_ptr<DiscTree> disc;
-  const std::string copyRoot = CopyRoot(std::string(), root, disc);
-  return ReadRootRecord(copyRoot, std::move(disc));
+  const std::string copyRoot = CopyRoot(std::string(), root, disc, io);
+  return ReadRootRecord(io.Files, copyRoot, std::move(disc));
 }
 
-int32_t VerifyMediumByItsRecord(const TRootRecord& onRoot, const std::vector<bool>& fromCatalog) {
+int32_t VerifyMediumByItsRecord(const TRootRecord& onRoot, const std::vector<bool>& fromCatalog,
+                                const TVerifyIo& io) {
   const TMediumRecord& record = onRoot.Record;
-  Console().WriteLn("Checking " + MediumName(record) + ": " +
-                    Commaize(static_cast<int64_t>(record.Files.size())) +
-                    (record.Files.size() == 1 ? " file." : " files."));
+  io.Console.WriteLn("Checking " + MediumName(record) + ": " +
+                     Commaize(static_cast<int64_t>(record.Files.size())) +
+                     (record.Files.size() == 1 ? " file." : " files."));
   TVerifyRecords records;
-  TCheck check(onRoot.Root, records, std::string(), onRoot.Disc.get());
+  TCheck check(io, onRoot.Root, records, std::string(), onRoot.Disc.get());
   check.NameRootRecord();
   int64_t byCatalog = 0;
   for (size_t i = 0; i < record.Files.size(); ++i) {

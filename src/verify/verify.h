@@ -1,5 +1,7 @@
 // Checks a medium against its source: every file the medium's script copies must be at its
-// destination with the source's bytes.
+// destination with the source's bytes. Each check reads, writes and asks the system through the
+// io it is handed; one it refuses throws EVerifyRefusal (verify/refusal.h), whose line its caller
+// writes.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include "util/medium_record.h"
+#include "verify/refusal.h"
 #include "verify/root_record.h"
+#include "verify/verify_io.h"
 
 namespace veltrix {
 
@@ -39,22 +43,25 @@ struct TVerifyRecords {
 // ("none of medium 1's files are here"), which writes no verifyfile.txt. Found's Number, Media and
 // Planned are the plan's as the script and the log tell them; its Id and Label are left to the
 // caller.
-int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& records);
+int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& records,
+                     const TVerifyIo& io);
 
 // Verifies the medium held, as the catalog recorded it, below root (its destination when empty):
 // each file against its source where that is still the size and last write recorded, against its
 // recorded digest otherwise. Writes verifyfile.txt and the summary; returns the exit code.
-int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root);
+int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root,
+                             const TVerifyIo& io);
 
 // The record at root, as given on the command line (refused in one line where it is no
 // directory): for a check of the medium by its own record.
-TRootRecord RecordAtRoot(const std::string& root);
+TRootRecord RecordAtRoot(const std::string& root, const TVerifyIo& io);
 
 // Verifies the medium whose record onRoot read, below its root, with nothing but that record:
 // each file against its digest, the record's, or where the record has none the one fromCatalog
 // marks as the catalog's (filled in by the caller); a file with neither is not checked, and makes
 // the exit code 1. Names the medium on the console, writes verifyfile.txt and the summary; returns
 // the exit code.
-int32_t VerifyMediumByItsRecord(const TRootRecord& onRoot, const std::vector<bool>& fromCatalog);
+int32_t VerifyMediumByItsRecord(const TRootRecord& onRoot, const std::vector<bool>& fromCatalog,
+                                const TVerifyIo& io);
 
 }  // namespace veltrix

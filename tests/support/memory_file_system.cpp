@@ -63,8 +63,12 @@ using TKind = TNode::TKind;
 class MemoryFile : public PlatformFile {
  public:
   MemoryFile(std::shared_ptr<TNode> node, bool append, const std::string* writeFault,
-             std::string& lastError)
-      : node_(std::move(node)), append_(append), writeFault_(writeFault), lastError_(lastError) {}
+             const MemoryFileSystem::TReadFault* readFault, std::string& lastError)
+      : node_(std::move(node)),
+        append_(append),
+        writeFault_(writeFault),
+        readFault_(readFault),
+        lastError_(lastError) {}
 
   bool Write(std::string_view data) override {
     if (writeFault_ != nullptr) {
@@ -82,7 +86,16 @@ class MemoryFile : public PlatformFile {
   }
 
   bool Read(char* buf, size_t size, size_t& got) override {
-    const size_t end = static_cast<size_t>(node_->Size);
+    size_t end = static_cast<size_t>(node_->Size);
+    if (readFault_ != nullptr) {
+      const auto after = static_cast<size_t>(readFault_->After);
+      if (pos_ >= after && pos_ < end) {
+        got = 0;
+        lastError_ = readFault_->Why;
+        return false;
+      }
+      end = std::min(end, after);  // what comes before the fault is read, then the fault
+    }
     got = pos_ < end ? std::min(size, end - pos_) : 0;
     for (size_t i = 0; i < got; ++i) {
       buf[i] = pos_ + i < node_->Data.size() ? node_->Data[pos_ + i] : '\0';
@@ -98,6 +111,7 @@ class MemoryFile : public PlatformFile {
   bool append_;
   size_t pos_ = 0;
   const std::string* writeFault_;
+  const MemoryFileSystem::TReadFault* readFault_;
   std::string& lastError_;
 };
 
@@ -281,6 +295,11 @@ void MemoryFileSystem::FailWriting(const std::string& path, const std::string& w
   writeFaults_[Key(Split(path))] = why;
 }
 
+void MemoryFileSystem::FailReadingAfter(const std::string& path, int64_t bytes,
+                                        const std::string& why) {
+  readFaults_[Key(Split(path))] = {bytes, why};
+}
+
 const std::string* MemoryFileSystem::Fault(const std::map<std::string, std::string>& faults,
                                            const std::string& path) const {
   auto it = faults.find(Key(Split(path)));
@@ -300,13 +319,10 @@ bool MemoryFileSystem::Exists(const std::string& path) {
 }
 
 std::unique_ptr<DirEnumeration> MemoryFileSystem::OpenEnumeration(const std::string& pattern) {
+  // A name alone is looked for in the current directory, as the systems look for it.
   const size_t slash = pattern.rfind('\\');
-  if (slash == std::string::npos) {
-    lastError_ = kNoSuchEntry;
-    return nullptr;
-  }
-  const std::string dirPath = pattern.substr(0, slash);
-  const std::string mask = pattern.substr(slash + 1);
+  const std::string dirPath = slash == std::string::npos ? current_ : pattern.substr(0, slash);
+  const std::string mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
   std::shared_ptr<TNode> dir = Find(dirPath, true);
   if (dir == nullptr || dir->Kind != TKind::kDirectory) return nullptr;
   size_t failAfter = SIZE_MAX;
@@ -425,7 +441,10 @@ std::unique_ptr<PlatformFile> MemoryFileSystem::Open(const std::string& path, bo
     node->Data.clear();
     node->Size = 0;
   }
-  return std::make_unique<MemoryFile>(node, append, Fault(writeFaults_, path), lastError_);
+  auto readFault = readFaults_.find(Key(Split(path)));
+  return std::make_unique<MemoryFile>(node, append, Fault(writeFaults_, path),
+                                      readFault == readFaults_.end() ? nullptr : &readFault->second,
+                                      lastError_);
 }
 
 std::unique_ptr<PlatformFile> MemoryFileSystem::CreateForWriting(const std::string& name) {

@@ -53,6 +53,9 @@ class MemoryFileSystem : public FileSystem {
   void FailOpening(const std::string& path, const std::string& why);
   // Writing to the file at path fails, once it is open.
   void FailWriting(const std::string& path, const std::string& why);
+  // Reading the file at path fails once its first bytes have been read: a medium going bad half
+  // way through a file.
+  void FailReadingAfter(const std::string& path, int64_t bytes, const std::string& why);
 
   // What the file at path holds; empty where there is none.
   std::string Contents(const std::string& path);
@@ -73,6 +76,10 @@ class MemoryFileSystem : public FileSystem {
   std::string LastErrorText() override { return lastError_; }
 
   struct TNode;
+  struct TReadFault {
+    int64_t After = 0;  // bytes read before it fails
+    std::string Why;
+  };
 
  private:
   struct TListingFault {
@@ -102,6 +109,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, TListingFault> listingFaults_;    // by Key
   std::map<std::string, std::string> openFaults_;
   std::map<std::string, std::string> writeFaults_;
+  std::map<std::string, TReadFault> readFaults_;
   std::string lastError_;
   uint64_t nextIndex_ = 1;
 };
