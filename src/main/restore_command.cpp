@@ -87,12 +87,20 @@ void RemoveEarlierRestore() {
   Platform& platform = Platform::Current();
   platform.RemoveFile(kRestoreRecordName);
   platform.RemoveFile(kRestoreLogName);
-  for (size_t n = 1;; ++n) {
-    const bool cmd = FileExists(RestoreScriptName(n, ".cmd"));
-    const bool sh = FileExists(RestoreScriptName(n, ".sh"));
-    if (!cmd && !sh) break;
-    platform.RemoveFile(RestoreScriptName(n, ".cmd"));
-    platform.RemoveFile(RestoreScriptName(n, ".sh"));
+  // Up to a run of numbers none of which is there: one removed by hand leaves no gap to stop at.
+  constexpr size_t kNumbersMissingAtEnd = 100;
+  for (size_t n = 1, missing = 0; missing < kNumbersMissingAtEnd; ++n) {
+    bool any = false;
+    for (const char* extension : {".cmd", ".sh"}) {
+      const std::string script = RestoreScriptName(n, extension);
+      for (const std::string& name : {script, RestorePartialName(script)}) {
+        if (FileExists(name)) {
+          any = true;
+          platform.RemoveFile(name);
+        }
+      }
+    }
+    missing = any ? 0 : missing + 1;
   }
 }
 
@@ -180,6 +188,16 @@ int32_t RestoreFromCommandLine() {
     }
   }
   ReportRestore(input, plan, run);
+  // The scripts take their names once every one of them, the log and the record are written.
+  for (size_t n = 1; n <= plan.Media.size(); ++n) {
+    for (const char* extension : {".cmd", ".sh"}) {
+      const std::string script = RestoreScriptName(n, extension);
+      const std::string partial = RestorePartialName(script);
+      if (FileExists(partial) && !Platform::Current().RenameFile(partial, script)) {
+        Refuse(script + " could not be given its name: " + Platform::Current().LastErrorText());
+      }
+    }
+  }
   return 0;
 }
 

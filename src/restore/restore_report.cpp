@@ -134,7 +134,8 @@ void ReportRestore(const TRestoreInput& input, const TRestorePlan& plan, const T
   }
   if (!plan.SamePlace.empty()) {
     Console().WriteLn("Warning: " + Files(plan.SamePlace.size()) +
-                      " go to the place of another below the target (sources of other roots with "
+                      (plan.SamePlace.size() == 1 ? " goes" : " go") +
+                      " to the place of another below the target (sources of other roots with "
                       "the same path) and replace it; see \"Same place\" in " +
                       std::string(kRestoreLogName) + ".");
   }

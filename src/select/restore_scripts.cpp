@@ -56,7 +56,7 @@ class TCmdWriter {
   explicit TCmdWriter(const TRestoreScript& script)
       : script_(script),
         name_(RestoreScriptName(script.Number, ".cmd")),
-        file_(name_, kRunFileBufferSize, TTextForm::kBytes) {}
+        file_(RestorePartialName(name_), kRunFileBufferSize, TTextForm::kBytes) {}
 
   std::vector<TCmdCannotRestore> Write() {
     std::vector<TCmdCannotRestore> cannot;
@@ -219,7 +219,7 @@ class TShellWriter {
       : script_(script),
         name_(RestoreScriptName(script.Number, ".sh")),
         target_(std::move(nativeTarget)),
-        file_(name_, kRunFileBufferSize, TTextForm::kBytes) {}
+        file_(RestorePartialName(name_), kRunFileBufferSize, TTextForm::kBytes) {}
 
   void Write() {
     file_.Create();
@@ -291,7 +291,7 @@ class TShellWriter {
          Quoted(" of " + std::to_string(script_.Relatives.size())));
     Line("exit \"$failed\"");
     file_.Close();
-    Platform::Current().MakeExecutable(name_);
+    Platform::Current().MakeExecutable(RestorePartialName(name_));
   }
 
  private:

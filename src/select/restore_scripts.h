@@ -30,7 +30,8 @@ struct TCmdCannotRestore {
   std::string_view Why;
 };
 
-// Writes the medium's scripts in the current directory, replacing any of their names; returns the
+// Writes the medium's scripts in the current directory, each under its RestorePartialName for the
+// caller to give it its own name once the restore is planned whole; returns the
 // files its .cmd cannot copy. A name the .cmd's code page lacks is reached through a wildcard,
 // which picks it alone on the medium as it did in its source directory when the medium was made.
 std::vector<TCmdCannotRestore> WriteRestoreScripts(const TRestoreScript& script);

@@ -17,4 +17,10 @@ inline std::string RestoreScriptName(size_t number, std::string_view extension) 
   return "VeltrixRestore" + std::to_string(number) + std::string(extension);
 }
 
+// Where a script is written until the whole restore is planned: a run stopped before leaves no
+// script of a restore's name that copies part of a medium.
+inline std::string RestorePartialName(const std::string& script) {
+  return script + ".partial";
+}
+
 }  // namespace veltrix
