@@ -119,8 +119,9 @@ class TCmdWriter {
       Line("if not exist " + record + " goto own");
       Line("find \"\t" + script_.Id + "\t\" " + record + " >nul");
       Line("if not errorlevel 1 goto own");
-      Line("echo " + name_ + ": \"%root%\" holds the record of another medium, not of \"" + label +
-           "\".");
+      Line("echo " + name_ + ": \"%root%\" holds a record (" + kMediumRecordName +
+           ") that does not name the medium \"" + label +
+           "\": another medium's, or one cut short; if this is the medium, remove it.");
       Line("exit /b 1");
       Line(":own");
     }
@@ -253,12 +254,14 @@ class TShellWriter {
     Line("  exit 1");
     Line("fi");
     if (!script_.Id.empty()) {
-      // As the .cmd: the record at the root must be this medium's, where there is one.
+      // As the .cmd: what stands at the root under the record's name must name this medium.
       const std::string record = std::string("\"$root\"/") + kMediumRecordName;
-      Line("if [ -f " + record + " ] && ! grep -q \"^I\t" + script_.Id + "\t\" " + record +
+      Line("if [ -e " + record + " ] && ! grep -q \"^I\t" + script_.Id + "\t\" " + record +
            "; then");
       Line("  printf '%s%s%s\\n' " + Quoted(name_ + ": ") + " \"$1\" " +
-           Quoted(" holds the record of another medium, not of \"" + script_.Label + "\"") +
+           Quoted(" holds a record (" + std::string(kMediumRecordName) +
+                  ") that does not name the medium \"" + script_.Label +
+                  "\": another medium's, or one cut short; if this is the medium, remove it") +
            " >&2");
       Line("  exit 1");
       Line("fi");

@@ -144,7 +144,8 @@ TEST_F(RestoreTest, EveryFileComesBackFromTheMediumWithItsNewestVersionWithItsTi
   // its root says whose it is.
   RunResult older = Script(2, {dir_ / "week1"});
   EXPECT_EQ(older.ExitCode, 1);
-  EXPECT_NE(older.Err.find("holds the record of another medium, not of \"" + label2_ + "\""),
+  EXPECT_NE(older.Err.find("holds a record (VeltrixMedium.txt) that does not name the medium \"" +
+                           label2_ + "\""),
             std::string::npos)
       << older.Err;
   EXPECT_FALSE(Exists(dir_ / "back/all"));

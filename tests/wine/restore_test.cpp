@@ -89,7 +89,9 @@ TEST(RestoreUnderWine, EachMediumsCmdPutsTheNewestVersionsBackWithTheirTimes) {
   // Last week's medium holds the first file of this week's too, older: its record says whose it is.
   RunResult older = Cmd({"VeltrixRestore2.cmd", WinPath(dir / "week1")}, dir / "back");
   EXPECT_EQ(older.ExitCode, 1);
-  EXPECT_NE(older.Out.find("holds the record of another medium"), std::string::npos) << older.Out;
+  EXPECT_NE(older.Out.find("holds a record (VeltrixMedium.txt) that does not name the medium"),
+            std::string::npos)
+      << older.Out;
   EXPECT_FALSE(Exists(dir / "back/all"));
 
   RunResult one = Cmd({"VeltrixRestore1.cmd", WinPath(dir / "week1")}, dir / "back");
