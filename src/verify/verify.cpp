@@ -306,21 +306,6 @@ std::string CopyRoot(const std::string& destPath, const std::string& root,
   return {};
 }
 
-// Who record's medium is, without its files.
-TMediumRecord IdentityOf(const TMediumRecord& record) {
-  TMediumRecord identity;
-  identity.Label = record.Label;
-  identity.Recorded = record.Recorded;
-  identity.Plan = record.Plan;
-  identity.SourceRoot = record.SourceRoot;
-  identity.Destination = record.Destination;
-  identity.Id = record.Id;
-  identity.Number = record.Number;
-  identity.Media = record.Media;
-  identity.Planned = record.Planned;
-  return identity;
-}
-
 // Whether what the root holds under the record's name is a record, whole or damaged: the medium's
 // own file, no extra one.
 bool IsARecord(const TRootRecord& onRoot) {
@@ -409,7 +394,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
     planned.Files.clear();
     planned.Files.shrink_to_fit();
     // Who the medium is, as the root's record is compared with it.
-    records.Expected = IdentityOf(planned);
+    records.Expected = planned;  // its files let go of above
   }
   if (!recorded) plan.Read(MediumFileName(kSizeReportName, medium));
   const TRunLogFacts facts = ReadRunLog(io.Files, io.LogName);
