@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "util/medium_record_text.h"
+#include "records/medium_record_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string content(reinterpret_cast<const char*>(data), size);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz_setup.h"
-#include "util/log_lines.h"
+#include "records/log_lines.h"
 #include "util/runstate.h"
 #include "util/textfile.h"
 #include "verify/run_log.h"

@@ -9,9 +9,9 @@
 #include "fuzz_setup.h"
 #include "platform/platform.h"
 #include "util/runstate.h"
-#include "util/script_syntax.h"
 #include "util/textfile.h"
 #include "verify/script_copies.h"
+#include "winnames/script_syntax.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   veltrix::fuzz::InstallPlatform(argc, argv);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz_setup.h"
+#include "records/size_report.h"
 #include "util/runstate.h"
-#include "util/size_report.h"
 #include "util/textfile.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "catalog/catalog_text.h"
-#include "util/catalogued.h"
-#include "util/medium_record.h"
+#include "records/catalogued.h"
+#include "records/medium_record.h"
 
 namespace veltrix {
 

@@ -40,8 +40,8 @@
 #include <string_view>
 #include <vector>
 
+#include "records/medium_record.h"
 #include "util/digest.h"
-#include "util/medium_record.h"
 #include "util/tab_fields.h"
 
 namespace veltrix {

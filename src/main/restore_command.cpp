@@ -7,20 +7,20 @@
 #include "cmdline/switches.h"
 #include "main/catalog_commands.h"
 #include "main/run.h"
+#include "records/medium_record_text.h"
+#include "records/restore_names.h"
 #include "restore/restore_plan.h"
 #include "restore/restore_report.h"
-#include "select/batchtext.h"
 #include "select/restore_scripts.h"
 #include "util/find.h"
 #include "util/fullpath.h"
 #include "util/interrupt.h"
-#include "util/medium_record_text.h"
-#include "util/restore_names.h"
 #include "util/runstate.h"
 #include "util/text.h"
 #include "util/textfile.h"
 #include "util/whole_file.h"
 #include "verify/verify.h"
+#include "winnames/batchtext.h"
 
 namespace veltrix {
 

@@ -10,12 +10,12 @@
 #include "platform/ascii.h"
 #include "platform/case_fold.h"
 #include "scan/exclude.h"
-#include "select/batchtext.h"
 #include "select/disc_records.h"
 #include "util/checked.h"
 #include "util/fullpath.h"
 #include "util/runstate.h"
 #include "util/text.h"
+#include "winnames/batchtext.h"
 
 namespace veltrix {
 

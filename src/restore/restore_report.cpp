@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "records/medium_record_text.h"
+#include "records/restore_names.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
-#include "util/medium_record_text.h"
-#include "util/restore_names.h"
 #include "util/runstate.h"
 #include "util/text.h"
 #include "util/textfile.h"

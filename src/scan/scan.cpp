@@ -7,12 +7,12 @@
 #include "platform/ascii.h"
 #include "platform/case_fold.h"
 
+#include "records/log_lines.h"
 #include "scan/exclude.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/find.h"
 #include "util/interrupt.h"
-#include "util/log_lines.h"
 #include "util/runstate.h"
 #include "util/text.h"
 

@@ -10,11 +10,11 @@
 
 #include "platform/file_system.h"
 #include "platform/locale_texts.h"
-#include "util/catalogued.h"
+#include "records/catalogued.h"
 #include "util/filelist.h"
 #include "util/stringlist.h"
 #include "util/textfile.h"
-#include "util/wildcard.h"
+#include "winnames/wildcard.h"
 
 namespace veltrix {
 

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "select/batchtext.h"
 #include "select/wildcard_script.h"
+#include "winnames/batchtext.h"
 
 namespace veltrix {
 

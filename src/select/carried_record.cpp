@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "records/medium_record_text.h"
 #include "util/checked.h"
-#include "util/medium_record_text.h"
 #include "util/tab_fields.h"
 #include "util/text.h"
 

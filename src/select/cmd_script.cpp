@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "select/batchtext.h"
 #include "util/destination.h"
 #include "util/interrupt.h"
-#include "util/script_syntax.h"
+#include "winnames/batchtext.h"
+#include "winnames/script_syntax.h"
 
 namespace veltrix {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/medium_record_text.h"
 #include "util/interrupt.h"
-#include "util/medium_record_text.h"
 #include "util/runstate.h"
 
 namespace veltrix {

@@ -1,10 +1,10 @@
 #include "select/line_forms.h"
 
 #include "platform/platform.h"
-#include "select/batchtext.h"
 #include "util/destination.h"
-#include "util/script_syntax.h"
 #include "util/text.h"
+#include "winnames/batchtext.h"
+#include "winnames/script_syntax.h"
 
 namespace veltrix {
 

@@ -1,8 +1,8 @@
 #include "select/medium_identity.h"
 
 #include "platform/platform.h"
+#include "records/medium_record_text.h"
 #include "util/datetime.h"
-#include "util/medium_record_text.h"
 
 namespace veltrix {
 

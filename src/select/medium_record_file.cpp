@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "util/medium_record_text.h"
+#include "records/medium_record_text.h"
 
 namespace veltrix {
 

@@ -2,9 +2,9 @@
 // scripts, for the .sh and the image to put at the medium's root and for /V to check against.
 #pragma once
 
+#include "records/medium_record.h"
 #include "select/format_writer.h"
 #include "select/medium_files.h"
-#include "util/medium_record.h"
 #include "util/textfile.h"
 
 namespace veltrix {

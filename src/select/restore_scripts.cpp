@@ -4,16 +4,16 @@
 #include <set>
 
 #include "platform/platform.h"
-#include "select/batchtext.h"
+#include "records/medium_record_text.h"
+#include "records/restore_names.h"
 #include "select/shell_script.h"
 #include "select/wildcard_script.h"
 #include "util/interrupt.h"
-#include "util/medium_record_text.h"
-#include "util/restore_names.h"
 #include "util/runstate.h"
-#include "util/script_syntax.h"
 #include "util/text.h"
 #include "util/textfile.h"
+#include "winnames/batchtext.h"
+#include "winnames/script_syntax.h"
 
 namespace veltrix {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "records/medium_record_text.h"
 #include "util/checked.h"
 #include "util/interrupt.h"
-#include "util/medium_record_text.h"
 #include "util/runstate.h"
 #include "util/text.h"
 

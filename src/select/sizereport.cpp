@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "records/size_report.h"
 #include "util/checked.h"
 #include "util/interrupt.h"
 #include "util/runstate.h"
-#include "util/size_report.h"
 #include "util/text.h"
 
 namespace veltrix {

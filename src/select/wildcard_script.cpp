@@ -2,10 +2,10 @@
 
 #include "platform/platform.h"
 #include "platform/utf8.h"
-#include "select/batchtext.h"
 #include "util/destination.h"
 #include "util/text.h"
-#include "util/wildcard.h"
+#include "winnames/batchtext.h"
+#include "winnames/wildcard.h"
 
 namespace veltrix {
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "util/runstate.h"
-#include "util/script_syntax.h"
+#include "winnames/script_syntax.h"
 
 namespace veltrix {
 

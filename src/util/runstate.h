@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "util/catalogued.h"
+#include "records/catalogued.h"
+#include "records/medium_record_text.h"
 #include "util/filelist.h"
 #include "util/medium_plan.h"
-#include "util/medium_record_text.h"
 #include "util/stringlist.h"
 #include "util/textfile.h"
-#include "util/wildcard.h"
+#include "winnames/wildcard.h"
 
 namespace veltrix {
 

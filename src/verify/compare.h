@@ -8,8 +8,8 @@
 
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "records/medium_record.h"
 #include "util/digest.h"
-#include "util/medium_record.h"
 #include "verify/script_copies.h"
 
 namespace veltrix {

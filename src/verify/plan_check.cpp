@@ -3,13 +3,13 @@
 #include <functional>
 
 #include "platform/case_fold.h"
+#include "records/medium_record_text.h"
+#include "records/size_report.h"
 #include "util/checked.h"
 #include "util/destination.h"
 #include "util/find.h"
 #include "util/interrupt.h"
-#include "util/medium_record_text.h"
 #include "util/runstate.h"
-#include "util/size_report.h"
 #include "util/text.h"
 #include "util/whole_file.h"
 #include "verify/refusal.h"

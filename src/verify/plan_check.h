@@ -10,10 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "util/medium_record.h"
-#include "util/script_syntax.h"
+#include "records/medium_record.h"
 #include "verify/script_copies.h"
 #include "verify/verify_io.h"
+#include "winnames/script_syntax.h"
 
 namespace veltrix {
 

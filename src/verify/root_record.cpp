@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "records/medium_record_text.h"
 #include "util/find.h"
-#include "util/medium_record_text.h"
 #include "util/runstate.h"
 #include "util/text.h"
 #include "util/whole_file.h"

@@ -11,7 +11,7 @@
 
 #include "platform/platform.h"
 
-#include "util/medium_record.h"
+#include "records/medium_record.h"
 #include "verify/verify_io.h"
 
 namespace veltrix {

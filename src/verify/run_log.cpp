@@ -1,8 +1,8 @@
 #include "verify/run_log.h"
 
+#include "records/log_lines.h"
 #include "util/find.h"
 #include "util/interrupt.h"
-#include "util/log_lines.h"
 #include "util/runstate.h"
 #include "verify/refusal.h"
 

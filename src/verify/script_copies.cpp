@@ -7,8 +7,8 @@
 #include "util/interrupt.h"
 #include "util/runstate.h"
 #include "util/text.h"
-#include "util/wildcard.h"
 #include "verify/refusal.h"
+#include "winnames/wildcard.h"
 
 namespace veltrix {
 

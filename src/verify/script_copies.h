@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "util/script_syntax.h"
 #include "util/textfile.h"
-#include "util/wildcard.h"
 #include "verify/verify_io.h"
+#include "winnames/script_syntax.h"
+#include "winnames/wildcard.h"
 
 namespace veltrix {
 

@@ -5,13 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "records/medium_record_text.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/find.h"
 #include "util/interrupt.h"
-#include "util/medium_record_text.h"
 #include "util/runstate.h"
-#include "util/script_syntax.h"
 #include "util/text.h"
 #include "verify/compare.h"
 #include "verify/extra_files.h"
@@ -20,6 +19,7 @@
 #include "verify/root_record.h"
 #include "verify/run_log.h"
 #include "verify/script_copies.h"
+#include "winnames/script_syntax.h"
 
 namespace veltrix {
 

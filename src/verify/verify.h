@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "util/medium_record.h"
+#include "records/medium_record.h"
 #include "verify/refusal.h"
 #include "verify/root_record.h"
 #include "verify/verify_io.h"

@@ -17,9 +17,9 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalog_text.h"
+#include "records/medium_record_text.h"
 #include "support/fault_platform.h"
 #include "support/fixture_tree.h"
-#include "util/medium_record_text.h"
 #include "util/textfile.h"
 
 namespace veltrix::testing {

@@ -7,8 +7,8 @@
 #include <regex>
 #include <set>
 
+#include "records/medium_record_text.h"
 #include "support/fixture_tree.h"
-#include "util/medium_record_text.h"
 
 namespace veltrix::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "records/medium_record_text.h"
 #include "support/fault_platform.h"
 #include "support/fixture_tree.h"
-#include "util/medium_record_text.h"
 
 namespace veltrix::testing {
 namespace {

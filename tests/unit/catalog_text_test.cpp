@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "catalog/catalog_text.h"
-#include "util/catalogued.h"
+#include "records/catalogued.h"
 #include "util/digest_kernel.h"
 
 namespace veltrix {

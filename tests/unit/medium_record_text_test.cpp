@@ -1,4 +1,4 @@
-#include "util/medium_record_text.h"
+#include "records/medium_record_text.h"
 #include "util/tab_fields.h"
 
 #include <gtest/gtest.h>

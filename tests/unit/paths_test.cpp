@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "platform/case_fold.h"
-#include "select/batchtext.h"
 #include "support/fault_platform.h"
 #include "util/fullpath.h"
 #include "util/text.h"
-#include "util/wildcard.h"
+#include "winnames/batchtext.h"
+#include "winnames/wildcard.h"
 
 namespace veltrix {
 namespace {

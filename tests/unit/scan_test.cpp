@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "records/catalogued.h"
 #include "scan/exclude.h"
 #include "support/memory_file_system.h"
-#include "util/catalogued.h"
 #include "util/stringlist.h"
 #include "util/textfile.h"
 

@@ -2,8 +2,8 @@
 // destination, and what is none of its lines is refused with its number.
 #include <gtest/gtest.h>
 
-#include "util/script_syntax.h"
 #include "util/text.h"
+#include "winnames/script_syntax.h"
 
 namespace veltrix {
 namespace {

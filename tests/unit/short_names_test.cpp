@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "util/dos_match.h"
-#include "util/short_names.h"
+#include "winnames/dos_match.h"
+#include "winnames/short_names.h"
 
 namespace veltrix {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "select/batchtext.h"
 #include "util/destination.h"
 #include "util/runstate.h"
 #include "util/text.h"
+#include "winnames/batchtext.h"
 
 namespace veltrix {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "records/medium_record_text.h"
 #include "support/memory_file_system.h"
 #include "util/digest.h"
-#include "util/medium_record_text.h"
-#include "util/script_syntax.h"
 #include "util/textfile.h"
+#include "winnames/script_syntax.h"
 
 namespace veltrix {
 namespace {

@@ -1,9 +1,9 @@
-#include "util/short_names.h"
+#include "winnames/short_names.h"
 
 #include <algorithm>
 #include <span>
 
-#include "util/dos_match.h"
+#include "winnames/dos_match.h"
 
 namespace veltrix {
 

@@ -1,4 +1,4 @@
-#include "util/size_report.h"
+#include "records/size_report.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "select/batchtext.h"
+#include "winnames/batchtext.h"
 
 #include <array>
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "util/dos_match.h"
+#include "winnames/dos_match.h"
 
 namespace veltrix {
 

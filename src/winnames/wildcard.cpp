@@ -1,4 +1,4 @@
-#include "util/wildcard.h"
+#include "winnames/wildcard.h"
 
 #include <algorithm>
 #include <span>
@@ -6,9 +6,9 @@
 
 #include "platform/case_fold.h"
 #include "platform/utf8.h"
-#include "util/dos_match.h"
-#include "util/short_names.h"
 #include "util/text.h"
+#include "winnames/dos_match.h"
+#include "winnames/short_names.h"
 
 namespace veltrix {
 

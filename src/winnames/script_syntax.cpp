@@ -1,4 +1,4 @@
-#include "util/script_syntax.h"
+#include "winnames/script_syntax.h"
 
 namespace veltrix {
 

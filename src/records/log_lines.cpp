@@ -1,4 +1,4 @@
-#include "util/log_lines.h"
+#include "records/log_lines.h"
 
 #include <charconv>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "util/short_names.h"
+#include "winnames/short_names.h"
 
 namespace veltrix {
 

@@ -1,4 +1,4 @@
-#include "util/catalogued.h"
+#include "records/catalogued.h"
 
 #include <bit>
 #include <utility>

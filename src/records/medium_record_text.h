@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/medium_record.h"
 #include "util/digest.h"
-#include "util/medium_record.h"
 
 namespace veltrix {
 
