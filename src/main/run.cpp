@@ -82,7 +82,7 @@ void ScanSource() {
   const TStringList* exclude = RunState.HaveExcludeList ? RunState.ExcludeList.get() : nullptr;
   TScanResult found =
       ScanTree({RunState.SourcePath, RunState.RunDirectory, RunState.CatalogFile,
-                RunState.FutureFrom, exclude, RunState.Catalogued.get()},
+                RunState.WantGraftList, RunState.FutureFrom, exclude, RunState.Catalogued.get()},
                {platform, platform, Console(), RunState.LogFile, RunState.ListFile});
 
   RunState.FileList = std::move(found.Files);

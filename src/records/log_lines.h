@@ -8,6 +8,10 @@
 
 namespace veltrix {
 
+// How the log's line for a file the script cannot copy begins, the file's path and the reason
+// following: the selection writes it, /V counts it.
+inline constexpr std::string_view kCannotCopyLineStart = "Script cannot copy file \"";
+
 // Level: <level>  {<basePath>} {<subDir>}
 std::string LevelLine(int32_t level, std::string_view basePath, std::string_view subDir);
 // The source of a log whose first line is the scan's first header; false for any other line.

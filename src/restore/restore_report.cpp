@@ -7,7 +7,6 @@
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
 #include "util/text.h"
 #include "util/textfile.h"
 

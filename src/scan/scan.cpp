@@ -253,7 +253,7 @@ struct TScanner {
         continue;
       }
       if ((rec.Attr & faDirectory) == 0 &&
-          ((runDirectory && IsRunFileName(rec.Name)) ||
+          ((runDirectory && IsRunFileName(rec.Name, source.RunImages)) ||
            (catalogDirectory && SameIgnoringCase(rec.Name, catalog.substr(catalogName))) ||
            (mediumRoot && SameIgnoringCase(rec.Name, kMediumRecordName)))) {
         continue;

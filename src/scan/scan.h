@@ -35,6 +35,8 @@ struct TScanSource {
   // The catalog a check of the run's media adds to, full: never listed either, wherever it lies.
   // Empty when it is not known.
   std::string CatalogFile;
+  // /G: the images its printed commands write in the run's directory are no part of a plan either.
+  bool RunImages = false;
   // Files dated from this moment on (packed, compared without a sign) are counted as dated after
   // the clock.
   uint32_t FutureFrom = UINT32_MAX;

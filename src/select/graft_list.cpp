@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "records/medium_record_text.h"
+#include "records/run_files.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
 
 namespace veltrix {
 

@@ -9,7 +9,6 @@
 #include "select/shell_script.h"
 #include "select/wildcard_script.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
 #include "util/text.h"
 #include "util/textfile.h"
 #include "winnames/batchtext.h"

@@ -1,11 +1,12 @@
 #include "select/selection_log.h"
 
+#include "records/log_lines.h"
 #include "select/cannot_copy.h"
 #include "select/planner.h"
+#include "util/blocks.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {

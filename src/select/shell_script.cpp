@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "records/medium_record_text.h"
+#include "records/run_files.h"
 #include "util/checked.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {

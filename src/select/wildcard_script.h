@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "util/runstate.h"
 #include "winnames/script_syntax.h"
+#include "winnames/wildcard.h"
 
 namespace veltrix {
 

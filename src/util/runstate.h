@@ -12,7 +12,8 @@
 
 #include "platform/platform.h"
 #include "records/catalogued.h"
-#include "records/medium_record_text.h"
+#include "records/run_files.h"
+#include "util/blocks.h"
 #include "util/filelist.h"
 #include "util/medium_plan.h"
 #include "util/stringlist.h"
@@ -20,26 +21,6 @@
 #include "winnames/wildcard.h"
 
 namespace veltrix {
-
-inline constexpr int64_t BLOCK_SIZE = 2048;
-inline constexpr int64_t DEFAULT_CAPACITY_BLOCKS = 2285479;
-inline constexpr int64_t BLOCKS_PER_MEGABYTE = 512;
-inline constexpr size_t kRunFileBufferSize = 64 * 1024;
-// How many media a run may make (/N): the first, and up to 98 more.
-inline constexpr int32_t kMaxMedia = 99;
-// The names of medium 1's files; MediumFileName gives the other media's.
-inline constexpr const char* kScriptName = "VeltrixCopy.cmd";
-inline constexpr const char* kShellScriptName = "VeltrixCopy.sh";
-inline constexpr const char* kGraftListName = "VeltrixCopy.graft";
-// With each medium's script, its record (kMediumRecordName: VeltrixMedium.txt, VeltrixMedium2.txt).
-inline constexpr const char* kMediumScriptNames[] = {kScriptName, kShellScriptName, kGraftListName,
-                                                     kMediumRecordName};
-inline constexpr const char* kSizeReportName = "sizefile.txt";
-// The copy commands of the selection: a run leaves the file only after its refusal, empty.
-inline constexpr const char* kCopyCommandsName = "copyfiles.cmd";
-// How the log's line for a file the script cannot copy begins, the file's path and the reason
-// following: the selection writes it, /V counts it.
-inline constexpr std::string_view kCannotCopyLineStart = "Script cannot copy file \"";
 
 // A file a run writes beside a medium's script (its shell script, its ISO path list): written
 // whole under PartialName and closed, it takes FinalName when the medium's script takes its own.
@@ -154,20 +135,11 @@ struct TRunState {
 
   // A line or more per file goes to each: a larger buffer than the console's spares a system
   // call per line. The log still reaches the disk at every explicit flush.
-  TTextFile LogFile{"logfile.txt", kRunFileBufferSize};
-  TTextFile ListFile{"listfile.txt", kRunFileBufferSize};
+  TTextFile LogFile{kLogName, kRunFileBufferSize};
+  TTextFile ListFile{kListName, kRunFileBufferSize};
 };
 
 extern TRunState RunState;
-
-// The name medium number gives a run file: name for the first, name with the number before its
-// extension for the others (VeltrixCopy.cmd, VeltrixCopy2.cmd).
-std::string MediumFileName(std::string_view name, int32_t number);
-
-// Whether name is that of a file a run writes in its directory: logfile.txt, listfile.txt, each
-// medium's scripts (also while they are partial), copy commands and size report, and what /V
-// writes there (its report, the catalog); letter case ignored.
-bool IsRunFileName(std::string_view name);
 
 // Gives every field its starting value again, closing nothing (a finished run's files are closed).
 void ResetRunState();

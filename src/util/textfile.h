@@ -11,6 +11,10 @@
 
 namespace veltrix {
 
+// The buffer of the run's own files, a line or more per file found: larger than the console's, it
+// spares a system call per line.
+inline constexpr size_t kRunFileBufferSize = 64 * 1024;
+
 // What a file holds: text, kept in the program's form and converted by the platform where the
 // system's differs, or bytes already in the form the file needs (the script's lines).
 enum class TTextForm { kText, kBytes };

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "records/medium_record_text.h"
+#include "records/run_files.h"
 #include "util/find.h"
-#include "util/runstate.h"
 #include "util/text.h"
 #include "util/whole_file.h"
 #include "verify/refusal.h"

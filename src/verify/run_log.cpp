@@ -1,9 +1,10 @@
 #include "verify/run_log.h"
 
 #include "records/log_lines.h"
+#include "records/run_files.h"
 #include "util/find.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
+#include "util/textfile.h"
 #include "verify/refusal.h"
 
 namespace veltrix {

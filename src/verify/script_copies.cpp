@@ -5,8 +5,8 @@
 #include "platform/case_fold.h"
 #include "util/find.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
 #include "util/text.h"
+#include "util/textfile.h"
 #include "verify/refusal.h"
 #include "winnames/wildcard.h"
 

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "records/medium_record_text.h"
+#include "records/run_files.h"
+#include "util/blocks.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/find.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
 #include "util/text.h"
+#include "util/textfile.h"
 #include "verify/compare.h"
 #include "verify/extra_files.h"
 #include "verify/plan_check.h"

@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "util/destination.h"
-#include "util/runstate.h"
 #include "util/text.h"
 #include "winnames/batchtext.h"
 
