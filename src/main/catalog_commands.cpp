@@ -11,6 +11,7 @@
 #include "catalog/lookup.h"
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
+#include "main/left_to_exit.h"
 #include "main/run.h"
 #include "util/find.h"
 #include "util/fullpath.h"
@@ -377,6 +378,8 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
   // A medium the catalog holds is not recorded again; its files are kept all the same, for the
   // record the root is left with.
   TVerifyRecords records;
+  // The records below hold each file of the medium; the process's end frees them faster.
+  const TLeftToExit leftToExit(catalog, planned, found, held, records);
   records.Found = &found;
   if (planned.has_value()) records.Planned = &*planned;
   if (known >= 0) {
