@@ -332,7 +332,8 @@ std::string WrittenAt(const std::string& name, FileSystem& files) {
 bool ReadWhatTheRootIs(const std::string& copyRoot, int32_t medium, TVerifyRecords& records,
                        const std::shared_ptr<DiscTree>& disc, const TVerifyIo& io) {
   if (disc == nullptr && !io.Files.DirectoryExists(copyRoot)) return false;
-  records.OnRoot = ReadRootRecord(io.Files, copyRoot, disc);
+  // Its files are not needed unless a record is to be left in its place.
+  records.OnRoot = ReadRootRecord(io.Files, copyRoot, disc, TRecordFiles::kCounted);
   const TRootRecord& onRoot = records.OnRoot;
   if (onRoot.State == TRootRecordState::kDamaged) {
     io.Console.WriteLn("The medium's record \"" + onRoot.Path + "\" is damaged (" + onRoot.Why +
@@ -458,7 +459,7 @@ int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root,
   const std::string copyRoot = CopyRoot(held.Destination, root, disc, io);
   TCheck check(io, copyRoot, records, "\"" + held.Label + "\"'s", disc.get());
   if ((disc != nullptr || io.Files.DirectoryExists(copyRoot)) &&
-      IsARecord(ReadRootRecord(io.Files, copyRoot, disc))) {
+      IsARecord(ReadRootRecord(io.Files, copyRoot, disc, TRecordFiles::kCounted))) {
     check.NameRootRecord();
   }
   for (const TFileRecord& file : held.Files) {

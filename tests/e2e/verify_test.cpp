@@ -875,6 +875,15 @@ TEST_F(VerifyTest, AWholeCheckLeavesTheRecordOnAWritableRootAndNoneWhereAFileDif
   EXPECT_EQ(again.Out.find("Wrote"), std::string::npos) << again.Out;
   EXPECT_EQ(Report(), "");
   EXPECT_EQ(RecordAt(record).Id, written.Id);
+  // Saved by an editor with CR LF: not the text a check writes, and the same record all the same,
+  // which holds every digest: left as it is.
+  std::string crlf;
+  for (char c : ReadFile(record)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  MakeFileWithText(record, crlf);
+  RunResult edited = Verify({"/V"});
+  EXPECT_EQ(edited.ExitCode, 0) << edited.Out;
+  EXPECT_EQ(edited.Out.find("Wrote"), std::string::npos) << edited.Out;
+  EXPECT_EQ(ReadFile(record), crlf);
 
   // A file of that name that is no record is the user's: never written over.
   MakeFileWithText(record, "my notes\n");
