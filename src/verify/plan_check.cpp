@@ -127,13 +127,22 @@ void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const T
   size_t sourcesGone = 0;  // wildcards whose directory has no file they match
   std::string sourceDir;
   std::string destDir;
+  // Where the plan puts the files of a source directory, made once for each run of commands that
+  // copy from it.
+  std::string expectedOf;
+  std::string expected;
+  bool expectedKnown = false;
   std::vector<TCopyPair> pairs;
   for (const TScriptCommand& command : commands) {
     CheckInterrupt();
     if (command.MakeDir) continue;
     ++copies;
     CommandTemplate(command, sourceDir, destDir);
-    const std::string expected = DestinationDirectory(expander.DestPath(), sourceDir);
+    if (!expectedKnown || sourceDir != expectedOf) {
+      expectedOf = sourceDir;
+      expected = DestinationDirectory(expander.DestPath(), sourceDir);
+      expectedKnown = true;
+    }
     if (destDir != expected) {
       RefuseVerification(differs + "line " + std::to_string(command.Line) + " copies into \"" +
                          destDir + "\", where the plan puts the files of \"" + sourceDir +
