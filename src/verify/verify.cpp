@@ -411,6 +411,8 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   const bool ownRecord = ReadWhatTheRootIs(copyRoot, medium, records, disc, io);
 
   if (records.Found != nullptr) {
+    // A whole check keeps each of the plan's files: room made once, not as they come.
+    records.Found->Files.reserve(plan.Files());
     records.Found->Destination = destPath;
     if (!source.empty()) records.Found->SourceRoot = AddBackslash(source);
     TMediumRecord& found = *records.Found;
