@@ -229,6 +229,20 @@ TOpenedForCheck CopyOpener::Open(const std::string& posixRoot, const std::string
 TOpenedForCheck CheckOpeners::OpenSource(const std::string& path) {
   TOpenedForCheck opened;
   opened.Outcome = TCheckOpen::kMissing;
+  // The name below the directory the last source was found in: where it is there as spelled, the
+  // resolver would find it there too, its directory's components being those it found last.
+  const size_t cut = path.find_last_of("\\/");
+  const std::string_view name =
+      cut == std::string::npos ? std::string_view() : std::string_view(path).substr(cut + 1);
+  const bool named = !name.empty() && name != "." && name != "..";
+  if (named && !lastSourceDir_.empty() && lastSourceDir_.size() == cut + 1 &&
+      path.compare(0, cut + 1, lastSourceDir_) == 0) {
+    std::string posixPath = lastPosixDir_;
+    posixPath += name;
+    opened = sources_.Open(posixPath);
+    if (opened.Outcome != TCheckOpen::kMissing) return Finished(std::move(opened));
+  }
+  lastSourceDir_.clear();
   bool probed = false;
   // Opened where the resolver looks first, as a file to read is opened.
   auto openFirst = [&](const std::string& posixPath) {
@@ -239,6 +253,16 @@ TOpenedForCheck CheckOpeners::OpenSource(const std::string& path) {
   std::string posixPath;
   if (!resolver_.Resolve(path, posixPath, openFirst)) return opened;
   if (!probed || opened.Outcome == TCheckOpen::kMissing) opened = sources_.Open(posixPath);
+  // Only a full path whose name the resolver kept as a component of its own.
+  const size_t slash = posixPath.rfind('/');
+  if (named && path.size() > 2 && path[1] == ':' && slash != std::string::npos && slash > 0) {
+    lastSourceDir_.assign(path, 0, cut + 1);
+    lastPosixDir_.assign(posixPath, 0, slash + 1);
+  }
+  return Finished(std::move(opened));
+}
+
+TOpenedForCheck CheckOpeners::Finished(TOpenedForCheck opened) {
   if (opened.Outcome == TCheckOpen::kOpened) {
     opened.Time = PackedLocalTime(WriteTimeSeconds(opened.WriteTime), utcOffset_);
     opened.Shown = sourceOverlays_.LayerFileOf(static_cast<PosixFile&>(*opened.File).Descriptor(),

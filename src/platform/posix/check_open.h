@@ -74,6 +74,9 @@ class CheckOpeners {
   TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative);
 
  private:
+  // opened, a source, with its packed time and the file an overlay shows.
+  TOpenedForCheck Finished(TOpenedForCheck opened);
+
   long utcOffset_;
   PathResolver resolver_;
   SourceOpener sources_;
@@ -81,6 +84,11 @@ class CheckOpeners {
   CopyOpener copies_;
   std::string root_;  // the copies' root as last asked for, and as a POSIX path
   std::string posixRoot_;
+  // The directory of the last source, as asked for (with its separator) and as the resolver found
+  // it (with '/'): a medium's files come a directory's after another, and a file there is opened
+  // first by that path, then resolved where it is not found so.
+  std::string lastSourceDir_;
+  std::string lastPosixDir_;
 };
 
 }  // namespace veltrix::posix
