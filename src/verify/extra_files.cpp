@@ -1,6 +1,8 @@
 #include "verify/extra_files.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "platform/case_fold.h"
 #include "util/find.h"
@@ -59,7 +61,7 @@ void TNamedCopies::Add(const std::string& relative) {
     last_ = &byDir_[Key(lastDir_)];
   }
   last_->Names.push_back(Key(std::string_view(relative).substr(dir.size())));
-  last_->Sorted = false;
+  last_->Slots.clear();
 }
 
 const std::string& TNamedCopies::Key(std::string_view text, std::string& key) const {
@@ -79,12 +81,24 @@ TNamedCopies::TDirectory* TNamedCopies::Directory(const std::string& dir) {
 
 bool TNamedCopies::Contains(TDirectory* dir, const std::string& name) {
   if (dir == nullptr) return false;
-  std::vector<std::string>& names = dir->Names;
-  if (!dir->Sorted) {
-    std::sort(names.begin(), names.end());
-    dir->Sorted = true;
+  const std::vector<std::string>& names = dir->Names;
+  std::vector<uint32_t>& slots = dir->Slots;
+  const std::hash<std::string_view> hash;
+  if (slots.empty()) {
+    size_t size = 16;
+    while (size < names.size() * 2) size *= 2;
+    slots.assign(size, 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+      size_t at = hash(names[i]) & (size - 1);
+      while (slots[at] != 0) at = (at + 1) & (size - 1);
+      slots[at] = static_cast<uint32_t>(i + 1);
+    }
   }
-  return std::binary_search(names.begin(), names.end(), name);
+  for (size_t at = hash(name) & (slots.size() - 1); slots[at] != 0;
+       at = (at + 1) & (slots.size() - 1)) {
+    if (names[slots[at] - 1] == name) return true;
+  }
+  return false;
 }
 
 bool TNamedCopies::Contains(const std::string& dir, const std::string& name) {

@@ -19,7 +19,9 @@ class TNamedCopies {
  public:
   struct TDirectory {
     std::vector<std::string> Names;
-    bool Sorted = false;
+    // Where each name is found: for each slot of a table of open addressing (a power of two of
+    // them, at most half used), 1 + the index of its name, or 0; made at the first look.
+    std::vector<uint32_t> Slots;
   };
 
   explicit TNamedCopies(bool keepLetterCase) : keepLetterCase_(keepLetterCase) {}
