@@ -28,6 +28,10 @@ class SourceOpener {
 
  private:
   std::unordered_map<std::string, int> dirs_;  // O_PATH descriptors, by their paths
+  // The directory of the last file opened, and its descriptor (-1: none): files come a
+  // directory's after another.
+  std::string lastDir_;
+  int lastFd_ = -1;
 };
 
 // Opens the files of a copy below a root: the root is opened as it is reached (links above it are
@@ -57,6 +61,9 @@ class CopyOpener {
   std::string root_;
   int rootFd_ = -1;
   std::unordered_map<std::string, int> dirs_;  // below the root, by their relative path
+  // The directory of the last copy opened, below the root, and its descriptor (-1: none).
+  std::string lastDir_;
+  int lastDirFd_ = -1;
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> byFold_;
   OverlayLayers overlays_;
 };
