@@ -53,6 +53,13 @@ void TPathCounts::Grow() {
   }
 }
 
+void TPathCounts::Reserve(size_t keys) {
+  if (used_ > 0) return;
+  size_t size = 1024;
+  while (size < keys * 2) size *= 2;
+  if (size > slots_.size()) slots_.assign(size, TSlot());
+}
+
 void TPathCounts::Add(uint64_t key) {
   if ((used_ + 1) * 2 > slots_.size()) Grow();
   TSlot& slot = slots_[SlotOf(key)];
@@ -97,6 +104,7 @@ void TPlanRecord::TakeRecord(const TMediumRecord& record, int32_t medium,
                        "\": they are not of one run; plan again.");
   }
   std::string text;
+  counts_.Reserve(record.Files.size());
   for (const TFileRecord& file : record.Files) {
     text.clear();
     io_->Texts.AppendFileText(text, file.Source);

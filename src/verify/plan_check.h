@@ -21,6 +21,8 @@ namespace veltrix {
 // each allocated, freed and copied on its own.
 class TPathCounts {
  public:
+  // Room for keys keys before any is added.
+  void Reserve(size_t keys);
   // One more file of key.
   void Add(uint64_t key);
   // The count of key, null where no file has it.
