@@ -366,7 +366,8 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
                      const TVerifyIo& io) {
   const std::string scriptName = MediumFileName(kScriptName, medium);
   std::vector<std::string> lines = ReadScriptLines(scriptName, io);
-  std::vector<TScriptCommand> commands;
+  std::vector<TScriptCommand>& commands = records.Commands;
+  commands.clear();
   size_t badLine = 0;
   if (!ReadScript(lines, commands, badLine)) {
     RefuseVerification(scriptName + " is not a script VeltrixDate wrote, or is cut short: line " +
