@@ -58,7 +58,6 @@ std::vector<std::string> Found(const TPatternListing& listing, const std::string
 bool ReadScriptLines(TTextFile& script, LocaleTexts& texts, std::vector<std::string>& lines,
                      std::string& why) {
   std::string line;
-  std::string text;
   // Longer than any line the program writes: two paths of 259 UTF-16 units, in a code page of up
   // to two bytes a character.
   constexpr size_t kLongestLine = 16 * 1024;
@@ -69,14 +68,15 @@ bool ReadScriptLines(TTextFile& script, LocaleTexts& texts, std::vector<std::str
       why = at + " is longer than any it writes";
       return false;
     }
-    if (!texts.FromBatchText(line, text)) {
+    // Converted into its place among the lines, not copied there.
+    if (!texts.FromBatchText(line, lines.emplace_back())) {
+      lines.pop_back();
       why = at + " is not text of the command interpreter's code page";
       return false;
     }
-    lines.push_back(text);
     // Where a line is none of a script's, reading stops: the script is refused at it, and a
     // device that never ends (a link to /dev/urandom) is read no further.
-    if (!MayBeScriptLine(text)) break;
+    if (!MayBeScriptLine(lines.back())) break;
   }
   return true;
 }
