@@ -142,10 +142,10 @@ TRootRecord ReadRootRecord(FileSystem& files, const std::string& root,
   found.Disc = std::move(disc);
   TOpenedForCheck opened = found.Disc != nullptr ? found.Disc->OpenForCheck(kMediumRecordName)
                                                  : files.OpenCopyForCheck(root, kMediumRecordName);
-  found.State = ReadOpened(files, opened, found.Record, found.Why, kept, &found.Text);
-  if (found.State != TRootRecordState::kRead) found.Record = TMediumRecord();
   found.FilesKept = kept == TRecordFiles::kKept;
-  if (found.FilesKept) found.Text.clear();
+  found.State = ReadOpened(files, opened, found.Record, found.Why, kept,
+                           found.FilesKept ? nullptr : &found.Text);
+  if (found.State != TRootRecordState::kRead) found.Record = TMediumRecord();
   return found;
 }
 
