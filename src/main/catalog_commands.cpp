@@ -11,6 +11,7 @@
 #include "catalog/lookup.h"
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
+#include "main/left_to_exit.h"
 #include "main/run.h"
 #include "records/medium_record_text.h"
 #include "util/find.h"
@@ -323,15 +324,24 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
   TCatalogText catalog;
   ReadCatalog(catalogPath, catalog);
   RefuseUnwritableCatalog(catalogPath);
-  const TDigest plan = PlanDigest(medium);
   // The medium this directory planned, by the id its plan's record gives it (by its plan where
   // the plan wrote none): two plans of one tree may be alike, and are two media all the same.
   TMediumKey key;
-  key.Plan = plan;
   std::optional<TMediumRecord> planned;
   if (FileExists(MediumFileName(kScriptName, medium))) {
     planned = ReadPlannedMedium(medium, VerifyIoOfPlatform());
     if (planned.has_value()) key.Id = planned->Id;
+  }
+  // The plan's digest (its script and the run's list, read whole) tells a medium only where one of
+  // the two has no id; a medium new to the catalog is recorded with it.
+  bool planKnown = false;
+  auto knowPlan = [&] {
+    if (!planKnown) key.Plan = PlanDigest(medium);
+    planKnown = true;
+  };
+  if (key.Id.empty() || std::any_of(catalog.Media.begin(), catalog.Media.end(),
+                                    [](const TCatalogMedium& held) { return held.Id.empty(); })) {
+    knowPlan();
   }
   // With a plan here, the label names this plan's medium, or another (refused below); without
   // one, the medium the root's record says it is.
@@ -370,13 +380,16 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
     StopRun(1);
   }
   TMediumRecord found;
-  found.Plan = plan;
   found.Label = label;
   TMediumRecord held;
   const int known = FindMedium(catalog, key);
+  if (known < 0) knowPlan();
+  found.Plan = key.Plan;
   // A medium the catalog holds is not recorded again; its files are kept all the same, for the
   // record the root is left with.
   TVerifyRecords records;
+  // The records below hold each file of the medium; the process's end frees them faster.
+  const TLeftToExit leftToExit(catalog, planned, found, held, records);
   records.Found = &found;
   if (planned.has_value()) records.Planned = &*planned;
   if (known >= 0) {

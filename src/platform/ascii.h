@@ -3,16 +3,27 @@
 // code page, so these rules hold for text in any of them.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace veltrix {
 
 // Whether every byte of text is below 128, so that no conversion changes it.
 inline bool IsAscii(std::string_view text) {
-  for (char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  // Eight bytes at a time, their high bits gathered: a run's files are read back line by line,
+  // nearly all of them ASCII to their end.
+  const char* at = text.data();
+  size_t left = text.size();
+  uint64_t high = 0;
+  for (; left >= 8; at += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    high |= word;
   }
-  return true;
+  for (; left > 0; ++at, --left) high |= static_cast<unsigned char>(*at);
+  return (high & 0x8080808080808080ULL) == 0;
 }
 
 // c with the letters a to z upper-cased, or with A to Z lower-cased; every other byte as it is.

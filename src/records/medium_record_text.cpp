@@ -26,7 +26,8 @@ void AppendField(std::string& out, std::string_view text) {
 // A record read line by line; false with why at the first line it cannot hold.
 class TRecordParser {
  public:
-  TRecordParser(TMediumRecord& record, std::string& why) : r_(record), why_(why) {}
+  TRecordParser(TMediumRecord& record, std::string& why, TRecordFiles files)
+      : r_(record), why_(why), keep_(files == TRecordFiles::kKept) {}
 
   bool Line(std::string_view line, size_t number, size_t at, std::string_view text) {
     if (line.find('\0') != std::string_view::npos) return Fail(number, "holds a NUL byte");
@@ -80,6 +81,8 @@ class TRecordParser {
     if (file.Digested && !TDigest::FromHex(f[3], file.Digest)) {
       return Fail(number, "is not a file's line");
     }
+    ++files_;
+    if (!keep_) return true;
     file.Relative = Unescape(f[4]);
     file.Source = Unescape(f[5]);
     r_.Files.push_back(std::move(file));
@@ -95,7 +98,7 @@ class TRecordParser {
         !TDigest::FromHex(f[1], digest)) {
       return Fail(number, "is not the record's end");
     }
-    if (files != r_.Files.size() || DigestOf(before) != digest) {
+    if (files != files_ || DigestOf(before) != digest) {
       return Fail(number, "does not match the lines before it: the record was changed or cut");
     }
     ended_ = true;
@@ -104,6 +107,8 @@ class TRecordParser {
 
   TMediumRecord& r_;
   std::string& why_;
+  bool keep_;
+  size_t files_ = 0;  // the files' lines read, kept or not
   bool ended_ = false;
 };
 
@@ -194,8 +199,8 @@ std::string MediumRecordText(const TMediumRecord& record) {
   return text + writer.End();
 }
 
-TMediumRecordRead ParseMediumRecord(std::string_view text, TMediumRecord& record,
-                                    std::string& why) {
+TMediumRecordRead ParseMediumRecord(std::string_view text, TMediumRecord& record, std::string& why,
+                                    TRecordFiles files) {
   record = TMediumRecord();
   why.clear();
   std::string lf;
@@ -215,7 +220,7 @@ TMediumRecordRead ParseMediumRecord(std::string_view text, TMediumRecord& record
     }
     return TMediumRecordRead::kOtherFormat;
   }
-  TRecordParser parser(record, why);
+  TRecordParser parser(record, why, files);
   size_t number = 1;
   size_t pos = kMediumRecordHeader.size();
   bool read = true;

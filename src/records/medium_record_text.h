@@ -58,10 +58,16 @@ std::string MediumRecordText(const TMediumRecord& record);
 
 enum class TMediumRecordRead { kRead, kOtherFormat, kDamaged };
 
+// What a reading keeps of the files' lines: each file (kKept), or nothing (kCounted), every line
+// read and found sound all the same, for a reader that needs to know who the medium is and whether
+// its record is whole.
+enum class TRecordFiles { kKept, kCounted };
+
 // Reads text into record. kOtherFormat where it does not begin as a record does; kDamaged, with
 // why (the line and what is wrong with it), where it is cut short, changed since it was written,
 // or holds a line the writer never writes.
-TMediumRecordRead ParseMediumRecord(std::string_view text, TMediumRecord& record, std::string& why);
+TMediumRecordRead ParseMediumRecord(std::string_view text, TMediumRecord& record, std::string& why,
+                                    TRecordFiles files = TRecordFiles::kKept);
 
 // Whether a file that begins with head may be a record: false where ParseMediumRecord would find
 // it another format whatever follows.

@@ -1,6 +1,8 @@
 #include "verify/extra_files.h"
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
 
 #include "platform/case_fold.h"
 #include "util/find.h"
@@ -19,20 +21,30 @@ void ReportBelow(FileSystem& files, const std::string& dir, const std::string& r
     // What it holds beyond what was listed cannot be told: said, as an extra would be.
     report.WriteLn("Cannot list: \"" + dir + "\": " + files.LastErrorText());
   }
-  SortAsListed(entries);
-  const std::string dirKey = named.Key(relative);
-  std::vector<std::string> subdirectories;
-  for (const TNameEntry& entry : entries) {
+  // Only the directories and the extra files are put in the order a listing shows: most
+  // directories of a copy hold nothing else than what the script names.
+  TNamedCopies::TDirectory* names = named.Directory(named.Key(relative));
+  std::vector<TNameEntry> subdirectories;
+  std::vector<TNameEntry> extras;
+  std::string key;
+  for (TNameEntry& entry : entries) {
     if (entry.IsDirectory()) {
-      subdirectories.push_back(entry.Name);
-    } else if (!named.Contains(dirKey, named.Key(entry.Name))) {
-      ++extra;
-      report.WriteLn("Extra: \"" + dir + entry.Name + "\"");
+      subdirectories.push_back(std::move(entry));
+    } else if (!named.Contains(names, named.Key(entry.Name, key))) {
+      extras.push_back(std::move(entry));
     }
   }
-  for (const std::string& subdirectory : subdirectories) {
-    ReportBelow(files, dir + subdirectory + "\\", relative + subdirectory + "\\", named, report,
-                extra);
+  entries.clear();
+  SortAsListed(extras);
+  for (const TNameEntry& entry : extras) {
+    ++extra;
+    report.WriteLn("Extra: \"" + dir + entry.Name + "\"");
+  }
+  extras.clear();
+  SortAsListed(subdirectories);
+  for (const TNameEntry& subdirectory : subdirectories) {
+    ReportBelow(files, dir + subdirectory.Name + "\\", relative + subdirectory.Name + "\\", named,
+                report, extra);
   }
 }
 
@@ -49,18 +61,48 @@ void TNamedCopies::Add(const std::string& relative) {
     last_ = &byDir_[Key(lastDir_)];
   }
   last_->Names.push_back(Key(std::string_view(relative).substr(dir.size())));
-  last_->Sorted = false;
+  last_->Slots.clear();
+}
+
+const std::string& TNamedCopies::Key(std::string_view text, std::string& key) const {
+  key.clear();
+  if (keepLetterCase_) {
+    key.append(text);
+  } else {
+    AppendCaseFolded(key, text);
+  }
+  return key;
+}
+
+TNamedCopies::TDirectory* TNamedCopies::Directory(const std::string& dir) {
+  auto it = byDir_.find(dir);
+  return it == byDir_.end() ? nullptr : &it->second;
+}
+
+bool TNamedCopies::Contains(TDirectory* dir, const std::string& name) {
+  if (dir == nullptr) return false;
+  const std::vector<std::string>& names = dir->Names;
+  std::vector<uint32_t>& slots = dir->Slots;
+  const std::hash<std::string_view> hash;
+  if (slots.empty()) {
+    size_t size = 16;
+    while (size < names.size() * 2) size *= 2;
+    slots.assign(size, 0);
+    for (size_t i = 0; i < names.size(); ++i) {
+      size_t at = hash(names[i]) & (size - 1);
+      while (slots[at] != 0) at = (at + 1) & (size - 1);
+      slots[at] = static_cast<uint32_t>(i + 1);
+    }
+  }
+  for (size_t at = hash(name) & (slots.size() - 1); slots[at] != 0;
+       at = (at + 1) & (slots.size() - 1)) {
+    if (names[slots[at] - 1] == name) return true;
+  }
+  return false;
 }
 
 bool TNamedCopies::Contains(const std::string& dir, const std::string& name) {
-  auto it = byDir_.find(dir);
-  if (it == byDir_.end()) return false;
-  std::vector<std::string>& names = it->second.Names;
-  if (!it->second.Sorted) {
-    std::sort(names.begin(), names.end());
-    it->second.Sorted = true;
-  }
-  return std::binary_search(names.begin(), names.end(), name);
+  return Contains(Directory(dir), name);
 }
 
 int64_t ReportExtraFilesOnDisc(const std::string& root, DiscTree& disc, TNamedCopies& named,

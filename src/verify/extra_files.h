@@ -17,19 +17,28 @@ namespace veltrix {
 // its names. Names are folded where the file system ignores letter case.
 class TNamedCopies {
  public:
+  struct TDirectory {
+    std::vector<std::string> Names;
+    // Where each name is found: for each slot of a table of open addressing (a power of two of
+    // them, at most half used), 1 + the index of its name, or 0; made at the first look.
+    std::vector<uint32_t> Slots;
+  };
+
   explicit TNamedCopies(bool keepLetterCase) : keepLetterCase_(keepLetterCase) {}
   // relative: a copy's path below the root, names separated by '\'.
   void Add(const std::string& relative);
   // Whether the script names the copy name in the directory dir (its Key).
   bool Contains(const std::string& dir, const std::string& name);
-  // What a directory's (with its separator) or a name's text is looked up by.
+  // The names of the directory dir (its Key), looked up once for many names; null where the
+  // script names none there.
+  TDirectory* Directory(const std::string& dir);
+  bool Contains(TDirectory* dir, const std::string& name);
+  // What a directory's (with its separator) or a name's text is looked up by; the second form
+  // made in key, whose room serves name after name.
   std::string Key(std::string_view text) const;
+  const std::string& Key(std::string_view text, std::string& key) const;
 
  private:
-  struct TDirectory {
-    std::vector<std::string> Names;
-    bool Sorted = false;
-  };
   bool keepLetterCase_;
   std::unordered_map<std::string, TDirectory> byDir_;
   std::string lastDir_;  // as spelled, the directory of the last copy added

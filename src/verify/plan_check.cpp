@@ -39,6 +39,58 @@ void ForEachPlannedPath(FileSystem& files, const std::string& name,
 
 }  // namespace
 
+size_t TPathCounts::SlotOf(uint64_t key) const {
+  // The keys are hashes already: their low bits place them.
+  const size_t mask = slots_.size() - 1;
+  size_t at = static_cast<size_t>(key) & mask;
+  while (slots_[at].Used && slots_[at].Key != key) at = (at + 1) & mask;
+  return at;
+}
+
+void TPathCounts::Grow() {
+  std::vector<TSlot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, TSlot());
+  for (const TSlot& slot : old) {
+    if (slot.Used) slots_[SlotOf(slot.Key)] = slot;
+  }
+}
+
+void TPathCounts::Reserve(size_t keys) {
+  if (used_ > 0) return;
+  size_t size = 1024;
+  while (size < keys * 2) size *= 2;
+  if (size > slots_.size()) slots_.assign(size, TSlot());
+}
+
+void TPathCounts::Add(uint64_t key) {
+  if ((used_ + 1) * 2 > slots_.size()) Grow();
+  TSlot& slot = slots_[SlotOf(key)];
+  if (!slot.Used) {
+    slot.Used = true;
+    slot.Key = key;
+    ++used_;
+  }
+  ++slot.Count;
+}
+
+uint32_t* TPathCounts::Find(uint64_t key) {
+  if (slots_.empty()) return nullptr;
+  TSlot& slot = slots_[SlotOf(key)];
+  return slot.Used ? &slot.Count : nullptr;
+}
+
+const uint32_t* TPathCounts::Find(uint64_t key) const {
+  if (slots_.empty()) return nullptr;
+  const TSlot& slot = slots_[SlotOf(key)];
+  return slot.Used ? &slot.Count : nullptr;
+}
+
+uint64_t TPathCounts::Total() const {
+  uint64_t total = 0;
+  for (const TSlot& slot : slots_) total += slot.Count;
+  return total;
+}
+
 void TPlanRecord::TakeRecord(const TMediumRecord& record, int32_t medium,
                              const std::string& destPath, const std::string& scriptName) {
   const std::string name = MediumFileName(kMediumRecordName, medium);
@@ -54,10 +106,11 @@ void TPlanRecord::TakeRecord(const TMediumRecord& record, int32_t medium,
                        "\": they are not of one run; plan again.");
   }
   std::string text;
+  counts_.Reserve(record.Files.size());
   for (const TFileRecord& file : record.Files) {
     text.clear();
     io_->Texts.AppendFileText(text, file.Source);
-    ++counts_[KeyOf(text)];
+    counts_.Add(KeyOf(text));
     ++files_;
     blocks_ = CheckedAdd(blocks_, file.Bytes / BLOCK_SIZE + (file.Bytes % BLOCK_SIZE > 0));
   }
@@ -92,7 +145,7 @@ void TPlanRecord::Read(const std::string& name) {
                        "left its files.");
   }
   ForEachPlannedPath(io_->Files, name, [this](std::string_view path, int64_t bytes) {
-    ++counts_[KeyOf(path)];
+    counts_.Add(KeyOf(path));
     ++files_;
     blocks_ = CheckedAdd(blocks_, bytes / BLOCK_SIZE);
   });
@@ -101,7 +154,7 @@ void TPlanRecord::Read(const std::string& name) {
 bool TPlanRecord::Holds(std::string_view path) const {
   std::string text;
   io_->Texts.AppendFileText(text, path);
-  return counts_.contains(KeyOf(text));
+  return counts_.Contains(KeyOf(text));
 }
 
 void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const TPlanRecord& plan,
@@ -109,33 +162,42 @@ void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const T
                             int32_t medium, const TVerifyIo& io) {
   const std::string differs = scriptName + " does not copy what the plan put on medium " +
                               std::to_string(medium) + " (" + plan.Name() + "): ";
-  std::unordered_map<uint64_t, uint32_t> left = plan.Counts();
+  TPathCounts left = plan.Counts();
   // Takes the file path (the program's text) from what the plan holds; false when the plan
   // holds none of it left.
   std::string text;
   auto claim = [&](const std::string& path, size_t line, bool mayBeNone) {
     text.clear();
     io.Texts.AppendFileText(text, path);
-    auto it = left.find(TPlanRecord::KeyOf(text));
-    if (it == left.end() && mayBeNone) return;
-    if (it == left.end() || it->second == 0) {
+    uint32_t* count = left.Find(TPlanRecord::KeyOf(text));
+    if (count == nullptr && mayBeNone) return;
+    if (count == nullptr || *count == 0) {
       RefuseVerification(
           differs + "line " + std::to_string(line) + " copies \"" + path + "\", " +
-          (it == left.end() ? "a file the plan does not hold." : "which another line copies too."));
+          (count == nullptr ? "a file the plan does not hold." : "which another line copies too."));
     }
-    --it->second;
+    --*count;
   };
   size_t copies = 0;
   size_t sourcesGone = 0;  // wildcards whose directory has no file they match
   std::string sourceDir;
   std::string destDir;
+  // Where the plan puts the files of a source directory, made once for each run of commands that
+  // copy from it.
+  std::string expectedOf;
+  std::string expected;
+  bool expectedKnown = false;
   std::vector<TCopyPair> pairs;
   for (const TScriptCommand& command : commands) {
     CheckInterrupt();
     if (command.MakeDir) continue;
     ++copies;
     CommandTemplate(command, sourceDir, destDir);
-    const std::string expected = DestinationDirectory(expander.DestPath(), sourceDir);
+    if (!expectedKnown || sourceDir != expectedOf) {
+      expectedOf = sourceDir;
+      expected = DestinationDirectory(expander.DestPath(), sourceDir);
+      expectedKnown = true;
+    }
     if (destDir != expected) {
       RefuseVerification(differs + "line " + std::to_string(command.Line) + " copies into \"" +
                          destDir + "\", where the plan puts the files of \"" + sourceDir +
@@ -155,8 +217,7 @@ void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const T
     }
     if (!found) ++sourcesGone;
   }
-  size_t unclaimed = 0;
-  for (const auto& [key, count] : left) unclaimed += count;
+  const uint64_t unclaimed = left.Total();
   if (unclaimed == sourcesGone) return;
   std::string line = differs + "it copies " + std::to_string(copies) + " files, and the plan put " +
                      std::to_string(plan.Files()) + " there";
@@ -164,8 +225,8 @@ void CheckScriptAgainstPlan(const std::vector<TScriptCommand>& commands, const T
     // The first file of the plan the script does not copy, by the plan's order.
     std::string first;
     plan.ForEachPath([&](std::string_view path) {
-      auto it = left.find(TPlanRecord::KeyOf(path));
-      if (first.empty() && it != left.end() && it->second > 0) {
+      const uint32_t* count = left.Find(TPlanRecord::KeyOf(path));
+      if (first.empty() && count != nullptr && *count > 0) {
         first = io.Texts.FromFileText(path);
       }
     });

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "records/medium_record.h"
@@ -16,6 +15,35 @@
 #include "winnames/script_syntax.h"
 
 namespace veltrix {
+
+// How many of the plan's files each path's hash (TPlanRecord::KeyOf) stands for: one table of
+// open addressing, since a medium of a million files would make a million nodes of a hash map,
+// each allocated, freed and copied on its own.
+class TPathCounts {
+ public:
+  // Room for keys keys before any is added.
+  void Reserve(size_t keys);
+  // One more file of key.
+  void Add(uint64_t key);
+  // The count of key, null where no file has it.
+  uint32_t* Find(uint64_t key);
+  const uint32_t* Find(uint64_t key) const;
+  bool Contains(uint64_t key) const { return Find(key) != nullptr; }
+  // The counts of every key added, summed.
+  uint64_t Total() const;
+
+ private:
+  struct TSlot {
+    uint64_t Key = 0;
+    uint32_t Count = 0;
+    bool Used = false;
+  };
+  size_t SlotOf(uint64_t key) const;
+  void Grow();
+
+  std::vector<TSlot> slots_;  // a power of two of them, at most half used
+  size_t used_ = 0;
+};
 
 // The files the plan put on a medium, as its record (VeltrixMedium.txt) or, for a plan made before
 // media had records, its size report names them: by a hash of each path in the form of the run's
@@ -37,7 +65,7 @@ class TPlanRecord {
   // Whether the plan put the file path (the program's text) on the medium.
   bool Holds(std::string_view path) const;
   // Each path's hash and how many of the plan's files have it.
-  const std::unordered_map<uint64_t, uint32_t>& Counts() const { return counts_; }
+  const TPathCounts& Counts() const { return counts_; }
   // The hash Counts keys path by.
   static uint64_t KeyOf(std::string_view path);
   // Calls take(path) for each of the plan's files in its order, path as Counts keys it.
@@ -49,7 +77,7 @@ class TPlanRecord {
   int32_t recordOf_ = 0;  // the medium whose record the plan wrote, 0 where it wrote none
   size_t files_ = 0;
   int64_t blocks_ = 0;
-  std::unordered_map<uint64_t, uint32_t> counts_;
+  TPathCounts counts_;
 };
 
 // Refuses the verification, with a line that says what differs, unless the script's commands

@@ -1,6 +1,8 @@
 #include "verify/root_record.h"
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "records/medium_record_text.h"
 #include "records/run_files.h"
@@ -14,9 +16,11 @@ namespace veltrix {
 namespace {
 
 // What opened holds, as a record: its first bytes first, so that a large file of another kind
-// under the record's name is never read whole.
+// under the record's name is never read whole. With kCounted, the files are not kept, and the
+// text is left in keptText.
 TRootRecordState ReadOpened(FileSystem& files, TOpenedForCheck& opened, TMediumRecord& record,
-                            std::string& why) {
+                            std::string& why, TRecordFiles kept = TRecordFiles::kKept,
+                            std::string* keptText = nullptr) {
   switch (opened.Outcome) {
     case TCheckOpen::kOpened:
       break;
@@ -46,8 +50,9 @@ TRootRecordState ReadOpened(FileSystem& files, TOpenedForCheck& opened, TMediumR
     return TRootRecordState::kUnreadable;
   }
   opened.File->Close();
-  switch (ParseMediumRecord(text, record, why)) {
+  switch (ParseMediumRecord(text, record, why, kept)) {
     case TMediumRecordRead::kRead:
+      if (keptText != nullptr) *keptText = std::move(text);
       return TRootRecordState::kRead;
     case TMediumRecordRead::kOtherFormat:
       return TRootRecordState::kOtherFormat;
@@ -55,6 +60,26 @@ TRootRecordState ReadOpened(FileSystem& files, TOpenedForCheck& opened, TMediumR
       break;
   }
   return TRootRecordState::kDamaged;
+}
+
+// Whether text is, byte for byte, what writing record would write.
+bool IsTextOf(std::string_view text, const TMediumRecord& record) {
+  TMediumRecordWriter writer;
+  size_t at = 0;
+  auto next = [&](std::string_view part) {
+    if (!text.substr(at).starts_with(part)) return false;
+    at += part.size();
+    return true;
+  };
+  if (!next(writer.Begin(record))) return false;
+  std::string line;
+  for (const TFileRecord& file : record.Files) {
+    line.clear();
+    writer.AppendFile(line, file.Relative, file.Source, file.Bytes, file.WriteTime, file.Time,
+                      file.Digested ? &file.Digest : nullptr);
+    if (!next(line)) return false;
+  }
+  return next(writer.End()) && at == text.size();
 }
 
 // Whether onRoot, this medium's own record, holds every file of record with the same digest:
@@ -110,14 +135,16 @@ bool WriteWhole(FileSystem& files, const std::string& path, const TMediumRecord&
 }  // namespace
 
 TRootRecord ReadRootRecord(FileSystem& files, const std::string& root,
-                           std::shared_ptr<DiscTree> disc) {
+                           std::shared_ptr<DiscTree> disc, TRecordFiles kept) {
   TRootRecord found;
   found.Root = root;
   found.Path = AddBackslash(root) + kMediumRecordName;
   found.Disc = std::move(disc);
   TOpenedForCheck opened = found.Disc != nullptr ? found.Disc->OpenForCheck(kMediumRecordName)
                                                  : files.OpenCopyForCheck(root, kMediumRecordName);
-  found.State = ReadOpened(files, opened, found.Record, found.Why);
+  found.FilesKept = kept == TRecordFiles::kKept;
+  found.State = ReadOpened(files, opened, found.Record, found.Why, kept,
+                           found.FilesKept ? nullptr : &found.Text);
   if (found.State != TRootRecordState::kRead) found.Record = TMediumRecord();
   return found;
 }
@@ -188,7 +215,21 @@ void LeaveRecordAtRoot(const TRootRecord& onRoot, const TMediumRecord& record,
                          "\" is there, damaged; remove it for the check to write this medium's.");
       return;
     case TRootRecordState::kRead:
-      if (onRoot.Record.Id != record.Id || HoldsEveryDigest(onRoot.Record, record)) return;
+      if (onRoot.Record.Id != record.Id) return;
+      if (onRoot.FilesKept) {
+        if (HoldsEveryDigest(onRoot.Record, record)) return;
+      } else if (!IsTextOf(onRoot.Text, record)) {
+        // Read whole only where it is not what would be written.
+        TMediumRecord held;
+        std::string why;
+        if (ParseMediumRecord(onRoot.Text, held, why) == TMediumRecordRead::kRead &&
+            HoldsEveryDigest(held, record)) {
+          return;
+        }
+      } else if (std::all_of(record.Files.begin(), record.Files.end(),
+                             [](const TFileRecord& file) { return file.Digested; })) {
+        return;  // the same text, every file with its digest
+      }
       break;
     case TRootRecordState::kOtherFormat:
     case TRootRecordState::kUnreadable:

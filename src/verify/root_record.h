@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 
 #include "records/medium_record.h"
+#include "records/medium_record_text.h"
 #include "verify/verify_io.h"
 
 namespace veltrix {
@@ -26,7 +27,11 @@ enum class TRootRecordState {
 
 struct TRootRecord {
   TRootRecordState State = TRootRecordState::kNone;
-  TMediumRecord Record;
+  TMediumRecord Record;  // its files where they were kept
+  // Where its files were only counted: the record's text as read, which is compared with what a
+  // record written in its place would hold before it is read any further.
+  std::string Text;
+  bool FilesKept = true;
   std::string Why;
   std::string Root;  // the root it was read from
   // The record's own place, for lines: root, a separator, its name.
@@ -38,9 +43,11 @@ struct TRootRecord {
 
 // What root (a full path, an existing directory) holds under kMediumRecordName, read as a copy is
 // read, on files: nothing below root is followed, and only a regular file is opened.
-// Where disc is given, root is its image or drive and the record is read from its tree.
+// Where disc is given, root is its image or drive and the record is read from its tree. With
+// kCounted, the record's files are not kept: its Text is.
 TRootRecord ReadRootRecord(FileSystem& files, const std::string& root,
-                           std::shared_ptr<DiscTree> disc = nullptr);
+                           std::shared_ptr<DiscTree> disc = nullptr,
+                           TRecordFiles kept = TRecordFiles::kKept);
 
 // Medium m as its plan's record in the current directory names it (VeltrixMedium.txt,
 // VeltrixMedium2.txt ...): its id, number, count of media, label and when it was planned, its

@@ -25,6 +25,7 @@ bool ReadRunLogLines(TTextFile& log, TRunLogFacts& facts, std::string& why) {
   // nothing. So each line that is none ends what was read of them, and a number no run writes
   // is refused only where it stands among the closing lines.
   bool inTotals = false;
+  bool anyTotals = false;  // a medium's totals were read since the last line that was none
   std::string outOfRange;
   std::string line;
   for (size_t number = 1; !log.Eof(); ++number) {
@@ -42,8 +43,12 @@ bool ReadRunLogLines(TTextFile& log, TRunLogFacts& facts, std::string& why) {
     TRunLogFacts::TTotals totals;
     const TTotalsLine kind = ReadTotalsLine(line, medium, totals.Files, totals.Blocks);
     if (kind == TTotalsLine::kOther || medium == 1 || !inTotals) {
-      // Not the closing lines, or their start (the run's line, of the first medium).
-      for (TRunLogFacts::TTotals& known : facts.Media) known = TRunLogFacts::TTotals();
+      // Not the closing lines, or their start (the run's line, of the first medium). The totals
+      // are forgotten only where some were read: most lines of a log follow lines that are none.
+      if (anyTotals) {
+        for (TRunLogFacts::TTotals& known : facts.Media) known = TRunLogFacts::TTotals();
+        anyTotals = false;
+      }
       outOfRange.clear();
       inTotals = kind != TTotalsLine::kOther;
     }
@@ -61,6 +66,7 @@ bool ReadRunLogLines(TTextFile& log, TRunLogFacts& facts, std::string& why) {
     } else if (kind == TTotalsLine::kRead) {
       totals.Known = true;
       facts.Media[static_cast<size_t>(medium)] = totals;
+      anyTotals = true;
     }
   }
   if (!outOfRange.empty()) {

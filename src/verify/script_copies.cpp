@@ -58,7 +58,6 @@ std::vector<std::string> Found(const TPatternListing& listing, const std::string
 bool ReadScriptLines(TTextFile& script, LocaleTexts& texts, std::vector<std::string>& lines,
                      std::string& why) {
   std::string line;
-  std::string text;
   // Longer than any line the program writes: two paths of 259 UTF-16 units, in a code page of up
   // to two bytes a character.
   constexpr size_t kLongestLine = 16 * 1024;
@@ -69,14 +68,15 @@ bool ReadScriptLines(TTextFile& script, LocaleTexts& texts, std::vector<std::str
       why = at + " is longer than any it writes";
       return false;
     }
-    if (!texts.FromBatchText(line, text)) {
+    // Converted into its place among the lines, not copied there.
+    if (!texts.FromBatchText(line, lines.emplace_back())) {
+      lines.pop_back();
       why = at + " is not text of the command interpreter's code page";
       return false;
     }
-    lines.push_back(text);
     // Where a line is none of a script's, reading stops: the script is refused at it, and a
     // device that never ends (a link to /dev/urandom) is read no further.
-    if (!MayBeScriptLine(text)) break;
+    if (!MayBeScriptLine(lines.back())) break;
   }
   return true;
 }
@@ -135,6 +135,7 @@ std::string ScriptDestination(const std::vector<TScriptCommand>& commands) {
 }
 
 void TScriptExpander::MakeDir(const std::string& path) {
+  lastKnown_ = false;
   if (path.size() <= destPath_.size() + 1 || path.compare(0, destPath_.size(), destPath_) != 0 ||
       path[destPath_.size()] != '\\') {
     return;  // the destination itself, or above it
@@ -156,14 +157,26 @@ void TScriptExpander::MakeDir(const std::string& path) {
   }
 }
 
-std::string TScriptExpander::RelativeOf(const std::string& dest, const std::string& name) const {
-  if (dest.size() > destPath_.size() && dest.compare(0, destPath_.size(), destPath_) == 0 &&
-      dest[destPath_.size()] == '\\') {
-    const std::string_view below = std::string_view(dest).substr(destPath_.size() + 1);
-    auto made = made_.find(CaseFolded(below));
-    return (made != made_.end() ? made->second : std::string(below)) + "\\" + name;
+std::string TScriptExpander::RelativeOf(const std::string& dest, std::string_view name) {
+  if (!lastKnown_ || dest != lastDest_) {
+    lastDest_ = dest;
+    lastKnown_ = true;
+    lastInside_ = dest.size() > destPath_.size() &&
+                  dest.compare(0, destPath_.size(), destPath_) == 0 &&
+                  dest[destPath_.size()] == '\\';
+    if (lastInside_) {
+      const std::string_view below = std::string_view(dest).substr(destPath_.size() + 1);
+      auto made = made_.find(CaseFolded(below));
+      lastPlace_ = made != made_.end() ? made->second : std::string(below);
+      lastPlace_ += '\\';
+    }
   }
-  return name;  // the destination itself
+  if (!lastInside_) return std::string(name);  // the destination itself
+  std::string relative;
+  relative.reserve(lastPlace_.size() + name.size());
+  relative += lastPlace_;
+  relative += name;
+  return relative;
 }
 
 const TPatternListing& TScriptExpander::Listing(const std::string& dir) {
@@ -182,13 +195,13 @@ const TPatternListing& TScriptExpander::Listing(const std::string& dir) {
 void TScriptExpander::AddPairs(const TScriptCommand& command, const std::string& source,
                                const std::string& dest, bool byPattern,
                                std::vector<TCopyPair>& pairs) {
-  std::string dir(DirectoryPart(source));
-  std::string name = source.substr(dir.size());
-  if (name.find('?') == std::string::npos) {
+  const std::string_view name = std::string_view(source).substr(DirectoryPart(source).size());
+  if (name.find('?') == std::string_view::npos) {
     pairs.push_back({source, RelativeOf(dest, name), command.Line, byPattern, true});
     return;
   }
-  std::vector<std::string> found = Found(Listing(dir), name, false);
+  const std::string dir(DirectoryPart(source));
+  std::vector<std::string> found = Found(Listing(dir), std::string(name), false);
   if (found.empty()) pairs.push_back({source, RelativeOf(dest, name), command.Line, true, false});
   for (const std::string& match : found) {
     pairs.push_back({dir + match, RelativeOf(dest, match), command.Line, true, true});

@@ -65,7 +65,7 @@ class TScriptExpander {
                      std::vector<std::pair<std::string, std::string>>& names,
                      std::vector<TCopyPair>& pairs);
   // The copy's path below the destination of a file name copied into the directory dest.
-  std::string RelativeOf(const std::string& dest, const std::string& name) const;
+  std::string RelativeOf(const std::string& dest, std::string_view name);
 
   FileSystem& files_;
   std::string destPath_;
@@ -75,6 +75,12 @@ class TScriptExpander {
   // The directories listed, up to a bound: the commands of a directory's files come newest first,
   // between those of others.
   std::unordered_map<std::string, TPatternListing> listings_;
+  // The directory the last copy went into, and its place below the destination as RelativeOf
+  // spells it: a directory's files are copied one after another. Unset by MakeDir.
+  std::string lastDest_;
+  std::string lastPlace_;
+  bool lastInside_ = false;  // lastDest_ is below the destination, not the destination itself
+  bool lastKnown_ = false;
 };
 
 }  // namespace veltrix

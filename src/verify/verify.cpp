@@ -334,7 +334,8 @@ std::string WrittenAt(const std::string& name, FileSystem& files) {
 bool ReadWhatTheRootIs(const std::string& copyRoot, int32_t medium, TVerifyRecords& records,
                        const std::shared_ptr<DiscTree>& disc, const TVerifyIo& io) {
   if (disc == nullptr && !io.Files.DirectoryExists(copyRoot)) return false;
-  records.OnRoot = ReadRootRecord(io.Files, copyRoot, disc);
+  // Its files are not needed unless a record is to be left in its place.
+  records.OnRoot = ReadRootRecord(io.Files, copyRoot, disc, TRecordFiles::kCounted);
   const TRootRecord& onRoot = records.OnRoot;
   if (onRoot.State == TRootRecordState::kDamaged) {
     io.Console.WriteLn("The medium's record \"" + onRoot.Path + "\" is damaged (" + onRoot.Why +
@@ -367,7 +368,8 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
                      const TVerifyIo& io) {
   const std::string scriptName = MediumFileName(kScriptName, medium);
   std::vector<std::string> lines = ReadScriptLines(scriptName, io);
-  std::vector<TScriptCommand> commands;
+  std::vector<TScriptCommand>& commands = records.Commands;
+  commands.clear();
   size_t badLine = 0;
   if (!ReadScript(lines, commands, badLine)) {
     RefuseVerification(scriptName + " is not a script VeltrixDate wrote, or is cut short: line " +
@@ -412,6 +414,8 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   const bool ownRecord = ReadWhatTheRootIs(copyRoot, medium, records, disc, io);
 
   if (records.Found != nullptr) {
+    // A whole check keeps each of the plan's files: room made once, not as they come.
+    records.Found->Files.reserve(plan.Files());
     records.Found->Destination = destPath;
     if (!source.empty()) records.Found->SourceRoot = AddBackslash(source);
     TMediumRecord& found = *records.Found;
@@ -460,7 +464,7 @@ int32_t VerifyRecordedMedium(const TMediumRecord& held, const std::string& root,
   const std::string copyRoot = CopyRoot(held.Destination, root, disc, io);
   TCheck check(io, copyRoot, records, "\"" + held.Label + "\"'s", disc.get());
   if ((disc != nullptr || io.Files.DirectoryExists(copyRoot)) &&
-      IsARecord(ReadRootRecord(io.Files, copyRoot, disc))) {
+      IsARecord(ReadRootRecord(io.Files, copyRoot, disc, TRecordFiles::kCounted))) {
     check.NameRootRecord();
   }
   for (const TFileRecord& file : held.Files) {

@@ -13,6 +13,7 @@
 #include "verify/refusal.h"
 #include "verify/root_record.h"
 #include "verify/verify_io.h"
+#include "winnames/script_syntax.h"
 
 namespace veltrix {
 
@@ -32,6 +33,9 @@ struct TVerifyRecords {
   // one, and what the root checked holds under the record's name.
   std::optional<TMediumRecord> Expected;
   TRootRecord OnRoot;
+  // The script's commands, as the check read them: kept here rather than freed when the check
+  // returns, so that a caller whose process ends with the check need not free them one by one.
+  std::vector<TScriptCommand> Commands;
 };
 
 // Verifies medium (1 to 99) from its script in the current directory; root, when not empty,

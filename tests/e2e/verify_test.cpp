@@ -94,6 +94,53 @@ TEST_F(VerifyTest, AWholeCopyIsEqualAndEachFaultHasItsLine) {
       << Report();
 }
 
+// More directories than a check keeps open, visited in turn twice: the newest files of every
+// directory first, then the older ones. A fault in a directory met again after the others is
+// found in that directory, not in the one last opened.
+TEST(VerifyManyDirectoriesTest, EachFileIsFoundInItsOwnDirectoryAfterOthersWereOpened) {
+  TempDir dir;
+  MakeDir(dir / "run");
+  constexpr int kDirs = 300;
+  auto name = [](int d) {
+    std::string n = std::to_string(d);
+    return "d" + std::string(3 - n.size(), '0') + n;
+  };
+  auto at = [](int minutes) {
+    const int h = 10 + minutes / 60;
+    const int m = minutes % 60;
+    return "2007-03-05 " + std::to_string(h) + ":" + (m < 10 ? "0" : "") + std::to_string(m) +
+           ":00";
+  };
+  for (int d = 0; d < kDirs; ++d) {
+    MakeDir(dir / ("src/" + name(d)));
+    MakeFileWithText(dir / ("src/" + name(d) + "/x"), "x of " + name(d));
+    SetFileTime(dir / ("src/" + name(d) + "/x"), at(d));
+    MakeFileWithText(dir / ("src/" + name(d) + "/y"), "y of " + name(d));
+    SetFileTime(dir / ("src/" + name(d) + "/y"), at(kDirs + d));
+  }
+  RunResult plan = RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run");
+  ASSERT_EQ(plan.ExitCode, 0) << plan.Out << plan.Err;
+  ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {}).ExitCode, 0);
+  RunResult whole = RunProgram({"/V"}, dir / "run");
+  EXPECT_EQ(whole.ExitCode, 0) << whole.Out;
+  EXPECT_NE(whole.Out.find("600 equal, 0 missing, 0 different"), std::string::npos) << whole.Out;
+
+  const std::string copied = dir / ("out/" + Upper(dir.Path().substr(1)) + "/SRC");
+  MakeFileWithText(copied + "/d000/x", "X of d000");
+  MakeFileWithText(copied + "/d299/y", "Y of d299");
+  fs::remove(copied + "/d150/x");
+  RunResult faulty = RunProgram({"/V"}, dir / "run");
+  EXPECT_EQ(faulty.ExitCode, 1);
+  EXPECT_NE(faulty.Out.find("597 equal, 1 missing, 2 different"), std::string::npos) << faulty.Out;
+  const std::string report = ReadFile(dir / "run/verifyfile.txt");
+  for (const std::string& line : {std::string("Different at byte 0: \"") + WinPath(dir / "out"),
+                                  std::string("\\d000\\x\" from"), std::string("\\d299\\y\" from"),
+                                  std::string("Missing: \""), std::string("\\d150\\x\" from")}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
+  }
+  EXPECT_EQ(CrLfLines(report).size(), 3u) << report;
+}
+
 TEST_F(VerifyTest, AnotherRootAndTheSecondMediumOnItsOwn) {
   // The first medium's copy, as the disc or the stick shows it elsewhere; the second medium's
   // copy where its script puts it.
@@ -875,6 +922,15 @@ TEST_F(VerifyTest, AWholeCheckLeavesTheRecordOnAWritableRootAndNoneWhereAFileDif
   EXPECT_EQ(again.Out.find("Wrote"), std::string::npos) << again.Out;
   EXPECT_EQ(Report(), "");
   EXPECT_EQ(RecordAt(record).Id, written.Id);
+  // Saved by an editor with CR LF: not the text a check writes, and the same record all the same,
+  // which holds every digest: left as it is.
+  std::string crlf;
+  for (char c : ReadFile(record)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  MakeFileWithText(record, crlf);
+  RunResult edited = Verify({"/V"});
+  EXPECT_EQ(edited.ExitCode, 0) << edited.Out;
+  EXPECT_EQ(edited.Out.find("Wrote"), std::string::npos) << edited.Out;
+  EXPECT_EQ(ReadFile(record), crlf);
 
   // A file of that name that is no record is the user's: never written over.
   MakeFileWithText(record, "my notes\n");

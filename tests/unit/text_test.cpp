@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "support/memory_file_system.h"
 #include "util/destination.h"
 #include "util/text.h"
+#include "util/whole_file.h"
 #include "winnames/batchtext.h"
 
 namespace veltrix {
@@ -171,6 +173,37 @@ TEST(BatchText, PercentSignsAreDoubledAndNamesWrittenInTheInterpretersCodePage) 
     if (pieces) {
       EXPECT_EQ('"' + line + '"', *c.text);
     }
+  }
+}
+
+// A read to the end after the file's head was read into bytes: size is what is left of the file
+// as it was found (a file may have grown or shrunk since), and bytes ends with all of it, once.
+TEST(Text, ReadToEndAfterAHead) {
+  const std::string file = std::string(70000, 'a') + std::string(70000, 'b') + "end";
+  struct Case {
+    size_t head;
+    size_t size;
+  } cases[] = {
+      {0, file.size()},        // all of it, as found
+      {64, file.size() - 64},  // what is left after a head
+      {64, 1000},              // grown since its size was found
+      {64, file.size()},       // shrunk since
+      {64, 0},                 // a size not known
+      {file.size(), 0},        // nothing left
+  };
+  for (const Case& c : cases) {
+    testing::MemoryFileSystem files;
+    files.AddFile("C:\\f", file);
+    std::unique_ptr<PlatformFile> opened = files.OpenForReading("C:\\f");
+    ASSERT_NE(opened, nullptr);
+    std::string bytes(c.head, '\0');
+    size_t got = 0;
+    if (c.head > 0) {
+      ASSERT_TRUE(opened->Read(bytes.data(), c.head, got));
+    }
+    ASSERT_EQ(got, c.head);
+    ASSERT_TRUE(ReadToEnd(*opened, bytes, c.size));
+    EXPECT_EQ(bytes, file) << c.head << " " << c.size;
   }
 }
 

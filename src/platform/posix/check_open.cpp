@@ -138,20 +138,25 @@ TOpenedForCheck SourceOpener::Open(const std::string& posixPath) {
   if (slash == std::string::npos || slash == 0 || slash + 1 == posixPath.size()) {
     return OpenSourceForCheck(posixPath);
   }
-  const std::string dir = posixPath.substr(0, slash);
-  auto known = dirs_.find(dir);
-  if (known == dirs_.end()) {
-    // O_PATH: a directory that may be searched and not listed is reached all the same.
-    const int fd = OpenAt(AT_FDCWD, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    // What the path itself says where its directory cannot be kept open.
-    if (fd < 0) return OpenSourceForCheck(posixPath);
-    if (dirs_.size() == kOpenDirectories) {
-      for (const auto& [other, otherFd] : dirs_) close(otherFd);
-      dirs_.clear();
+  const std::string_view dirName(posixPath.data(), slash);
+  if (lastFd_ < 0 || dirName != lastDir_) {
+    const std::string dir(dirName);
+    auto known = dirs_.find(dir);
+    if (known == dirs_.end()) {
+      // O_PATH: a directory that may be searched and not listed is reached all the same.
+      const int fd = OpenAt(AT_FDCWD, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      // What the path itself says where its directory cannot be kept open.
+      if (fd < 0) return OpenSourceForCheck(posixPath);
+      if (dirs_.size() == kOpenDirectories) {
+        for (const auto& [other, otherFd] : dirs_) close(otherFd);
+        dirs_.clear();
+      }
+      known = dirs_.emplace(dir, fd).first;
     }
-    known = dirs_.emplace(dir, fd).first;
+    lastDir_ = dir;
+    lastFd_ = known->second;
   }
-  return OpenSourceAt(known->second, posixPath.c_str() + slash + 1);
+  return OpenSourceAt(lastFd_, posixPath.c_str() + slash + 1);
 }
 
 CopyOpener::~CopyOpener() {
@@ -159,6 +164,7 @@ CopyOpener::~CopyOpener() {
 }
 
 void CopyOpener::CloseAll() {
+  lastDirFd_ = -1;
   for (const auto& [dir, fd] : dirs_) close(fd);
   dirs_.clear();
   byFold_.clear();
@@ -185,6 +191,7 @@ int CopyOpener::Directory(const std::string& relativeDir, TOpenedForCheck& outco
     // is needed no more.
     for (const auto& [known, knownFd] : dirs_) close(knownFd);
     dirs_.clear();
+    lastDirFd_ = -1;
   }
   dirs_.emplace(relativeDir, fd);
   return fd;
@@ -209,11 +216,18 @@ TOpenedForCheck CopyOpener::Open(const std::string& posixRoot, const std::string
     root_ = posixRoot;
   }
   size_t split = relative.rfind('\\');
-  const std::string dir = split == std::string::npos ? std::string() : relative.substr(0, split);
+  const std::string_view dirName =
+      std::string_view(relative).substr(0, split == std::string::npos ? 0 : split);
   const std::string name = relative.substr(split == std::string::npos ? 0 : split + 1);
-  TOpenedForCheck outcome;
-  int dirFd = Directory(dir, outcome);
-  if (dirFd < 0) return outcome;
+  int dirFd = lastDirFd_;
+  if (dirFd < 0 || dirName != lastDir_) {
+    const std::string dir(dirName);
+    TOpenedForCheck outcome;
+    dirFd = Directory(dir, outcome);
+    if (dirFd < 0) return outcome;
+    lastDir_ = dir;
+    lastDirFd_ = dirFd;
+  }
   int fd = OpenAt(dirFd, name.c_str(), kCheckFlags | O_NOFOLLOW);
   if (fd >= 0) {
     TOpenedForCheck opened = Kept(fd);
@@ -223,12 +237,27 @@ TOpenedForCheck CopyOpener::Open(const std::string& posixRoot, const std::string
     return opened;
   }
   if (errno == ENXIO) return Outcome(TCheckOpen::kNotRegular);
-  return WhyNotOpened(dirFd, name, errno, [&] { return OtherCase(dirFd, dir, name); });
+  return WhyNotOpened(dirFd, name, errno,
+                      [&] { return OtherCase(dirFd, std::string(dirName), name); });
 }
 
 TOpenedForCheck CheckOpeners::OpenSource(const std::string& path) {
   TOpenedForCheck opened;
   opened.Outcome = TCheckOpen::kMissing;
+  // The name below the directory the last source was found in: where it is there as spelled, the
+  // resolver would find it there too, its directory's components being those it found last.
+  const size_t cut = path.find_last_of("\\/");
+  const std::string_view name =
+      cut == std::string::npos ? std::string_view() : std::string_view(path).substr(cut + 1);
+  const bool named = !name.empty() && name != "." && name != "..";
+  if (named && !lastSourceDir_.empty() && lastSourceDir_.size() == cut + 1 &&
+      path.compare(0, cut + 1, lastSourceDir_) == 0) {
+    std::string posixPath = lastPosixDir_;
+    posixPath += name;
+    opened = sources_.Open(posixPath);
+    if (opened.Outcome != TCheckOpen::kMissing) return Finished(std::move(opened));
+  }
+  lastSourceDir_.clear();
   bool probed = false;
   // Opened where the resolver looks first, as a file to read is opened.
   auto openFirst = [&](const std::string& posixPath) {
@@ -239,6 +268,16 @@ TOpenedForCheck CheckOpeners::OpenSource(const std::string& path) {
   std::string posixPath;
   if (!resolver_.Resolve(path, posixPath, openFirst)) return opened;
   if (!probed || opened.Outcome == TCheckOpen::kMissing) opened = sources_.Open(posixPath);
+  // Only a full path whose name the resolver kept as a component of its own.
+  const size_t slash = posixPath.rfind('/');
+  if (named && path.size() > 2 && path[1] == ':' && slash != std::string::npos && slash > 0) {
+    lastSourceDir_.assign(path, 0, cut + 1);
+    lastPosixDir_.assign(posixPath, 0, slash + 1);
+  }
+  return Finished(std::move(opened));
+}
+
+TOpenedForCheck CheckOpeners::Finished(TOpenedForCheck opened) {
   if (opened.Outcome == TCheckOpen::kOpened) {
     opened.Time = PackedLocalTime(WriteTimeSeconds(opened.WriteTime), utcOffset_);
     opened.Shown = sourceOverlays_.LayerFileOf(static_cast<PosixFile&>(*opened.File).Descriptor(),

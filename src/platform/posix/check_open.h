@@ -28,6 +28,10 @@ class SourceOpener {
 
  private:
   std::unordered_map<std::string, int> dirs_;  // O_PATH descriptors, by their paths
+  // The directory of the last file opened, and its descriptor (-1: none): files come a
+  // directory's after another.
+  std::string lastDir_;
+  int lastFd_ = -1;
 };
 
 // Opens the files of a copy below a root: the root is opened as it is reached (links above it are
@@ -57,6 +61,9 @@ class CopyOpener {
   std::string root_;
   int rootFd_ = -1;
   std::unordered_map<std::string, int> dirs_;  // below the root, by their relative path
+  // The directory of the last copy opened, below the root, and its descriptor (-1: none).
+  std::string lastDir_;
+  int lastDirFd_ = -1;
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> byFold_;
   OverlayLayers overlays_;
 };
@@ -74,6 +81,9 @@ class CheckOpeners {
   TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative);
 
  private:
+  // opened, a source, with its packed time and the file an overlay shows.
+  TOpenedForCheck Finished(TOpenedForCheck opened);
+
   long utcOffset_;
   PathResolver resolver_;
   SourceOpener sources_;
@@ -81,6 +91,11 @@ class CheckOpeners {
   CopyOpener copies_;
   std::string root_;  // the copies' root as last asked for, and as a POSIX path
   std::string posixRoot_;
+  // The directory of the last source, as asked for (with its separator) and as the resolver found
+  // it (with '/'): a medium's files come a directory's after another, and a file there is opened
+  // first by that path, then resolved where it is not found so.
+  std::string lastSourceDir_;
+  std::string lastPosixDir_;
 };
 
 }  // namespace veltrix::posix
