@@ -75,7 +75,7 @@ std::string TargetOf(const std::string& typed) {
     Refuse("Target Path Exists. (Should be created by the restore's scripts)");
   }
   if (FileExists(target)) Refuse("Target Path is a file: \"" + target + "\".");
-  if (std::string_view why = WhyScriptCannotNameDirectory(target); !why.empty()) {
+  if (std::string_view why = WhyScriptCannotNameDirectory(platform, target); !why.empty()) {
     Refuse("Target Path cannot be used by " + RestoreScriptName(1, ".cmd") + ": " +
            std::string(why) + ".");
   }
@@ -173,7 +173,9 @@ int32_t RestoreFromCommandLine() {
     return 1;
   }
   run.Planned = RecordedNow();
-  run.ShellScripts = !Platform::Current().NativePath(target).empty();
+  Platform& platform = Platform::Current();
+  const std::string nativeTarget = platform.NativePath(target);
+  run.ShellScripts = !nativeTarget.empty();
   for (size_t n = 0; n < plan.Media.size(); ++n) {
     TRestoreMediumPlan& medium = plan.Media[n];
     TRestoreScript script;
@@ -181,9 +183,10 @@ int32_t RestoreFromCommandLine() {
     script.Label = input.Media[medium.Medium].Label;
     script.Id = input.Media[medium.Medium].Id;
     script.Target = target;
+    script.NativeTarget = nativeTarget;
     script.Relatives.reserve(medium.Files.size());
     for (size_t i : medium.Files) script.Relatives.push_back(input.Relative(input.Files[i]));
-    for (const TCmdCannotRestore& cannot : WriteRestoreScripts(script)) {
+    for (const TCmdCannotRestore& cannot : WriteRestoreScripts(platform, platform, script)) {
       medium.CmdCannot.emplace_back(medium.Files[cannot.File], cannot.Why);
     }
   }

@@ -360,7 +360,8 @@ void StartUp() {
   if (freeSpace || clusterKiB > 0) SetUpClusters(freeSpace, clusterKiB);
 
   // A destination the script cannot name would make every file one it cannot copy.
-  if (std::string_view why = WhyScriptCannotNameDirectory(RunState.DestPath); !why.empty()) {
+  if (std::string_view why = WhyScriptCannotNameDirectory(platform, RunState.DestPath);
+      !why.empty()) {
     Console().WriteLn(
         "Error: Destination Path cannot be used by VeltrixCopy.cmd: " + std::string(why) + ".");
     StopRun(1);

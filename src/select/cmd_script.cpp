@@ -23,7 +23,7 @@ class TCmdScriptWriter : public TFormatWriter {
       // A directory the script cannot name is made by a block of its own below, through
       // wildcards, or holds no file the medium takes: each of those was logged and left out.
       text.clear();
-      if (!AppendBatchText(text, dir)) continue;
+      if (!AppendBatchText(forms_.Texts(), text, dir)) continue;
       line_.clear();
       AppendMdLine(line_, text);
       file_.WriteLn(line_);
@@ -36,7 +36,8 @@ class TCmdScriptWriter : public TFormatWriter {
     std::stable_sort(reached.begin(), reached.end(),
                      [](const auto* a, const auto* b) { return a->Text.size() < b->Text.size(); });
     for (const TDestinations::TSourceDir* dir : reached) {
-      file_.WriteLn(PatternMakeDirBlock(DestinationDirectory(forms_.Place().DestPath, dir->Text),
+      file_.WriteLn(PatternMakeDirBlock(forms_.Texts(),
+                                        DestinationDirectory(forms_.Place().DestPath, dir->Text),
                                         *forms_.PatternPathOf(*dir->First)));
     }
   }

@@ -1,6 +1,5 @@
 #include "select/line_forms.h"
 
-#include "platform/platform.h"
 #include "util/destination.h"
 #include "util/text.h"
 #include "winnames/batchtext.h"
@@ -22,8 +21,8 @@ struct TLineForms::TDirTexts {
   size_t DestLength = 0;
 };
 
-TLineForms::TLineForms(TList& list, TScriptPlace place)
-    : list_(list), place_(std::move(place)), byNumber_(list.DirCount(), nullptr) {}
+TLineForms::TLineForms(LocaleTexts& texts, const TList& list, TScriptPlace place)
+    : texts_(texts), list_(list), place_(std::move(place)), byNumber_(list.DirCount(), nullptr) {}
 
 TLineForms::~TLineForms() = default;
 
@@ -31,37 +30,37 @@ TLineForms::TDirTexts& TLineForms::DirTexts(const TListItem& item) {
   TDirTexts*& known = byNumber_[item.DirNumber];
   if (known != nullptr) return *known;
   std::string_view dir = list_.DirectoryOf(item);
-  std::unique_ptr<TDirTexts>& texts = byText_[dir];
-  if (!texts) {
-    texts = std::make_unique<TDirTexts>();
+  std::unique_ptr<TDirTexts>& made = byText_[dir];
+  if (!made) {
+    made = std::make_unique<TDirTexts>();
     std::string dest = DestinationDirectory(place_.DestPath, dir);
     // The destination's components below the destination are those of the source below its root.
-    texts->Unnameable = CannotCopyOf(WhyCannotAddressPath(dir));
-    if (texts->Unnameable == TCannotCopy::kNone && !Platform::Current().InterpreterSeesName(dir)) {
-      texts->Unnameable = TCannotCopy::kCannotReadBack;
+    made->Unnameable = CannotCopyOf(WhyCannotAddressPath(dir));
+    if (made->Unnameable == TCannotCopy::kNone && !texts_.InterpreterSeesName(dir)) {
+      made->Unnameable = TCannotCopy::kCannotReadBack;
     }
-    if (texts->Unnameable == TCannotCopy::kNone &&
-        (!AppendBatchText(texts->Source, dir) || !AppendBatchText(texts->Dest, dest))) {
+    if (made->Unnameable == TCannotCopy::kNone && (!AppendBatchText(texts_, made->Source, dir) ||
+                                                   !AppendBatchText(texts_, made->Dest, dest))) {
       // Wildcards stand only for what the interpreter's code page lacks: a name no Windows path
       // holds (a line feed, a control character, a '|') would reach the script's lines as it is,
       // and end a line or begin a command there.
       if (!IsWindowsPath(dir)) {
-        texts->Unnameable = TCannotCopy::kCannotReadBack;
+        made->Unnameable = TCannotCopy::kCannotReadBack;
       } else {
         auto patterns = std::make_unique<TPatternPath>();
-        texts->Unnameable = CannotCopyOf(MakePatternPath(dir, place_, *patterns));
-        if (texts->Unnameable == TCannotCopy::kNone) texts->Patterns = std::move(patterns);
+        made->Unnameable = CannotCopyOf(MakePatternPath(texts_, dir, place_, *patterns));
+        if (made->Unnameable == TCannotCopy::kNone) made->Patterns = std::move(patterns);
       }
     }
-    texts->SourceLength = Utf16Length(dir);
-    texts->DestLength = Utf16Length(dest);
+    made->SourceLength = Utf16Length(dir);
+    made->DestLength = Utf16Length(dest);
   }
-  known = texts.get();  // the map never moves what it holds
+  known = made.get();  // the map never moves what it holds
   return *known;
 }
 
-TCannotCopy TLineForms::Decide(size_t i) {
-  TListItem& item = *list_[i];
+TCannotCopy TLineForms::Decide(size_t i, TLineForm& form) {
+  const TListItem& item = *list_[i];
   const TDirTexts& dir = DirTexts(item);
   if (dir.Unnameable != TCannotCopy::kNone) return dir.Unnameable;
   if (TCannotCopy why = CannotCopyOf(WhyCannotAddressName(item.Name()));
@@ -78,23 +77,23 @@ TCannotCopy TLineForms::Decide(size_t i) {
   name.clear();
   // Inside a for block a '%' would stand next to the block's variables (%%A): a name with one is
   // reached through its pattern there.
-  const bool namePattern = !AppendBatchText(name, item.Name()) ||
+  const bool namePattern = !AppendBatchText(texts_, name, item.Name()) ||
                            (inBlock && item.Name().find('%') != std::string_view::npos);
   if (namePattern) {
-    if (!IsWindowsPath(item.Name()) || !Platform::Current().InterpreterSeesName(item.Name())) {
+    if (!IsWindowsPath(item.Name()) || !texts_.InterpreterSeesName(item.Name())) {
       return TCannotCopy::kCannotReadBack;
     }
     std::string pattern;
     std::string_view dirText = list_.DirectoryOf(item);
     if (TCannotCopy why =
-            CannotCopyOf(MakeFilePattern(dirText, item.Name(), inBlock, place_, pattern));
+            CannotCopyOf(MakeFilePattern(texts_, dirText, item.Name(), inBlock, place_, pattern));
         why != TCannotCopy::kNone) {
       return why;
     }
   }
-  item.Form = static_cast<uint8_t>(namePattern || inBlock ? TLineForm::kBlock
-                                   : item.HiddenOrSystem  ? TLineForm::kXcopy
-                                                          : TLineForm::kCopy);
+  form = namePattern || inBlock ? TLineForm::kBlock
+         : item.HiddenOrSystem  ? TLineForm::kXcopy
+                                : TLineForm::kCopy;
   return TCannotCopy::kNone;
 }
 
@@ -103,20 +102,20 @@ void TLineForms::AppendCommand(std::string& out, const TListItem& item) {
   if (static_cast<TLineForm>(item.Form) != TLineForm::kBlock) {
     const TCopyKind kind = item.HiddenOrSystem ? TCopyKind::kXcopy : TCopyKind::kCopy;
     source_.clear();
-    AppendBatchText(source_, item.Name());  // it can: it was decided so
+    AppendBatchText(texts_, source_, item.Name());  // it can: it was decided so
     AppendCopyCommand(out, kind, dir.Source, source_, dir.Dest);
     return;
   }
   const bool inBlock = dir.Patterns != nullptr;
   std::string name;
-  if (!AppendBatchText(name, item.Name()) ||
+  if (!AppendBatchText(texts_, name, item.Name()) ||
       (inBlock && item.Name().find('%') != std::string_view::npos)) {
-    name = FilePatternText(item.Name(), inBlock);
+    name = FilePatternText(texts_, item.Name(), inBlock);
   }
   path_.clear();
   list_.AppendPathName(path_, item);
-  out +=
-      PatternCopyBlock(path_, dir.Patterns.get(), dir.Source, dir.Dest, name, item.HiddenOrSystem);
+  out += PatternCopyBlock(texts_, path_, dir.Patterns.get(), dir.Source, dir.Dest, name,
+                          item.HiddenOrSystem);
 }
 
 const TPatternPath* TLineForms::PatternPathOf(const TListItem& item) {

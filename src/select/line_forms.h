@@ -1,7 +1,8 @@
 // How the script writes each file it copies: a copy line, an xcopy line for a hidden or system
 // file (which copy does not see), or a block that reaches it through wildcards where its code page
 // lacks a character of the path; or why it cannot write one. Decided once for each entry that
-// fits a medium, and made into the .cmd's text from that decision.
+// fits a medium, kept in the plan (TMediaPlan::Forms), and made into the .cmd's text from that
+// decision.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/locale_texts.h"
 #include "select/cannot_copy.h"
 #include "select/planner.h"
 #include "select/wildcard_script.h"
@@ -18,34 +20,30 @@
 
 namespace veltrix {
 
-enum class TLineForm : uint8_t {
-  kUndecided,
-  kCopy,   // copy "<source>"    "<destination directory>"
-  kXcopy,  // xcopy "<source>"    "<destination directory>\" /h /k /y
-  kBlock,  // a block: the name, or a directory above it, through a wildcard
-};
-
+// texts: the interpreter's code page, which every line is written in.
 class TLineForms : public TCopyDecider {
  public:
-  TLineForms(TList& list, TScriptPlace place);
+  TLineForms(LocaleTexts& texts, const TList& list, TScriptPlace place);
   ~TLineForms() override;
 
-  // Decides how the script writes entry i (its Form), or why it cannot.
-  TCannotCopy Decide(size_t i) override;
+  // Decides how the script writes entry i, or why it cannot.
+  TCannotCopy Decide(size_t i, TLineForm& form) override;
 
-  // The command that copies item, decided copyable, with a CR LF between its lines but none at
-  // its end.
+  // The command that copies item, decided copyable, in the form the plan holds for it (its
+  // Form), with a CR LF between its lines but none at its end.
   void AppendCommand(std::string& out, const TListItem& item);
   // The block that makes the destination of item's directory through wildcards; null where the
   // script names the directory itself.
   const TPatternPath* PatternPathOf(const TListItem& item);
   const TScriptPlace& Place() const { return place_; }
+  LocaleTexts& Texts() const { return texts_; }
 
  private:
   struct TDirTexts;
   TDirTexts& DirTexts(const TListItem& item);
 
-  TList& list_;
+  LocaleTexts& texts_;
+  const TList& list_;
   TScriptPlace place_;
   // Made once per source directory: by its number, and by its text for directories apart in the
   // list (the list's own text, which outlives this).

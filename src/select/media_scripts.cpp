@@ -87,7 +87,7 @@ void WriteMediaScripts(TLineForms& forms) {
   TNativeRoots roots;
   const bool native = MakeNativeRoots(roots);
   // One pass gives each entry the medium the plan chose for it, as the size report reads it, and
-  // each medium the directories of its files.
+  // the form of its .cmd line, and each medium the directories of its files.
   std::vector<TDestinations> dirs;
   for (size_t m = 0; m < RunState.Media.size(); ++m) dirs.emplace_back(list, RunState.DestPath);
   for (size_t i = 0; i < list.size(); ++i) {
@@ -95,6 +95,7 @@ void WriteMediaScripts(TLineForms& forms) {
     TListItem& item = *list[i];
     item.Medium = plan.MediumOf[i];
     item.Included = item.Medium != 0;
+    item.Form = static_cast<uint8_t>(plan.Forms[i]);
     if (item.Included && item.Medium <= dirs.size()) dirs[item.Medium - 1u].Add(item);
   }
   for (auto& medium : RunState.Media) {

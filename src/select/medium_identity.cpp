@@ -1,6 +1,5 @@
 #include "select/medium_identity.h"
 
-#include "platform/platform.h"
 #include "records/medium_record_text.h"
 #include "util/datetime.h"
 
@@ -14,8 +13,8 @@ std::string TwoDigits(int n) {
 
 }  // namespace
 
-std::string PlannedNow() {
-  const TDateTime t = UnpackDosDateTime(Platform::Current().PackedLocalTimeFromNow(0));
+std::string PlannedNow(Clock& clock) {
+  const TDateTime t = UnpackDosDateTime(clock.PackedLocalTimeFromNow(0));
   return std::to_string(t.Year) + "-" + TwoDigits(t.Month) + "-" + TwoDigits(t.Day) + " " +
          TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
 }

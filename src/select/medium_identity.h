@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 namespace veltrix {
 
-// Now, local, as a record keeps the time of its plan: YYYY-MM-DD HH:MM.
-std::string PlannedNow();
+// Now, by clock, local, as a record keeps the time of its plan: YYYY-MM-DD HH:MM.
+std::string PlannedNow(Clock& clock);
 
 // The label of medium number: given where the user gave one (/L), with the number after a blank
 // where the run may make more than one medium ("Photos 2"); otherwise the time of the plan and the

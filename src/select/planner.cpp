@@ -55,8 +55,9 @@ enum class TLook { kTaken, kLeftOut, kDoesNotFit };
 class TPlanner {
  public:
   TPlanner(const TList& list, const TPlanPolicy& policy, TCopyDecider& decider)
-      : list_(list), policy_(policy), decider_(decider), copyable_(list.size(), false) {
+      : list_(list), policy_(policy), decider_(decider) {
     plan_.MediumOf.assign(list.size(), 0);
+    plan_.Forms.Assign(list.size());
   }
 
   TMediaPlan Plan() {
@@ -83,14 +84,16 @@ class TPlanner {
 
  private:
   // Why no medium can hold entry i, whatever it holds: the script cannot copy it, or no medium's
-  // records hold its name or its size. Asked of each entry once, however many media look at it.
+  // records hold its name or its size. Asked of each entry once, however many media look at it:
+  // one found copyable has its line's form in the plan.
   TCannotCopy WhyNever(size_t i) {
-    if (copyable_[i]) return TCannotCopy::kNone;
-    TCannotCopy reason = decider_.Decide(i);
+    if (plan_.Forms[i] != TLineForm::kNone) return TCannotCopy::kNone;
+    TLineForm form = TLineForm::kNone;
+    TCannotCopy reason = decider_.Decide(i, form);
     for (TRecordRoom* room : {policy_.Records, policy_.Allocation}) {
       if (reason == TCannotCopy::kNone && room != nullptr) reason = room->WhyNever(i);
     }
-    copyable_[i] = reason == TCannotCopy::kNone;
+    if (reason == TCannotCopy::kNone) plan_.Forms.Set(i, form);
     return reason;
   }
 
@@ -309,7 +312,6 @@ class TPlanner {
   const TList& list_;
   const TPlanPolicy& policy_;
   TCopyDecider& decider_;
-  std::vector<bool> copyable_;  // by entry: WhyNever found nothing
   TMediaPlan plan_;
 };
 

@@ -1,7 +1,8 @@
 // Choosing the media: a function of the entries (the list, newest first), the capacity and the
 // policy, with no effect outside its result. What a file needs is asked before the room it takes:
-// whether the script can copy it at all (of a decider, once for each entry looked at), then
-// whether it fits, then whether this medium's records hold it beside what the medium took.
+// whether the script can copy it at all, and how its line is written (of a decider, once for each
+// entry looked at), then whether it fits, then whether this medium's records hold it beside what
+// the medium took.
 #pragma once
 
 #include <cstddef>
@@ -51,11 +52,14 @@ struct TPlanPolicy {
   TRecordRoom* Carried = nullptr;
 };
 
-// Whether the script can copy an entry, whatever the medium.
+// Whether the script can copy an entry, whatever the medium, and how. It changes nothing outside
+// itself: what it decides, the plan holds.
 class TCopyDecider {
  public:
   virtual ~TCopyDecider() = default;
-  virtual TCannotCopy Decide(size_t entry) = 0;
+  // Why the script cannot copy entry; kNone where it can, with form set to how the .cmd writes
+  // its line.
+  virtual TCannotCopy Decide(size_t entry, TLineForm& form) = 0;
 };
 
 TMediaPlan PlanMedia(const TList& list, const TPlanPolicy& policy, TCopyDecider& decider);

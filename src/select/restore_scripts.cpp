@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <set>
 
-#include "platform/platform.h"
 #include "records/medium_record_text.h"
 #include "records/restore_names.h"
 #include "select/shell_script.h"
@@ -52,8 +51,10 @@ std::set<std::string_view> DirectoriesOf(const TRestoreScript& script,
 // The .cmd: its copies name the medium's root as %root%, the rest as batch text.
 class TCmdWriter {
  public:
-  explicit TCmdWriter(const TRestoreScript& script)
-      : script_(script),
+  TCmdWriter(FileSystem& files, LocaleTexts& texts, const TRestoreScript& script)
+      : files_(files),
+        texts_(texts),
+        script_(script),
         name_(RestoreScriptName(script.Number, ".cmd")),
         file_(RestorePartialName(name_), kRunFileBufferSize, TTextForm::kBytes) {}
 
@@ -79,10 +80,12 @@ class TCmdWriter {
       return std::string_view(sources).substr(at, sourceEnds[i] - at);
     };
     std::string target;
-    AppendBatchText(target, script_.Target);  // a target it cannot name was refused
+    AppendBatchText(texts_, target, script_.Target);  // a target it cannot name was refused
     std::string label;
-    if (!AppendBatchText(label, script_.Label)) label = "number " + std::to_string(script_.Number);
-    file_.Create();
+    if (!AppendBatchText(texts_, label, script_.Label)) {
+      label = "number " + std::to_string(script_.Number);
+    }
+    file_.Create(files_);
     Line("@echo off");
     Line("rem " + name_ + ", made by VeltrixDate: the files of one medium back to where they");
     Line("rem stood, below the restore's target, with their times. Give it the medium's root: " +
@@ -100,7 +103,7 @@ class TCmdWriter {
     for (size_t i = 0; i < skipped.size() && lookedFor < kFilesLookedFor; ++i) {
       if (skipped[i]) continue;
       Line("if exist \"" + std::string(sourceOf(i)) + "\" goto medium");
-      if (lookedFor++ == 0) AppendBatchText(firstLooked, script_.Relatives[i]);
+      if (lookedFor++ == 0) AppendBatchText(texts_, firstLooked, script_.Relatives[i]);
     }
     if (lookedFor == 0) {
       Line("echo " + name_ + ": the command interpreter can copy none of the medium's files; see " +
@@ -130,7 +133,7 @@ class TCmdWriter {
       line += target;
       line += '\\';
       const size_t at = line.size();
-      AppendBatchText(line, dir);
+      AppendBatchText(texts_, line, dir);
       const std::string path = target + "\\" + line.substr(at);
       line += "\\\" ";
       AppendMdLine(line, path);
@@ -147,7 +150,7 @@ class TCmdWriter {
         dest = target;
         if (!dir.empty()) {
           dest += '\\';
-          AppendBatchText(dest, dir);
+          AppendBatchText(texts_, dest, dir);
         }
         destDir = dir;
       }
@@ -195,16 +198,18 @@ class TCmdWriter {
     }
     source += "%root%";
     if (std::string_view dir = DirectoryOf(relative); !dir.empty()) {
-      if (!AppendBatchText(source, dir)) return kCannotReadBack;
+      if (!AppendBatchText(texts_, source, dir)) return kCannotReadBack;
       source += '\\';
     }
     // A name no Windows file has (a '*' or ':' of a Linux name) has no wildcard either.
     const std::string_view name = NameOf(relative);
     if (!IsWindowsPath(name)) return kCannotReadBack;
-    if (!AppendBatchText(source, name)) source += FilePatternText(name, false);
+    if (!AppendBatchText(texts_, source, name)) source += FilePatternText(texts_, name, false);
     return {};
   }
 
+  FileSystem& files_;
+  LocaleTexts& texts_;
   const TRestoreScript& script_;
   std::string name_;
   TTextFile file_;
@@ -215,14 +220,15 @@ class TCmdWriter {
 // target, quoted.
 class TShellWriter {
  public:
-  TShellWriter(const TRestoreScript& script, std::string nativeTarget)
-      : script_(script),
+  TShellWriter(FileSystem& files, const TRestoreScript& script)
+      : files_(files),
+        script_(script),
         name_(RestoreScriptName(script.Number, ".sh")),
-        target_(std::move(nativeTarget)),
+        target_(script.NativeTarget),
         file_(RestorePartialName(name_), kRunFileBufferSize, TTextForm::kBytes) {}
 
   void Write() {
-    file_.Create();
+    file_.Create(files_);
     Line("#!/bin/sh");
     Line("# " + name_ + ", made by VeltrixDate beside " +
          RestoreScriptName(script_.Number, ".cmd") + ": the files of one medium back");
@@ -293,7 +299,7 @@ class TShellWriter {
          Quoted(" of " + std::to_string(script_.Relatives.size())));
     Line("exit \"$failed\"");
     file_.Close();
-    Platform::Current().MakeExecutable(RestorePartialName(name_));
+    files_.MakeExecutable(RestorePartialName(name_));
   }
 
  private:
@@ -313,6 +319,7 @@ class TShellWriter {
     return native_;
   }
 
+  FileSystem& files_;
   const TRestoreScript& script_;
   std::string name_;
   std::string target_;
@@ -322,11 +329,11 @@ class TShellWriter {
 
 }  // namespace
 
-std::vector<TCmdCannotRestore> WriteRestoreScripts(const TRestoreScript& script) {
-  std::vector<TCmdCannotRestore> cannot = TCmdWriter(script).Write();
-  const std::string nativeTarget = Platform::Current().NativePath(script.Target);
-  if (!nativeTarget.empty() && !script.Relatives.empty()) {
-    TShellWriter(script, nativeTarget).Write();
+std::vector<TCmdCannotRestore> WriteRestoreScripts(FileSystem& files, LocaleTexts& texts,
+                                                   const TRestoreScript& script) {
+  std::vector<TCmdCannotRestore> cannot = TCmdWriter(files, texts, script).Write();
+  if (!script.NativeTarget.empty() && !script.Relatives.empty()) {
+    TShellWriter(files, script).Write();
   }
   return cannot;
 }

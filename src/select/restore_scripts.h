@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
+#include "platform/locale_texts.h"
+
 namespace veltrix {
 
 struct TRestoreScript {
@@ -19,6 +22,9 @@ struct TRestoreScript {
   // a medium planned before media had ids.
   std::string Id;
   std::string Target;  // a full path in the program's form, no separator at its end
+  // The target in the system's own form (Platform::NativePath), for the .sh; empty where the
+  // system has none (Windows), and no .sh is written.
+  std::string NativeTarget;
   // The files, each below the medium's root and below the target alike ('\' between names), a
   // directory's files together.
   std::vector<std::string_view> Relatives;
@@ -30,10 +36,12 @@ struct TCmdCannotRestore {
   std::string_view Why;
 };
 
-// Writes the medium's scripts in the current directory, each under its RestorePartialName for the
-// caller to give it its own name once the restore is planned whole; returns the
-// files its .cmd cannot copy. A name the .cmd's code page lacks is reached through a wildcard,
-// which picks it alone on the medium as it did in its source directory when the medium was made.
-std::vector<TCmdCannotRestore> WriteRestoreScripts(const TRestoreScript& script);
+// Writes the medium's scripts on files, in the current directory, each under its
+// RestorePartialName for the caller to give it its own name once the restore is planned whole;
+// returns the files its .cmd cannot copy. The .cmd is written in the code page texts converts to:
+// a name it lacks is reached through a wildcard, which picks it alone on the medium as it did in
+// its source directory when the medium was made.
+std::vector<TCmdCannotRestore> WriteRestoreScripts(FileSystem& files, LocaleTexts& texts,
+                                                   const TRestoreScript& script);
 
 }  // namespace veltrix

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/platform.h"
 #include "select/carried_record.h"
 #include "select/cluster_room.h"
 #include "select/disc_records.h"
@@ -74,8 +75,10 @@ void SelectNewest() {
   SortFileList(list,
                [](const TListItem& a, const TListItem& b) { return CompareByTimeDesc(a, b); });
 
-  TLineForms forms(
-      list, {AddBackslash(RunState.SourcePath), RunState.DestPath, &RunState.WildcardListings});
+  Platform& platform = Platform::Current();
+  TLineForms forms(platform, list,
+                   {AddBackslash(RunState.SourcePath), RunState.DestPath,
+                    &RunState.WildcardListings, &platform});
   // The records of the image the path list makes hold names of their own, whatever the capacity;
   // a disc /S names holds its records beside the files.
   // Each medium holds its record at its root, as a file of its own.
@@ -94,7 +97,7 @@ void SelectNewest() {
                       RunState.VolumeFreeEntries},
         kMediumRecordName);
   }
-  RunState.Planned = PlannedNow();
+  RunState.Planned = PlannedNow(platform);
   // The medium's record is counted where the capacity holds what a volume keeps beside the files
   // (a named disc's records, a stick's clusters); a capacity in megabytes, or the default, holds
   // the files' blocks alone, as its directories are not counted either.

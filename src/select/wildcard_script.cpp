@@ -1,6 +1,5 @@
 #include "select/wildcard_script.h"
 
-#include "platform/platform.h"
 #include "platform/utf8.h"
 #include "util/destination.h"
 #include "util/text.h"
@@ -26,14 +25,14 @@ bool IsSpecialInComment(char c) {
 // text (UTF-8) with every character the script cannot write as one '?' for each of its UTF-16
 // units, and every ASCII character special says so as '?'.
 template <typename Special>
-std::string Pattern(std::string_view text, Special special) {
+std::string Pattern(LocaleTexts& texts, std::string_view text, Special special) {
   std::string pattern;
   std::string written;
   for (size_t i = 0, length = 1; i < text.size(); i += length) {
     char32_t c = DecodeUtf8At(text, i, length);
     std::string_view character = text.substr(i, length);
     written.clear();
-    bool keep = c < 0x80 ? !special(text[i]) : Platform::Current().ToBatchText(character, written);
+    bool keep = c < 0x80 ? !special(text[i]) : texts.ToBatchText(character, written);
     if (keep) {
       pattern += character;
     } else {
@@ -45,14 +44,14 @@ std::string Pattern(std::string_view text, Special special) {
 }
 
 // pattern (UTF-8, with '?') in the interpreter's code page, % doubled.
-std::string PatternBatchText(std::string_view pattern) {
+std::string PatternBatchText(LocaleTexts& texts, std::string_view pattern) {
   std::string text;
   for (char c : pattern) {
     text += c;
     if (c == '%') text += '%';
   }
   std::string out;
-  Platform::Current().ToBatchText(text, out);
+  texts.ToBatchText(text, out);
   return out;
 }
 
@@ -71,18 +70,19 @@ bool PicksAlone(const TScriptPlace& place, std::string_view dir, std::string_vie
     }
   }
   if (!listing.PicksOnly(pattern, name, directory)) return false;
+  if (place.Files == nullptr) return true;
   int matches =
-      Platform::Current().CountPatternMatches(std::string(dir) + std::string(pattern), directory);
+      place.Files->CountPatternMatches(std::string(dir) + std::string(pattern), directory);
   return matches < 0 || matches == 1;
 }
 
 }  // namespace
 
-std::string_view MakePatternPath(std::string_view dir, const TScriptPlace& place,
-                                 TPatternPath& path) {
+std::string_view MakePatternPath(LocaleTexts& texts, std::string_view dir,
+                                 const TScriptPlace& place, TPatternPath& path) {
   const std::string_view root = place.SourceRoot;
   std::string rootText;
-  if (!dir.starts_with(root) || !AppendBatchText(rootText, root)) return kCannotReadBack;
+  if (!dir.starts_with(root) || !AppendBatchText(texts, rootText, root)) return kCannotReadBack;
   path = {};
   std::string prefix(root);
   bool patterned = false;
@@ -93,12 +93,13 @@ std::string_view MakePatternPath(std::string_view dir, const TScriptPlace& place
     std::string text;
     // Inside a for block a '%' would stand next to the block's variables (%%A), where cmd could
     // read it as one: there a name with one is reached through its pattern as well.
-    bool plain =
-        AppendBatchText(text, name) && !(patterned && name.find('%') != std::string_view::npos);
+    bool plain = AppendBatchText(texts, text, name) &&
+                 !(patterned && name.find('%') != std::string_view::npos);
     if (!plain && !patterned) {
       patterned = true;
       std::string dest = DestinationDirectory(place.DestPath, prefix);
-      if (!AppendBatchText(path.Base, prefix) || !AppendBatchText(path.DestBase, dest)) {
+      if (!AppendBatchText(texts, path.Base, prefix) ||
+          !AppendBatchText(texts, path.DestBase, dest)) {
         return kCannotReadBack;
       }
       if (dest.find('%') != std::string::npos) return kNoExactPattern;
@@ -107,9 +108,9 @@ std::string_view MakePatternPath(std::string_view dir, const TScriptPlace& place
       if (plain) {
         path.Parts.push_back({text, false});
       } else {
-        std::string pattern = Pattern(name, IsSpecialInForSet);
+        std::string pattern = Pattern(texts, name, IsSpecialInForSet);
         if (!PicksAlone(place, prefix, pattern, name, true)) return kNoExactPattern;
-        path.Parts.push_back({PatternBatchText(pattern), true});
+        path.Parts.push_back({PatternBatchText(texts, pattern), true});
       }
     }
     prefix.append(name);
@@ -119,23 +120,24 @@ std::string_view MakePatternPath(std::string_view dir, const TScriptPlace& place
   return patterned ? std::string_view() : kCannotReadBack;
 }
 
-std::string_view MakeFilePattern(std::string_view dir, std::string_view name, bool inBlock,
-                                 const TScriptPlace& place, std::string& pattern) {
-  std::string raw = Pattern(name, [inBlock](char c) { return inBlock && c == '%'; });
+std::string_view MakeFilePattern(LocaleTexts& texts, std::string_view dir, std::string_view name,
+                                 bool inBlock, const TScriptPlace& place, std::string& pattern) {
+  std::string raw = Pattern(texts, name, [inBlock](char c) { return inBlock && c == '%'; });
   if (!PicksAlone(place, dir, raw, name, false)) return kNoExactPattern;
-  pattern = PatternBatchText(raw);
+  pattern = PatternBatchText(texts, raw);
   return {};
 }
 
-std::string FilePatternText(std::string_view name, bool inBlock) {
-  return PatternBatchText(Pattern(name, [inBlock](char c) { return inBlock && c == '%'; }));
+std::string FilePatternText(LocaleTexts& texts, std::string_view name, bool inBlock) {
+  return PatternBatchText(texts,
+                          Pattern(texts, name, [inBlock](char c) { return inBlock && c == '%'; }));
 }
 
-std::string PatternCopyBlock(std::string_view comment, const TPatternPath* dirPath,
-                             std::string_view dir, std::string_view dest, std::string_view file,
-                             bool xcopy) {
+std::string PatternCopyBlock(LocaleTexts& texts, std::string_view comment,
+                             const TPatternPath* dirPath, std::string_view dir,
+                             std::string_view dest, std::string_view file, bool xcopy) {
   std::string out;
-  AppendCommentLine(out, PatternBatchText(Pattern(comment, IsSpecialInComment)));
+  AppendCommentLine(out, PatternBatchText(texts, Pattern(texts, comment, IsSpecialInComment)));
   const TCopyKind kind = xcopy ? TCopyKind::kXcopy : TCopyKind::kCopyInto;
   if (dirPath == nullptr) {
     AppendCopyCommand(out, kind, std::string(dir) + std::string(file), dest);
@@ -157,9 +159,10 @@ std::string PatternCopyBlock(std::string_view comment, const TPatternPath* dirPa
   return out;
 }
 
-std::string PatternMakeDirBlock(std::string_view comment, const TPatternPath& dirPath) {
+std::string PatternMakeDirBlock(LocaleTexts& texts, std::string_view comment,
+                                const TPatternPath& dirPath) {
   std::string out;
-  AppendCommentLine(out, PatternBatchText(Pattern(comment, IsSpecialInComment)));
+  AppendCommentLine(out, PatternBatchText(texts, Pattern(texts, comment, IsSpecialInComment)));
   AppendPatternBlock(
       out, dirPath,
       [](std::string_view, std::string_view destination, const void*) {

@@ -53,7 +53,8 @@ struct TListItem {
   uint16_t Included : 1 = 0;  // a medium takes it
   // Hidden or system: the command interpreter's copy does not see such a file.
   uint16_t HiddenOrSystem : 1 = 0;
-  // How the script writes it (a TLineForm), once the selection has decided; 0 until then.
+  // How the .cmd writes its line (a TLineForm), as the plan holds it (TMediaPlan::Forms), given
+  // with Medium; 0 until then.
   uint16_t Form : 2 = 0;
   uint8_t Medium = 0;  // the medium that takes it, from 1; 0 while none does
 

@@ -38,6 +38,34 @@ constexpr bool HoldsForOneMedium(TCannotCopy reason) {
   return reason == TCannotCopy::kImageDirectoryFull || reason == TCannotCopy::kNoEntryLeft;
 }
 
+// How the .cmd writes the line of a file it copies.
+enum class TLineForm : uint8_t {
+  kNone,   // no line: the file is on no medium, or the script cannot copy it
+  kCopy,   // copy "<source>"    "<destination directory>"
+  kXcopy,  // xcopy "<source>"    "<destination directory>\" /h /k /y: a hidden or system file,
+           // which copy does not see
+  kBlock,  // a block: the name, or a directory above it, through a wildcard
+};
+
+// A line form for each entry of a list, four to a byte: a million entries take 250 KB.
+class TLineFormTable {
+ public:
+  // Every entry kNone.
+  void Assign(size_t entries) { bits_.assign((entries + 3) / 4, 0); }
+  TLineForm operator[](size_t entry) const {
+    return static_cast<TLineForm>(bits_[entry / 4] >> Shift(entry) & 3u);
+  }
+  void Set(size_t entry, TLineForm form) {
+    uint8_t& bits = bits_[entry / 4];
+    bits = static_cast<uint8_t>((bits & ~(3u << Shift(entry))) | static_cast<unsigned>(form)
+                                                                     << Shift(entry));
+  }
+
+ private:
+  static unsigned Shift(size_t entry) { return static_cast<unsigned>(entry % 4 * 2); }
+  std::vector<uint8_t> bits_;
+};
+
 // How a disc's file systems lay out their records, where a named capacity counts them.
 enum class TDiscLayout : uint8_t {
   kGraftImage,  // the image /G's printed command makes: ISO 9660 with Rock Ridge, and Joliet
@@ -98,7 +126,10 @@ struct TMediaPlan {
   // what it looked at fits none, or cannot be copied.
   std::vector<TMediumPlan> Media;
   std::vector<uint8_t> MediumOf;  // by entry: the number of the medium that takes it, 0 for none
-  int64_t Uncopyable = 0;         // files the script cannot copy
+  // By entry: how the .cmd writes its line, for each entry the plan found the script can copy
+  // (every entry a medium takes among them); kNone for the others.
+  TLineFormTable Forms;
+  int64_t Uncopyable = 0;  // files the script cannot copy
   // On no medium for lack of room, those larger than a medium among them; the first that did not
   // fit where one ended the last medium, with its size (no path when none did).
   int64_t NotTakenFiles = 0;

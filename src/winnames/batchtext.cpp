@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "platform/platform.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -49,7 +48,7 @@ bool IsWindowsPath(std::string_view path) {
   return Classify(path, plain);
 }
 
-bool AppendBatchText(std::string& line, std::string_view path) {
+bool AppendBatchText(LocaleTexts& texts, std::string& line, std::string_view path) {
   bool plain;
   if (!Classify(path, plain)) return false;
   // Most names are ASCII without a % or a /: the script holds them as they are.
@@ -60,7 +59,7 @@ bool AppendBatchText(std::string& line, std::string_view path) {
   size_t start = line.size();
   bool written;
   if (path.find_first_of("%/") == std::string_view::npos) {
-    written = Platform::Current().ToBatchText(path, line);
+    written = texts.ToBatchText(path, line);
   } else {
     // A slash separates components as a backslash does, but the interpreter's commands take it
     // for the start of a switch: the script writes the backslash.
@@ -69,7 +68,7 @@ bool AppendBatchText(std::string& line, std::string_view path) {
       text += c == '/' ? '\\' : c;
       if (c == '%') text += '%';
     }
-    written = Platform::Current().ToBatchText(text, line);
+    written = texts.ToBatchText(text, line);
   }
   if (!written) line.resize(start);
   return written;
@@ -112,9 +111,9 @@ std::string_view WhyCannotAddressPath(std::string_view path) {
   return {};
 }
 
-std::string_view WhyScriptCannotNameDirectory(std::string_view dir) {
+std::string_view WhyScriptCannotNameDirectory(LocaleTexts& texts, std::string_view dir) {
   std::string text;
-  if (!AppendBatchText(text, dir)) return kCannotReadBack;
+  if (!AppendBatchText(texts, text, dir)) return kCannotReadBack;
   if (std::string_view why = WhyCannotAddressPath(dir); !why.empty()) return why;
   if (Utf16Length(dir) > kMaxScriptDirectory) return kPathTooLong;
   return {};

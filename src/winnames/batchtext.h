@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/locale_texts.h"
+
 namespace veltrix {
 
 // The longest paths the command interpreter's commands take, in UTF-16 units: a file's path
@@ -34,7 +36,8 @@ std::string_view WhyCannotAddressName(std::string_view name);
 std::string_view WhyCannotAddressPath(std::string_view path);
 
 // Why the script cannot name dir as a directory it creates and copies into; empty when it can.
-std::string_view WhyScriptCannotNameDirectory(std::string_view dir);
+// texts: the interpreter's code page, as every function here that writes batch text is handed it.
+std::string_view WhyScriptCannotNameDirectory(LocaleTexts& texts, std::string_view dir);
 
 // Appends path (or a piece of one that starts a component) to line in the interpreter's code page,
 // with every % doubled (the interpreter expands %...% even between double quotes and reads %% back
@@ -43,7 +46,7 @@ std::string_view WhyScriptCannotNameDirectory(std::string_view dir);
 // False, with the line as it was, when the text cannot be written so that the interpreter reads it
 // back: a character a Windows path may not hold (IsWindowsPath), or one the interpreter's code page
 // lacks.
-bool AppendBatchText(std::string& line, std::string_view path);
+bool AppendBatchText(LocaleTexts& texts, std::string& line, std::string_view path);
 
 // Whether path holds only what a Windows path may: no control character, none of "*<>?| (a '?' is
 // also what the ANSI functions show for a character the ANSI code page lacks), and a colon only

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/file_system.h"
 #include "winnames/short_names.h"
 
 namespace veltrix {
@@ -31,7 +31,7 @@ bool MatchesEitherRule(std::u16string_view pattern, std::u16string_view name);
 bool SeenAsDirectory(TEntryKind kind);
 bool SeenAsFile(TEntryKind kind);
 
-// A directory's raw listing (Platform::ListEntries) as the command interpreter's wildcards see
+// A directory's raw listing (FileSystem::ListEntries) as the command interpreter's wildcards see
 // it: every entry by its long name and by its short name, the one the file system tells or, where
 // the platform cannot tell it, any Windows or Wine may give it.
 class TPatternListing {
@@ -39,7 +39,7 @@ class TPatternListing {
   TPatternListing() = default;
   // complete: the directory was listed to its end. windowsShortNames: the short names the platform
   // does not tell may be made by Windows' rules as well as Wine's
-  // (Platform::ShortNamesByWindowsRules).
+  // (FileSystem::ShortNamesByWindowsRules).
   TPatternListing(std::vector<TNameEntry> entries, bool complete, bool windowsShortNames);
   TPatternListing(TPatternListing&&) noexcept;
   TPatternListing& operator=(TPatternListing&&) noexcept;

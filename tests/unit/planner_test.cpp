@@ -17,10 +17,11 @@ namespace {
 class NameDecider : public TCopyDecider {
  public:
   explicit NameDecider(const TList& list) : list_(list) {}
-  TCannotCopy Decide(size_t entry) override {
+  TCannotCopy Decide(size_t entry, TLineForm& form) override {
     ++asked_;
-    return list_[entry]->Name().starts_with("!") ? TCannotCopy::kCannotReadBack
-                                                 : TCannotCopy::kNone;
+    if (list_[entry]->Name().starts_with("!")) return TCannotCopy::kCannotReadBack;
+    form = TLineForm::kCopy;
+    return TCannotCopy::kNone;
   }
   int Asked() const { return asked_; }
 

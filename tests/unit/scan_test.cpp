@@ -12,6 +12,7 @@
 #include "records/catalogued.h"
 #include "scan/exclude.h"
 #include "support/memory_file_system.h"
+#include "support/memory_texts.h"
 #include "util/stringlist.h"
 #include "util/textfile.h"
 
@@ -19,20 +20,8 @@ namespace veltrix {
 namespace {
 
 using testing::MemoryFileSystem;
+using testing::MemoryTexts;
 using testing::MemoryTime;
-
-// The script's code page: every name but one holding the byte 0xFF, which it cannot write.
-class TextsWithoutFF : public LocaleTexts {
- public:
-  TLocaleSettings LocaleSettings() override { return {}; }
-  int CompareTextIgnoreCase(std::string_view a, std::string_view b) override {
-    return a.compare(b);
-  }
-  bool ToBatchText(std::string_view path, std::string& text) override {
-    text += path;
-    return path.find('\xFF') == std::string_view::npos;
-  }
-};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -82,7 +71,8 @@ class ScanOnMemory : public ::testing::Test {
   }
 
   MemoryFileSystem fs_;
-  TextsWithoutFF texts_;
+  // The script's code page: every name but one holding the byte 0xFF, which it cannot write.
+  MemoryTexts texts_{{"\xFF"}};
   std::string console_;
   std::vector<std::string> log_;
   std::vector<std::string> list_;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "support/memory_file_system.h"
 #include "util/destination.h"
 #include "util/text.h"
@@ -127,7 +128,9 @@ TEST(Paths, DestinationDirectory) {
 }
 
 TEST(BatchText, PercentSignsAreDoubledAndNamesWrittenInTheInterpretersCodePage) {
-  // The tests run in the C locale: the code page of English (United States), 437.
+  // The tests run in the C locale: the code page of English (United States), 437, as the
+  // platform's texts write it.
+  LocaleTexts& texts = Platform::Current();
   struct Case {
     std::string path;
     std::optional<std::string> text;
@@ -162,13 +165,14 @@ TEST(BatchText, PercentSignsAreDoubledAndNamesWrittenInTheInterpretersCodePage) 
     // Appended to a line, the text, here between the line's double quotes; no text leaves the line
     // as it was.
     std::string line = "copy \"";
-    EXPECT_EQ(AppendBatchText(line, c.path), c.text.has_value()) << c.path;
+    EXPECT_EQ(AppendBatchText(texts, line, c.path), c.text.has_value()) << c.path;
     if (c.text.has_value()) line += '"';
     EXPECT_EQ(line, c.text.has_value() ? "copy " + *c.text : "copy \"") << c.path;
     // The directory part and the name written one after the other make the same text.
     std::string_view dir = DirectoryPart(c.path);
     line.clear();
-    bool pieces = AppendBatchText(line, dir) && AppendBatchText(line, c.path.substr(dir.size()));
+    bool pieces = AppendBatchText(texts, line, dir) &&
+                  AppendBatchText(texts, line, c.path.substr(dir.size()));
     EXPECT_EQ(pieces, c.text.has_value()) << c.path;
     if (pieces) {
       EXPECT_EQ('"' + line + '"', *c.text);

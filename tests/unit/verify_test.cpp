@@ -13,6 +13,7 @@
 
 #include "records/medium_record_text.h"
 #include "support/memory_file_system.h"
+#include "support/memory_texts.h"
 #include "util/digest.h"
 #include "util/textfile.h"
 #include "winnames/script_syntax.h"
@@ -21,19 +22,7 @@ namespace veltrix {
 namespace {
 
 using testing::MemoryFileSystem;
-
-// Every text as it is: the script's lines and the run's files in the program's own form.
-class PlainTexts : public LocaleTexts {
- public:
-  TLocaleSettings LocaleSettings() override { return {}; }
-  int CompareTextIgnoreCase(std::string_view a, std::string_view b) override {
-    return a.compare(b);
-  }
-  bool ToBatchText(std::string_view path, std::string& text) override {
-    text += path;
-    return true;
-  }
-};
+using testing::MemoryTexts;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -159,7 +148,8 @@ class VerifyOnMemory : public ::testing::Test {
   }
 
   std::unique_ptr<MemoryFileSystem> fs_;
-  PlainTexts texts_;
+  // Every text as it is: the script's lines and the run's files in the program's own form.
+  MemoryTexts texts_;
   std::string big_;
   std::vector<TSourceFile> files_;
   TVerifyRecords records_;
