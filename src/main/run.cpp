@@ -8,6 +8,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
 #include "main/catalog_commands.h"
+#include "main/platform_in_use.h"
 #include "main/restore_command.h"
 #include "platform/case_fold.h"
 #include "scan/exclude.h"
@@ -218,9 +219,10 @@ int32_t VerifyFromCommandLine() {
 
 int RunVeltrixDate() {
   try {
+    HandPlatformInUseToUtil();
     AttachConsole();
     Platform::Current().WatchInterrupts();
-    LoadFormatSettings();
+    LoadFormatSettings(Platform::Current().LocaleSettings());
     if (IsSwitchSet('V') && !IsSwitchSet('H') && !IsSwitchSet('?')) {
       int32_t code = VerifyFromCommandLine();
       Console().Flush();
