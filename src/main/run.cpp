@@ -58,11 +58,11 @@ std::string AsTheScanSpellsIt(const std::string& path) {
 }
 
 void CreateRunFiles() {
-  RunState.RunDirectory = AsTheScanSpellsIt(AddBackslash(FullPathName(".")));
-  RunState.CatalogFile = AsTheScanSpellsIt(FullPathName(CatalogPath()));
+  RunState.RunDirectory = AsTheScanSpellsIt(AddBackslash(FullPathName(Platform::Current(), ".")));
+  RunState.CatalogFile = AsTheScanSpellsIt(FullPathName(Platform::Current(), CatalogPath()));
   RemoveEarlierScript();
-  RunState.LogFile.Create();
-  RunState.ListFile.Create();
+  RunState.LogFile.Create(Platform::Current(), Platform::Current());
+  RunState.ListFile.Create(Platform::Current(), Platform::Current());
   RunState.FileList = std::make_unique<TList>();
 }
 
@@ -220,7 +220,7 @@ int32_t VerifyFromCommandLine() {
 int RunVeltrixDate() {
   try {
     HandPlatformInUseToUtil();
-    AttachConsole();
+    AttachConsole(Platform::Current(), Platform::Current());
     Platform::Current().WatchInterrupts();
     LoadFormatSettings(Platform::Current().LocaleSettings());
     if (IsSwitchSet('V') && !IsSwitchSet('H') && !IsSwitchSet('?')) {
