@@ -11,6 +11,7 @@
 #include "catalog/lookup.h"
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
+#include "main/own_command_line.h"
 #include "main/run.h"
 #include "records/medium_record_text.h"
 #include "util/find.h"

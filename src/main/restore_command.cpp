@@ -6,6 +6,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
 #include "main/catalog_commands.h"
+#include "main/own_command_line.h"
 #include "main/run.h"
 #include "records/medium_record_text.h"
 #include "records/restore_names.h"

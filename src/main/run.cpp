@@ -8,6 +8,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
 #include "main/catalog_commands.h"
+#include "main/own_command_line.h"
 #include "main/platform_in_use.h"
 #include "main/restore_command.h"
 #include "platform/case_fold.h"

@@ -6,6 +6,7 @@
 #include "cmdline/capacity.h"
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
+#include "main/own_command_line.h"
 #include "main/run.h"
 #include "platform/ascii.h"
 #include "platform/case_fold.h"
