@@ -4,10 +4,9 @@
 #include <map>
 #include <vector>
 
-#include "platform/platform.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
+#include "util/stop_run.h"
 #include "util/textfile.h"
 #include "util/whole_file.h"
 
@@ -15,65 +14,68 @@ namespace veltrix {
 
 namespace {
 
-[[noreturn]] void Refuse(const std::string& message) {
-  Console().WriteLn("Error: " + message);
+[[noreturn]] void Refuse(const TCatalogIo& io, const std::string& message) {
+  io.Console.WriteLn("Error: " + message);
   StopRun(1);
 }
 
-[[noreturn]] void RefuseUnreadable(const std::string& path, const std::string& what) {
-  Refuse("The catalog \"" + path + "\" cannot be " + what + " (" +
-         Platform::Current().LastErrorText() + "); it was left as it is.");
+[[noreturn]] void RefuseUnreadable(const TCatalogIo& io, const std::string& path,
+                                   const std::string& what) {
+  Refuse(io, "The catalog \"" + path + "\" cannot be " + what + " (" + io.Files.LastErrorText() +
+                 "); it was left as it is.");
 }
 
 // Parses text, read from path, into catalog; refuses a catalog of another format. With say, what
 // was left out is said on the console.
-void Parse(const std::string& path, std::string text, TCatalogText& catalog, bool say) {
+void Parse(const TCatalogIo& io, const std::string& path, std::string text, TCatalogText& catalog,
+           bool say) {
   switch (ParseCatalog(std::move(text), catalog)) {
     case TCatalogRead::kOtherFormat:
-      Refuse("\"" + path +
-             "\" is no catalog this version of VeltrixDate reads (its first line is not \"" +
-             std::string(kCatalogHeader.substr(0, kCatalogHeader.size() - 1)) + "\" or \"" +
-             std::string(
-                 kCatalogHeaderOfIdlessMedia.substr(0, kCatalogHeaderOfIdlessMedia.size() - 1)) +
-             "\"); it was left as it is.");
+      Refuse(io,
+             "\"" + path +
+                 "\" is no catalog this version of VeltrixDate reads (its first line is not \"" +
+                 std::string(kCatalogHeader.substr(0, kCatalogHeader.size() - 1)) + "\" or \"" +
+                 std::string(kCatalogHeaderOfIdlessMedia.substr(
+                     0, kCatalogHeaderOfIdlessMedia.size() - 1)) +
+                 "\"); it was left as it is.");
     case TCatalogRead::kDamaged:
-      Refuse("\"" + path + "\" is no catalog VeltrixDate wrote: " + catalog.Damage +
-             "; it was left as it is.");
+      Refuse(io, "\"" + path + "\" is no catalog VeltrixDate wrote: " + catalog.Damage +
+                     "; it was left as it is.");
     case TCatalogRead::kRead:
     case TCatalogRead::kEmpty:
       break;
   }
   if (!say) return;
   for (const std::string& warning : catalog.Warnings) {
-    Console().WriteLn("Warning: " + path + ", " + warning);
+    io.Console.WriteLn("Warning: " + path + ", " + warning);
   }
 }
 
 // Appends what add makes of the catalog at path, read again while this process holds it alone:
 // nothing where add makes nothing. Another program that holds it is waited for.
 template <typename Add>
-void AppendHeld(const std::string& path, Add add) {
-  Platform& platform = Platform::Current();
-  std::unique_ptr<PlatformFile> file = platform.OpenForAppending(path, 0);
+void AppendHeld(const TCatalogIo& io, const std::string& path, Add add) {
+  std::unique_ptr<PlatformFile> file = io.Files.OpenForAppending(path, 0);
   if (file == nullptr) {
     CheckInterrupt();
-    Console().WriteLn("Waiting for the catalog \"" + path +
-                      "\", which another program may be adding to...");
-    file = platform.OpenForAppending(path, kCatalogWaitSeconds);
+    io.Console.WriteLn("Waiting for the catalog \"" + path +
+                       "\", which another program may be adding to...");
+    file = io.Files.OpenForAppending(path, kCatalogWaitSeconds);
     CheckInterrupt();
   }
-  if (file == nullptr) RefuseUnreadable(path, "opened to add to it");
+  if (file == nullptr) RefuseUnreadable(io, path, "opened to add to it");
   std::string text;
-  if (!ReadToEnd(*file, text)) RefuseUnreadable(path, "read");
+  if (!ReadToEnd(*file, text)) RefuseUnreadable(io, path, "read");
   TCatalogText catalog;
-  Parse(path, std::move(text), catalog, false);
+  Parse(io, path, std::move(text), catalog, false);
   const std::string added = add(catalog);
   if (added.empty()) return;
   const std::string out = TextToAppend(catalog, added);
   if (!file->Write(out) || !file->Sync() || !file->Close()) {
-    Refuse("The catalog \"" + path + "\" cannot be written (" + platform.LastErrorText() +
-           "); the media recorded before are whole, and what was cut short at its end is left out, "
-           "with a warning, wherever it is read.");
+    Refuse(io, "The catalog \"" + path + "\" cannot be written (" + io.Files.LastErrorText() +
+                   "); the media recorded before are whole, and what was cut short at its end is "
+                   "left out, "
+                   "with a warning, wherever it is read.");
   }
 }
 
@@ -81,9 +83,9 @@ std::string TwoDigits(int n) {
   return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
 }
 
-// Now, local, from the platform's clock: the one the run's warnings of future dates read.
-TDateTime LocalNow() {
-  return UnpackDosDateTime(Platform::Current().PackedLocalTimeFromNow(0));
+// Now, local, from the clock the run's warnings of future dates read.
+TDateTime LocalNow(Clock& now) {
+  return UnpackDosDateTime(now.PackedLocalTimeFromNow(0));
 }
 
 std::string DateText(const TDateTime& t) {
@@ -92,17 +94,17 @@ std::string DateText(const TDateTime& t) {
 
 }  // namespace
 
-bool ReadCatalog(const std::string& path, TCatalogText& catalog) {
-  Platform& platform = Platform::Current();
+bool ReadCatalog(const TCatalogIo& io, const std::string& path, TCatalogText& catalog) {
   catalog = TCatalogText();
   // Opened as a file to check is: only a regular file, never in a way that waits (a FIFO).
-  TOpenedForCheck opened = platform.OpenSourceForCheck(path);
+  TOpenedForCheck opened = io.Files.OpenSourceForCheck(path);
   if (opened.Outcome == TCheckOpen::kMissing) return false;
   if (opened.Outcome != TCheckOpen::kOpened) {
-    Refuse("The catalog \"" + path + "\" cannot be opened (" +
-           (opened.Outcome == TCheckOpen::kNotRegular ? std::string("it is not a regular file")
-                                                      : opened.Reason) +
-           "); it was left as it is.");
+    Refuse(io,
+           "The catalog \"" + path + "\" cannot be opened (" +
+               (opened.Outcome == TCheckOpen::kNotRegular ? std::string("it is not a regular file")
+                                                          : opened.Reason) +
+               "); it was left as it is.");
   }
   // Its first bytes first: a large file of another format (an image, a disk's dump) under the
   // catalog's name is refused without being read whole.
@@ -110,24 +112,26 @@ bool ReadCatalog(const std::string& path, TCatalogText& catalog) {
   std::string text(kHead, '\0');
   size_t head = 0;
   for (size_t got = 1; head < kHead && got > 0; head += got) {
-    if (!opened.File->Read(text.data() + head, kHead - head, got)) RefuseUnreadable(path, "read");
+    if (!opened.File->Read(text.data() + head, kHead - head, got)) {
+      RefuseUnreadable(io, path, "read");
+    }
   }
   text.resize(head);
   const auto size = static_cast<size_t>(opened.Size);
   if (head == kHead && MayBeCatalog(text) &&
       !ReadToEnd(*opened.File, text, size > head ? size - head : 0)) {
-    RefuseUnreadable(path, "read");
+    RefuseUnreadable(io, path, "read");
   }
   opened.File->Close();
-  Parse(path, std::move(text), catalog, true);
+  Parse(io, path, std::move(text), catalog, true);
   return true;
 }
 
-void RefuseUnwritableCatalog(const std::string& path) {
-  Platform& platform = Platform::Current();
-  if (platform.CanAppendTo(path)) return;
-  Refuse("The catalog \"" + path + "\" cannot be written (" + platform.LastErrorText() +
-         "): a medium could not be recorded there once found whole, so nothing was checked.");
+void RefuseUnwritableCatalog(const TCatalogIo& io, const std::string& path) {
+  if (io.Files.CanAppendTo(path)) return;
+  Refuse(io,
+         "The catalog \"" + path + "\" cannot be written (" + io.Files.LastErrorText() +
+             "): a medium could not be recorded there once found whole, so nothing was checked.");
 }
 
 int FindMediumByLabel(const TCatalogText& catalog, std::string_view label) {
@@ -159,18 +163,18 @@ int FindMedium(const TCatalogText& catalog, const TMediumKey& key) {
   return -1;
 }
 
-std::string DefaultLabel(size_t number) {
-  return DateText(LocalNow()) + " #" + std::to_string(number);
+std::string DefaultLabel(Clock& now, size_t number) {
+  return DateText(LocalNow(now)) + " #" + std::to_string(number);
 }
 
-std::string RecordedNow() {
-  const TDateTime t = LocalNow();
+std::string RecordedNow(Clock& now) {
+  const TDateTime t = LocalNow(now);
   return DateText(t) + " " + TwoDigits(t.Hour) + ":" + TwoDigits(t.Minute);
 }
 
-TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
+TRecording RecordMedium(const TCatalogIo& io, const std::string& path, TMediumRecord& record) {
   TRecording done = TRecording::kRecorded;
-  AppendHeld(path, [&](const TCatalogText& catalog) {
+  AppendHeld(io, path, [&](const TCatalogText& catalog) {
     // Read again while it is held: another program may have added a medium since.
     int held = FindMediumById(catalog, record.Id);
     if (held < 0) {
@@ -188,25 +192,26 @@ TRecording RecordMedium(const std::string& path, TMediumRecord& record) {
     if (record.Label.empty()) {
       // A second run on one day may number a medium the same: the first free number after it.
       for (size_t n = catalog.Media.size() + 1; record.Label.empty(); ++n) {
-        if (FindMediumByLabel(catalog, DefaultLabel(n)) < 0) record.Label = DefaultLabel(n);
+        if (FindMediumByLabel(catalog, DefaultLabel(io.Now, n)) < 0) {
+          record.Label = DefaultLabel(io.Now, n);
+        }
       }
     } else if (FindMediumByLabel(catalog, record.Label) >= 0) {
       done = TRecording::kLabelTaken;
       return std::string();
     }
-    record.Recorded = RecordedNow();
+    record.Recorded = RecordedNow(io.Now);
     return RecordText(record);
   });
   return done;
 }
 
-TCopyPlace CopyPlaceOf(const std::string& root) {
+TCopyPlace CopyPlaceOf(FileSystem& files, const std::string& root) {
   // Its one path, however it was typed this time (e:\, F:\backup\, through a link), so that one
   // copy is one place.
-  Platform& platform = Platform::Current();
-  const std::string canonical = platform.CanonicalPath(root);
+  const std::string canonical = files.CanonicalPath(root);
   const std::string& place = canonical.empty() ? root : canonical;
-  return {place, platform.VolumeId(place)};
+  return {place, files.VolumeId(place)};
 }
 
 namespace {
@@ -236,8 +241,8 @@ struct TCheckNote {
   std::string Line;
   std::string Said;
 };
-TCheckNote NoteOf(const TCatalogText& catalog, const std::string& path, const TMediumKey& key,
-                  const TCopyPlace& where, bool whole) {
+TCheckNote NoteOf(Clock& now, const TCatalogText& catalog, const std::string& path,
+                  const TMediumKey& key, const TCopyPlace& where, bool whole) {
   TCheckNote note;
   const int m = FindMedium(catalog, key);
   if (m < 0) return note;
@@ -273,25 +278,25 @@ TCheckNote NoteOf(const TCatalogText& catalog, const std::string& path, const TM
   } else {
     note.Said = marked + " as whole again: /I leaves out its files once more.";
   }
-  note.Line = CheckText(KeyOf(medium), RecordedNow(), whole, where);
+  note.Line = CheckText(KeyOf(medium), RecordedNow(now), whole, where);
   return note;
 }
 
 }  // namespace
 
-void RecordCheck(const std::string& path, const TMediumKey& key, const TCopyPlace& where,
-                 bool whole, const TCatalogText* read) {
+void RecordCheck(const TCatalogIo& io, const std::string& path, const TMediumKey& key,
+                 const TCopyPlace& where, bool whole, const TCatalogText* read) {
   TCheckNote note;
   // Where the catalog as read already knows what the check found, it is not opened again.
-  if (read != nullptr) note = NoteOf(*read, path, key, where, whole);
+  if (read != nullptr) note = NoteOf(io.Now, *read, path, key, where, whole);
   if (read == nullptr || !note.Line.empty()) {
-    AppendHeld(path, [&](const TCatalogText& catalog) {
+    AppendHeld(io, path, [&](const TCatalogText& catalog) {
       // Read again while it is held: another check may have marked it since.
-      note = NoteOf(catalog, path, key, where, whole);
+      note = NoteOf(io.Now, catalog, path, key, where, whole);
       return note.Line;
     });
   }
-  if (!note.Said.empty()) Console().WriteLn(note.Said);
+  if (!note.Said.empty()) io.Console.WriteLn(note.Said);
 }
 
 std::unique_ptr<TCataloguedFiles> CataloguedFilesOf(

@@ -9,23 +9,33 @@
 #include <string_view>
 
 #include "catalog/catalog_text.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "records/catalogued.h"
 #include "records/medium_record.h"
+#include "util/textfile.h"
 
 namespace veltrix {
 
 // How long a recording waits for another program that is adding to the same catalog.
 inline constexpr int kCatalogWaitSeconds = 60;
 
+// What the catalog is read and written on, and told of.
+struct TCatalogIo {
+  FileSystem& Files;
+  Clock& Now;          // the dates of what a record adds
+  TTextFile& Console;  // its warnings, its refusals, and what became of a medium
+};
+
 // Reads the catalog at path into catalog; false, with nothing read, when there is none. One it
 // cannot read, or of a format this version does not know, refuses what was asked with an error
 // line (exit code 1) and is left as it is. Each record left out gets a warning on the console.
-bool ReadCatalog(const std::string& path, TCatalogText& catalog);
+bool ReadCatalog(const TCatalogIo& io, const std::string& path, TCatalogText& catalog);
 
 // Refuses with an error line (exit code 1) a catalog at path that could not be added to (a file
 // or a directory without the right to write, a directory that is not there): asked before a check,
 // so that a check is not made in vain. Creates nothing.
-void RefuseUnwritableCatalog(const std::string& path);
+void RefuseUnwritableCatalog(const TCatalogIo& io, const std::string& path);
 
 // The medium labelled label, of the plan with this digest, or of this id; -1 where none is.
 int FindMediumByLabel(const TCatalogText& catalog, std::string_view label);
@@ -36,9 +46,9 @@ int FindMedium(const TCatalogText& catalog, const TMediumKey& key);
 
 // The label a medium gets where the user gives none: today's date and its number in the catalog
 // (2026-12-13 #2).
-std::string DefaultLabel(size_t number);
+std::string DefaultLabel(Clock& now, size_t number);
 // Now, as a record keeps it: YYYY-MM-DD HH:MM, local.
-std::string RecordedNow();
+std::string RecordedNow(Clock& now);
 
 enum class TRecording {
   kRecorded,
@@ -52,12 +62,12 @@ enum class TRecording {
 // record.Label the medium's label in the catalog. A catalog of another format, or one that cannot
 // be written, refuses with an error line (exit code 1); a write cut short leaves the records before
 // it whole.
-TRecording RecordMedium(const std::string& path, TMediumRecord& record);
+TRecording RecordMedium(const TCatalogIo& io, const std::string& path, TMediumRecord& record);
 
 // Where the copy below root (a full path, in the program's form) lies: root's one path (links
 // followed, names as the file system spells them, no separator at its end), and what its volume
 // calls itself where the system tells it.
-TCopyPlace CopyPlaceOf(const std::string& root);
+TCopyPlace CopyPlaceOf(FileSystem& files, const std::string& root);
 
 // Adds to the catalog at path, while no other program adds to it, what a check of the copy of
 // medium at where found (whole: every file equal), where that changes what the catalog knows, and
@@ -66,8 +76,8 @@ TCopyPlace CopyPlaceOf(const std::string& root);
 // that. A medium the catalog does not hold is left alone. A catalog that cannot be written refuses
 // with an error line (exit code 1). With read, the catalog as read before the check: where that
 // already knows what the check found, the catalog is not opened again (a large one is read once).
-void RecordCheck(const std::string& path, const TMediumKey& medium, const TCopyPlace& where,
-                 bool whole, const TCatalogText* read = nullptr);
+void RecordCheck(const TCatalogIo& io, const std::string& path, const TMediumKey& medium,
+                 const TCopyPlace& where, bool whole, const TCatalogText* read = nullptr);
 
 // The damaged copies of medium, for the console: "the copy at F:\ (volume 1234-ABCD) was found
 // damaged on 2026-12-13 22:10", several separated by "; ".

@@ -1,4 +1,4 @@
-// What the program asks of its command line: switches, their values and positional parameters.
+// What the program asks of a command line: switches, their values and positional parameters.
 //
 // Each query walks the parameters afresh from number 1; number 0, the program's name, is never
 // looked at.
@@ -27,15 +27,5 @@ std::string GetSwitchValueText(const std::vector<std::string>& params, char lett
 bool SwitchValueIsNumber(const std::vector<std::string>& params, char letter);
 std::string GetParam(const std::vector<std::string>& params, int32_t n);
 int32_t NonSwitchCount(const std::vector<std::string>& params);
-
-// The same queries on the process's own command line.
-int32_t FindSwitch(char letter);
-bool IsSwitchSet(char letter);
-int32_t GetSwitchValue(char letter);
-std::string GetSwitchText(char letter);
-std::string GetSwitchValueText(char letter);
-bool SwitchValueIsNumber(char letter);
-std::string GetParam(int32_t n);
-int32_t NonSwitchCount();
 
 }  // namespace veltrix

@@ -12,6 +12,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
 #include "main/left_to_exit.h"
+#include "main/own_command_line.h"
 #include "main/run.h"
 #include "records/medium_record_text.h"
 #include "util/find.h"
@@ -79,12 +80,13 @@ namespace {
 // that changes what it knows of that copy.
 void NoteCheck(const std::string& catalogPath, const TCatalogText& catalog, size_t m,
                const std::string& root, bool whole) {
-  RecordCheck(catalogPath, KeyOf(catalog.Media[m]), CopyPlaceOf(root), whole, &catalog);
+  RecordCheck(CatalogIoOfPlatform(), catalogPath, KeyOf(catalog.Media[m]),
+              CopyPlaceOf(Platform::Current(), root), whole, &catalog);
 }
 
 // The root a check below root (given, or empty) reads: the destination when none is given.
 std::string CheckedRoot(const std::string& root, const std::string& destination) {
-  return root.empty() ? destination : FullPathName(root);
+  return root.empty() ? destination : FullPathName(Platform::Current(), root);
 }
 
 // The catalog's files below the source, each path once, in the catalog's order, for /I to tell
@@ -242,7 +244,7 @@ int32_t VerifyByItsOwnRecord(int32_t medium, bool numbered, const std::string& r
   if (IsSwitchSet('K')) {
     const std::string catalogPath = CatalogPath();
     TCatalogText catalog;
-    if (!ReadCatalog(catalogPath, catalog)) {
+    if (!ReadCatalog(CatalogIoOfPlatform(), catalogPath, catalog)) {
       Console().WriteLn("Error: There is no catalog \"" + catalogPath + "\", which " +
                         GetSwitchText('K') + " names.");
       StopRun(1);
@@ -259,9 +261,9 @@ int32_t VerifyByItsOwnRecord(int32_t medium, bool numbered, const std::string& r
   if (IsSwitchSet('K') && !onRoot.Record.Id.empty()) {
     const std::string catalogPath = CatalogPath();
     TCatalogText catalog;
-    ReadCatalog(catalogPath, catalog);
+    ReadCatalog(CatalogIoOfPlatform(), catalogPath, catalog);
     if (const int held = FindMediumById(catalog, onRoot.Record.Id); held >= 0) {
-      RefuseUnwritableCatalog(catalogPath);
+      RefuseUnwritableCatalog(CatalogIoOfPlatform(), catalogPath);
       NoteCheck(catalogPath, catalog, static_cast<size_t>(held), onRoot.Root, code == 0);
     }
   }
@@ -294,13 +296,18 @@ void LeaveRecordOfCheck(const TVerifyRecords& records, TMediumRecord& found, std
 
 }  // namespace
 
+TCatalogIo CatalogIoOfPlatform() {
+  Platform& platform = Platform::Current();
+  return TCatalogIo{platform, platform, Console()};
+}
+
 TVerifyIo VerifyIoOfPlatform() {
   Platform& platform = Platform::Current();
   return TVerifyIo{platform,
                    platform,
                    Console(),
                    RunState.LogFile.Name(),
-                   [](std::string_view typed) { return FullPathName(typed); },
+                   [](std::string_view typed) { return FullPathName(Platform::Current(), typed); },
                    [&platform](const std::string& path, std::string& why) {
                      return platform.OpenDiscTree(path, why);
                    },
@@ -311,24 +318,25 @@ TVerifyIo VerifyIoOfPlatform() {
 
 std::string CatalogPath() {
   const std::string given = GetSwitchValueText('K');
-  return given.empty() ? std::string(kCatalogName) : FullPathName(given);
+  return given.empty() ? std::string(kCatalogName) : FullPathName(Platform::Current(), given);
 }
 
 int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) {
   const std::string label = GetSwitchValueText('L');
   RefuseUnwritableLabel(label);
-  if (!root.empty() && label.empty() && !FileExists(MediumFileName(kScriptName, medium))) {
+  if (!root.empty() && label.empty() &&
+      !FileExists(Platform::Current(), MediumFileName(kScriptName, medium))) {
     return VerifyByItsOwnRecord(medium, numbered, root);
   }
   const std::string catalogPath = CatalogPath();
   TCatalogText catalog;
-  ReadCatalog(catalogPath, catalog);
-  RefuseUnwritableCatalog(catalogPath);
+  ReadCatalog(CatalogIoOfPlatform(), catalogPath, catalog);
+  RefuseUnwritableCatalog(CatalogIoOfPlatform(), catalogPath);
   // The medium this directory planned, by the id its plan's record gives it (by its plan where
   // the plan wrote none): two plans of one tree may be alike, and are two media all the same.
   TMediumKey key;
   std::optional<TMediumRecord> planned;
-  if (FileExists(MediumFileName(kScriptName, medium))) {
+  if (FileExists(Platform::Current(), MediumFileName(kScriptName, medium))) {
     planned = ReadPlannedMedium(medium, VerifyIoOfPlatform());
     if (planned.has_value()) key.Id = planned->Id;
   }
@@ -346,7 +354,7 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
   // With a plan here, the label names this plan's medium, or another (refused below); without
   // one, the medium the root's record says it is.
   int labelled = -1;
-  if (!label.empty() && FileExists(MediumFileName(kScriptName, medium))) {
+  if (!label.empty() && FileExists(Platform::Current(), MediumFileName(kScriptName, medium))) {
     for (size_t m = 0; m < catalog.Media.size(); ++m) {
       if (catalog.Media[m].Label != label) continue;
       if (labelled < 0 || IsMedium(catalog.Media[m], key)) labelled = static_cast<int>(m);
@@ -357,7 +365,7 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
   if (labelled >= 0 && !IsMedium(catalog.Media[static_cast<size_t>(labelled)], key)) {
     // Here is the plan of another medium: the label was meant for it, not for the one it names.
     const std::string script = MediumFileName(kScriptName, medium);
-    if (FileExists(script)) {
+    if (FileExists(Platform::Current(), script)) {
       Console().WriteLn("Error: " + catalogPath + " holds \"" + label +
                         "\" as another medium than the one " + script +
                         " here copies: nothing was checked. Give this medium another label; "
@@ -373,7 +381,8 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
               CheckedRoot(root, held.Destination), code == 0);
     return code;
   }
-  if (!label.empty() && labelled < 0 && !FileExists(MediumFileName(kScriptName, medium))) {
+  if (!label.empty() && labelled < 0 &&
+      !FileExists(Platform::Current(), MediumFileName(kScriptName, medium))) {
     Console().WriteLn("Error: " + catalogPath + " holds no medium labelled \"" + label +
                       "\", and " + MediumFileName(kScriptName, medium) +
                       " is not here to check one by.");
@@ -408,7 +417,7 @@ int32_t VerifyAndRecord(int32_t medium, bool numbered, const std::string& root) 
     return code;
   }
   TRecording done = TRecording::kAlreadyHeld;
-  if (known < 0) done = RecordMedium(catalogPath, found);
+  if (known < 0) done = RecordMedium(CatalogIoOfPlatform(), catalogPath, found);
   switch (done) {
     case TRecording::kRecorded:
       Console().WriteLn("Recorded in " + catalogPath + " as \"" + found.Label +
@@ -452,7 +461,7 @@ int32_t LookUpFromCommandLine() {
   if (refused) StopRun(1);
   const std::string catalogPath = CatalogPath();
   TCatalogText catalog;
-  if (!ReadCatalog(catalogPath, catalog)) {
+  if (!ReadCatalog(CatalogIoOfPlatform(), catalogPath, catalog)) {
     Console().WriteLn("Error: There is no catalog \"" + catalogPath +
                       "\": /V records there each medium it finds equal.");
     StopRun(1);
@@ -466,7 +475,7 @@ int32_t LookUpFromCommandLine() {
 void ReadCatalogForIncrementalRun() {
   const std::string catalogPath = CatalogPath();
   TCatalogText catalog;
-  const bool found = ReadCatalog(catalogPath, catalog);
+  const bool found = ReadCatalog(CatalogIoOfPlatform(), catalogPath, catalog);
   // A catalog /K names by hand and that is not there is a mistyped path, not a first week.
   if (!found && IsSwitchSet('K')) {
     Console().WriteLn("Error: /I: there is no catalog \"" + catalogPath + "\", which " +
@@ -516,7 +525,7 @@ void ReportGoneFiles() {
   if (gone == 0) return;
   TCatalogText catalog;
   std::string firstPath = "?";
-  if (ReadCatalog(CatalogPath(), catalog) && first < catalog.Files.size()) {
+  if (ReadCatalog(CatalogIoOfPlatform(), CatalogPath(), catalog) && first < catalog.Files.size()) {
     firstPath = SourceOf(catalog, catalog.Files[first]);
   }
   RunState.LogFile.WriteLn();

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "catalog/catalog.h"
 #include "verify/verify_io.h"
 
 namespace veltrix {
 
 // What a check is handed on this system: the platform in use, the console, and the run's log.
 TVerifyIo VerifyIoOfPlatform();
+// What the catalog is read and written on: the platform in use, and the console.
+TCatalogIo CatalogIoOfPlatform();
 
 // The check of medium m below root (its destination when empty), and its record in the catalog
 // when every file is equal; returns the exit code. A label names one medium: /L naming one the

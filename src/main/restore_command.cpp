@@ -6,6 +6,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
 #include "main/catalog_commands.h"
+#include "main/own_command_line.h"
 #include "main/run.h"
 #include "records/medium_record_text.h"
 #include "records/restore_names.h"
@@ -67,14 +68,14 @@ TRestoreInput InputOf(const TCatalogText& catalog, const TRestoreOptions& option
 
 // The target, refused as a run's destination is: it must not exist yet, and the .cmd must name it.
 std::string TargetOf(const std::string& typed) {
-  std::string target = FullPathName(typed);
+  std::string target = FullPathName(Platform::Current(), typed);
   while (target.size() > 3 && target.back() == '\\') target.pop_back();
   Platform& platform = Platform::Current();
   if (platform.DirectoryExists(target) ||
       !platform.DirectoriesNamedIgnoringCase(target, 1).empty()) {
     Refuse("Target Path Exists. (Should be created by the restore's scripts)");
   }
-  if (FileExists(target)) Refuse("Target Path is a file: \"" + target + "\".");
+  if (FileExists(platform, target)) Refuse("Target Path is a file: \"" + target + "\".");
   if (std::string_view why = WhyScriptCannotNameDirectory(platform, target); !why.empty()) {
     Refuse("Target Path cannot be used by " + RestoreScriptName(1, ".cmd") + ": " +
            std::string(why) + ".");
@@ -94,7 +95,7 @@ void RemoveEarlierRestore() {
     for (const char* extension : {".cmd", ".sh"}) {
       const std::string script = RestoreScriptName(n, extension);
       for (const std::string& name : {script, RestorePartialName(script)}) {
-        if (FileExists(name)) {
+        if (FileExists(Platform::Current(), name)) {
           any = true;
           platform.RemoveFile(name);
         }
@@ -136,7 +137,7 @@ int32_t RestoreFromCommandLine() {
   if (IsSwitchSet('T') && !ParseRestoreDay(GetSwitchValueText('T'), options.OnOrBefore)) {
     Refuse("/T" + GetSwitchValueText('T') + " is no day from 1980 to 2107.");
   }
-  if (FileExists(kScriptName)) {
+  if (FileExists(Platform::Current(), kScriptName)) {
     Refuse(std::string("This directory holds ") + kScriptName +
            ", whose medium /V checks here; plan the restore in a directory of its own.");
   }
@@ -148,7 +149,7 @@ int32_t RestoreFromCommandLine() {
 
   const std::string catalogPath = CatalogPath();
   TCatalogText catalog;
-  if (!ReadCatalog(catalogPath, catalog)) {
+  if (!ReadCatalog(CatalogIoOfPlatform(), catalogPath, catalog)) {
     Refuse("There is no catalog \"" + catalogPath +
            "\": /V records there each medium it finds equal.");
   }
@@ -172,8 +173,8 @@ int32_t RestoreFromCommandLine() {
         ".");
     return 1;
   }
-  run.Planned = RecordedNow();
   Platform& platform = Platform::Current();
+  run.Planned = RecordedNow(platform);
   const std::string nativeTarget = platform.NativePath(target);
   run.ShellScripts = !nativeTarget.empty();
   for (size_t n = 0; n < plan.Media.size(); ++n) {
@@ -190,13 +191,14 @@ int32_t RestoreFromCommandLine() {
       medium.CmdCannot.emplace_back(medium.Files[cannot.File], cannot.Why);
     }
   }
-  ReportRestore(input, plan, run);
+  ReportRestore(Platform::Current(), Platform::Current(), input, plan, run);
   // The scripts take their names once every one of them, the log and the record are written.
   for (size_t n = 1; n <= plan.Media.size(); ++n) {
     for (const char* extension : {".cmd", ".sh"}) {
       const std::string script = RestoreScriptName(n, extension);
       const std::string partial = RestorePartialName(script);
-      if (FileExists(partial) && !Platform::Current().RenameFile(partial, script)) {
+      if (FileExists(Platform::Current(), partial) &&
+          !Platform::Current().RenameFile(partial, script)) {
         Refuse(script + " could not be given its name: " + Platform::Current().LastErrorText());
       }
     }
@@ -205,7 +207,8 @@ int32_t RestoreFromCommandLine() {
 }
 
 bool HoldsRestore() {
-  return !FileExists(kScriptName) && FileExists(kRestoreRecordName);
+  return !FileExists(Platform::Current(), kScriptName) &&
+         FileExists(Platform::Current(), kRestoreRecordName);
 }
 
 int32_t VerifyRestore(const std::string& root) {

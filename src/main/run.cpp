@@ -8,6 +8,8 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
 #include "main/catalog_commands.h"
+#include "main/own_command_line.h"
+#include "main/platform_in_use.h"
 #include "main/restore_command.h"
 #include "platform/case_fold.h"
 #include "scan/exclude.h"
@@ -57,11 +59,11 @@ std::string AsTheScanSpellsIt(const std::string& path) {
 }
 
 void CreateRunFiles() {
-  RunState.RunDirectory = AsTheScanSpellsIt(AddBackslash(FullPathName(".")));
-  RunState.CatalogFile = AsTheScanSpellsIt(FullPathName(CatalogPath()));
+  RunState.RunDirectory = AsTheScanSpellsIt(AddBackslash(FullPathName(Platform::Current(), ".")));
+  RunState.CatalogFile = AsTheScanSpellsIt(FullPathName(Platform::Current(), CatalogPath()));
   RemoveEarlierScript();
-  RunState.LogFile.Create();
-  RunState.ListFile.Create();
+  RunState.LogFile.Create(Platform::Current(), Platform::Current());
+  RunState.ListFile.Create(Platform::Current(), Platform::Current());
   RunState.FileList = std::make_unique<TList>();
 }
 
@@ -218,9 +220,10 @@ int32_t VerifyFromCommandLine() {
 
 int RunVeltrixDate() {
   try {
-    AttachConsole();
+    HandPlatformInUseToUtil();
+    AttachConsole(Platform::Current(), Platform::Current());
     Platform::Current().WatchInterrupts();
-    LoadFormatSettings();
+    LoadFormatSettings(Platform::Current().LocaleSettings());
     if (IsSwitchSet('V') && !IsSwitchSet('H') && !IsSwitchSet('?')) {
       int32_t code = VerifyFromCommandLine();
       Console().Flush();

@@ -6,6 +6,7 @@
 #include "cmdline/capacity.h"
 #include "cmdline/cmdline.h"
 #include "cmdline/switches.h"
+#include "main/own_command_line.h"
 #include "main/run.h"
 #include "platform/ascii.h"
 #include "platform/case_fold.h"
@@ -228,8 +229,9 @@ void SetUpExcludeList(const std::string& name) {
   RunState.ExcludeList = std::make_unique<TStringList>();
   const bool systemForms =
       !RunState.SourcePath.empty() && !platform.NativePath(RunState.SourcePath).empty();
-  if (!LoadExcludeList(platform, name,
-                       {systemForms, Console(), *RunState.ExcludeList, RunState.SwitchWarnings})) {
+  if (!LoadExcludeList(
+          platform, name,
+          {systemForms, platform, Console(), *RunState.ExcludeList, RunState.SwitchWarnings})) {
     Console().WriteLn("Error: Exclude file \"" + name +
                       "\" specified, but file not found or file is empty");
     StopRun(1);
@@ -344,14 +346,14 @@ void StartUp() {
   RunState.FillMedia = IsSwitchSet('F');
 
   // Full paths, so that every line names the same place whatever directory the script runs from.
-  RunState.SourcePath = UpperCase(FullPathName(GetParam(1)));
+  RunState.SourcePath = UpperCase(FullPathName(platform, GetParam(1)));
   if (!platform.DirectoryExists(RunState.SourcePath)) {
     Console().WriteLn("Error: Source Path does not exist.");
     StopRun(1);
   }
   RefuseSourceTheScriptCannotName();
 
-  RunState.DestPath = FullPathName(GetParam(2));
+  RunState.DestPath = FullPathName(platform, GetParam(2));
   if (platform.DirectoryExists(RunState.DestPath)) {
     Console().WriteLn("Error: Destination Path Exists. (Should be created by this program)");
     StopRun(1);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "cmdline/cmdline.h"
+#include "main/own_command_line.h"
 #include "main/run.h"
 #include "records/log_lines.h"
 #include "select/graft_list.h"

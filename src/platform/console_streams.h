@@ -18,6 +18,8 @@ class ConsoleStreams {
   // Text as the console shows it (the console's code page where that differs from UTF-8); the
   // program keeps its text in UTF-8.
   virtual std::string ToConsoleText(std::string_view text) = 0;
+  // Why the last failed write failed, in words, for the failure's message.
+  virtual std::string LastErrorText() = 0;
 };
 
 }  // namespace veltrix

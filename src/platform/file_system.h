@@ -143,6 +143,24 @@ class FileSystem {
     (void)dir;
     return true;
   }
+  // The current directory, a full path in the program's form (C:\DATA, \\SRV\SHARE\DIR); for
+  // drive, a letter, the one Windows keeps for that drive. Empty when the system cannot tell.
+  virtual std::string CurrentDirectory(char drive = 0) = 0;
+  // The one full path of what path (a full path) names, whatever way it was reached: every link
+  // (and junction) in it followed, each name spelled as the file system keeps it, no separator
+  // at its end but a drive's root's. Empty when it names nothing that exists, or the system cannot
+  // tell.
+  virtual std::string CanonicalPath(const std::string& path) {
+    (void)path;
+    return {};
+  }
+  // What the volume holding dir, an existing directory, calls itself, the same wherever and
+  // whenever it is mounted: its file system's UUID or serial number (Windows': 1234-ABCD, as vol
+  // shows it). Empty where the system tells none.
+  virtual std::string VolumeId(const std::string& dir) {
+    (void)dir;
+    return {};
+  }
   // True when path names an existing directory.
   virtual bool DirectoryExists(const std::string& path) = 0;
   // Whether the file system the program reads keeps two names that differ only in letter case

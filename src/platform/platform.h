@@ -61,6 +61,9 @@ class Platform : public FileSystem, public ConsoleStreams, public Clock, public 
   // Makes p the platform in use and returns the previous one.
   static Platform* Install(Platform* p);
 
+  // Why the last failed call failed, in words: one answer for the files and the console alike.
+  std::string LastErrorText() override = 0;
+
   // The command-line parameters, split by the program's rules; number 0 is the program's name.
   virtual std::vector<std::string> CommandLineParams() = 0;
   // How param, which the command line reads as a switch (/data, -data), is typed to be read as a
@@ -69,23 +72,12 @@ class Platform : public FileSystem, public ConsoleStreams, public Clock, public 
   // The executable's file name, for the report of an unhandled failure.
   virtual std::string ModuleName() = 0;
 
-  // The one full path of what path (a full path) names, whatever way it was reached: every link
-  // (and junction) in it followed, each name spelled as the file system keeps it, no separator
-  // at its end but a drive's root's. Empty when it names nothing that exists, or the system cannot
-  // tell.
-  virtual std::string CanonicalPath(const std::string& path) {
-    (void)path;
-    return {};
-  }
   // The system's own form of path (the program's, Z:\home\me on POSIX: /home/me), for scripts of
   // the system's own shell; empty where the program writes none (Windows).
   virtual std::string NativePath(const std::string& path) {
     (void)path;
     return {};
   }
-  // The current directory, a full path in the program's form (C:\DATA, \\SRV\SHARE\DIR); for
-  // drive, a letter, the one Windows keeps for that drive. Empty when the system cannot tell.
-  virtual std::string CurrentDirectory(char drive = 0) = 0;
   // The existing directories that path, a full path, names when letter case is ignored as Windows'
   // file systems ignore it, at most limit of them. A file system that ignores case itself has one
   // at most; one that keeps Data beside data may have several, which a Windows program reading it
@@ -95,13 +87,6 @@ class Platform : public FileSystem, public ConsoleStreams, public Clock, public 
   // What the volume holding dir, an existing directory, tells of its room. False, with
   // LastErrorText saying why, when it cannot be asked.
   virtual bool VolumeRoom(const std::string& dir, TVolumeRoom& room) = 0;
-  // What the volume holding dir, an existing directory, calls itself, the same wherever and
-  // whenever it is mounted: its file system's UUID or serial number (Windows': 1234-ABCD, as vol
-  // shows it). Empty where the system tells none.
-  virtual std::string VolumeId(const std::string& dir) {
-    (void)dir;
-    return {};
-  }
   // The tree of the disc whose image, or drive, path is (an ISO 9660 file, a block device), read
   // as its Rock Ridge names (or Joliet's where it has none); null, with why in words, where path
   // holds none this build reads.

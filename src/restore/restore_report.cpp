@@ -27,9 +27,10 @@ std::string MediumText(const TRestoreMedium& medium) {
 
 // Every file planned, so that /V can check the target against the catalog's digests: the target
 // as the medium's destination, each file below it.
-void WriteRecord(const TRestoreInput& input, const TRestorePlan& plan, const TRestoreRun& run) {
+void WriteRecord(FileSystem& files, LocaleTexts& texts, const TRestoreInput& input,
+                 const TRestorePlan& plan, const TRestoreRun& run) {
   TTextFile record(kRestoreRecordName, kRunFileBufferSize, TTextForm::kBytes);
-  record.Create();
+  record.Create(files, texts);
   TMediumRecordWriter writer;
   TMediumRecord head;
   head.Id = NewMediumId();
@@ -52,9 +53,10 @@ void WriteRecord(const TRestoreInput& input, const TRestorePlan& plan, const TRe
   record.Close();
 }
 
-void WriteLog(const TRestoreInput& input, const TRestorePlan& plan, const TRestoreRun& run) {
+void WriteLog(FileSystem& files, LocaleTexts& texts, const TRestoreInput& input,
+              const TRestorePlan& plan, const TRestoreRun& run) {
   TTextFile log(kRestoreLogName, kRunFileBufferSize);
-  log.Create();
+  log.Create(files, texts);
   log.WriteLn("Restore into " + run.Target + " from the catalog " + run.CatalogPath + ": " +
               run.Asked);
   log.WriteLn(Files(plan.Files) + " from " + Commaize(static_cast<int64_t>(plan.Media.size())) +
@@ -96,9 +98,10 @@ void WriteLog(const TRestoreInput& input, const TRestorePlan& plan, const TResto
 
 }  // namespace
 
-void ReportRestore(const TRestoreInput& input, const TRestorePlan& plan, const TRestoreRun& run) {
-  WriteRecord(input, plan, run);
-  WriteLog(input, plan, run);
+void ReportRestore(FileSystem& files, LocaleTexts& texts, const TRestoreInput& input,
+                   const TRestorePlan& plan, const TRestoreRun& run) {
+  WriteRecord(files, texts, input, plan, run);
+  WriteLog(files, texts, input, plan, run);
   size_t cmdCannot = 0;
   for (size_t n = 0; n < plan.Media.size(); ++n) {
     const TRestoreMediumPlan& medium = plan.Media[n];

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "platform/file_system.h"
+#include "platform/locale_texts.h"
+
 #include "restore/restore_input.h"
 #include "restore/restore_plan.h"
 
@@ -18,7 +21,9 @@ struct TRestoreRun {
   bool ShellScripts = false;  // a .sh beside each .cmd
 };
 
-// The log and the record, in the current directory, then the console's lines.
-void ReportRestore(const TRestoreInput& input, const TRestorePlan& plan, const TRestoreRun& run);
+// The log and the record, in the current directory of files (their text in the form texts give
+// it), then the console's lines.
+void ReportRestore(FileSystem& files, LocaleTexts& texts, const TRestoreInput& input,
+                   const TRestorePlan& plan, const TRestoreRun& run);
 
 }  // namespace veltrix

@@ -5,7 +5,7 @@
 
 #include "util/find.h"
 #include "util/fullpath.h"
-#include "util/runstate.h"
+#include "util/stop_run.h"
 #include "util/text.h"
 #include "util/whole_file.h"
 
@@ -61,7 +61,7 @@ bool LoadExcludeList(FileSystem& files, const std::string& name, const TExcludeR
 
 bool LoadExcludeLines(const std::string& name, std::string text, const TExcludeReading& into) {
   TTextFile file(name);
-  file.OpenReadText(std::move(text));
+  file.OpenReadText(std::move(text), into.Texts);
   while (!file.Eof()) {
     std::string line = file.ReadLn();
     into.Console.WriteLn("Excluded Path: \"" + line + "\"");

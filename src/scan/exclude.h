@@ -16,6 +16,7 @@ struct TExcludeReading {
   // Whether the source is a path of the system's own form (POSIX), where an entry with '/' is read
   // as one too.
   bool SystemForms = false;
+  LocaleTexts& Texts;                  // what the file's text is read as
   TTextFile& Console;                  // echoes every line
   TStringList& List;                   // receives the entries, upper-cased
   std::vector<std::string>& Warnings;  // an entry ignored, and why

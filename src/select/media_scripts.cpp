@@ -65,7 +65,7 @@ bool MakeNativeRoots(TNativeRoots& roots) {
   roots.Source = platform.NativePath(RunState.SourcePath);
   if (roots.Source.empty()) return false;
   roots.Dest = platform.NativePath(RunState.DestPath);
-  roots.Run = platform.NativePath(FullPathName("."));
+  roots.Run = platform.NativePath(FullPathName(platform, "."));
   roots.HasDest = !roots.Dest.empty();
   if (!roots.HasDest) {
     RunState.FormatWarnings.push_back("Warning: no " + std::string(kShellScriptName) +

@@ -82,7 +82,7 @@ void RemoveEarlierScript() {
   std::vector<std::string> earlier;
   for (const char* pattern : {"VeltrixCopy*.cmd", "VeltrixCopy*.sh", "VeltrixCopy*.graft",
                               "VeltrixMedium*.txt", "sizefile*.txt"}) {
-    for (bool found = FindFirst(pattern, faAnyFile & ~faDirectory, rec, find); found;
+    for (bool found = FindFirst(platform, pattern, faAnyFile & ~faDirectory, rec, find); found;
          found = FindNext(find, rec)) {
       if (IsEarlierMediumFile(rec.Name)) earlier.push_back(rec.Name);
     }

@@ -231,9 +231,9 @@ std::string DateTimeText(int32_t packed) {
   return text;
 }
 
-void LoadFormatSettings() {
+void LoadFormatSettings(const TLocaleSettings& settings) {
   TLoadedSettings& loaded = Loaded();
-  loaded.Settings = Platform::Current().LocaleSettings();
+  loaded.Settings = settings;
   loaded.HaveLast = false;
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/dos_datetime.h"
-#include "platform/platform.h"
+#include "platform/locale_settings.h"
 
 namespace veltrix {
 
@@ -23,6 +23,8 @@ std::string DateTimeText(int32_t packed);
 // The same texts appended to a line being built.
 void AppendDateTimeText(std::string& line, int32_t packed, const TLocaleSettings& settings);
 void AppendDateTimeText(std::string& line, int32_t packed);
-void LoadFormatSettings();
+// Keeps settings (the locale's, LocaleTexts::LocaleSettings) for the texts above without settings
+// of their own: src/main loads them once, when the program starts.
+void LoadFormatSettings(const TLocaleSettings& settings);
 
 }  // namespace veltrix

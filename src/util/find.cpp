@@ -20,10 +20,6 @@ bool FindFirst(FileSystem& files, const std::string& pattern, uint32_t attr, TSe
   return FindNext(handle, rec);
 }
 
-bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFindHandle& handle) {
-  return FindFirst(Platform::Current(), pattern, attr, rec, handle);
-}
-
 bool FindNext(TFindHandle& handle, TSearchRec& rec) {
   if (!handle.Enumeration) return false;
   while (handle.Enumeration->Next(rec)) {
@@ -50,10 +46,6 @@ bool FileExists(FileSystem& files, const std::string& name) {
   bool found = FindFirst(files, name, faAnyFile, rec, handle);
   FindClose(handle);
   return found && (rec.Attr & faDirectory) == 0;
-}
-
-bool FileExists(const std::string& name) {
-  return FileExists(Platform::Current(), name);
 }
 
 }  // namespace veltrix

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/file_system.h"
 
 namespace veltrix {
 
@@ -22,11 +22,9 @@ struct TFindHandle {
 };
 
 // The first entry matching pattern whose hidden, system, volume-label and directory attributes are
-// all in attr; false when there is none or the directory cannot be listed. Listed on files, or on
-// the platform in use.
+// all in attr; false when there is none or the directory cannot be listed. Listed on files.
 bool FindFirst(FileSystem& files, const std::string& pattern, uint32_t attr, TSearchRec& rec,
                TFindHandle& handle);
-bool FindFirst(const std::string& pattern, uint32_t attr, TSearchRec& rec, TFindHandle& handle);
 bool FindNext(TFindHandle& handle, TSearchRec& rec);
 // Closes the enumeration; closing one that never opened does nothing.
 void FindClose(TFindHandle& handle);
@@ -38,6 +36,5 @@ void SortAsListed(std::vector<TNameEntry>& entries);
 
 // True when a find on name succeeds and its first match is no directory.
 bool FileExists(FileSystem& files, const std::string& name);
-bool FileExists(const std::string& name);
 
 }  // namespace veltrix

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/ascii.h"
-#include "platform/platform.h"
 
 namespace veltrix {
 
@@ -68,9 +67,9 @@ bool SplitRoot(const std::string& text, std::string& root, size_t& rest) {
 }
 
 // The current directory of drive (0: the current one) as a root and components.
-TFullPath CurrentDirectoryOf(char drive) {
+TFullPath CurrentDirectoryOf(FileSystem& files, char drive) {
   TFullPath dir;
-  std::string text = Canonical(Platform::Current().CurrentDirectory(drive));
+  std::string text = Canonical(files.CurrentDirectory(drive));
   size_t rest = 0;
   if (!SplitRoot(text, dir.Root, rest)) {
     // The system could not tell: the drive's root, as good a guess as any.
@@ -83,7 +82,7 @@ TFullPath CurrentDirectoryOf(char drive) {
 
 }  // namespace
 
-std::string FullPathName(std::string_view typed) {
+std::string FullPathName(FileSystem& files, std::string_view typed) {
   std::string text = Canonical(typed);
   // A drive alone names its root, as the scan and the copies read it.
   if (text.size() == 2 && IsDriveLetter(text[0]) && text[1] == ':') return text;
@@ -92,10 +91,10 @@ std::string FullPathName(std::string_view typed) {
   size_t rest = 0;
   if (!SplitRoot(text, full.Root, rest)) {
     if (text.size() >= 2 && IsDriveLetter(text[0]) && text[1] == ':') {
-      full = CurrentDirectoryOf(text[0]);  // C:photos
+      full = CurrentDirectoryOf(files, text[0]);  // C:photos
       rest = 2;
     } else {
-      full = CurrentDirectoryOf(0);
+      full = CurrentDirectoryOf(files, 0);
       if (!text.empty() && text[0] == '\\') full.Parts.clear();  // \photos
     }
   }

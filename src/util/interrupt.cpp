@@ -1,12 +1,21 @@
 #include "util/interrupt.h"
 
-#include "platform/platform.h"
 #include "util/failure.h"
 
 namespace veltrix {
 
+namespace {
+
+bool (*askInterrupted)() = nullptr;
+
+}  // namespace
+
+void WatchInterruptsWith(bool (*interrupted)()) {
+  askInterrupted = interrupted;
+}
+
 void CheckInterrupt() {
-  if (Platform::Current().Interrupted()) throw EControlC("Control-C hit");
+  if (askInterrupted != nullptr && askInterrupted()) throw EControlC("Control-C hit");
 }
 
 }  // namespace veltrix

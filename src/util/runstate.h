@@ -16,6 +16,7 @@
 #include "util/blocks.h"
 #include "util/filelist.h"
 #include "util/medium_plan.h"
+#include "util/stop_run.h"  // until its readers include it themselves
 #include "util/stringlist.h"
 #include "util/textfile.h"
 #include "winnames/wildcard.h"
@@ -143,9 +144,5 @@ extern TRunState RunState;
 
 // Gives every field its starting value again, closing nothing (a finished run's files are closed).
 void ResetRunState();
-
-// Ends the process at once with the exit code. Runs no clean-up and no summary and closes none of
-// the run's files; what the console was told is written out first, so no message is lost.
-[[noreturn]] void StopRun(int32_t exitCode);
 
 }  // namespace veltrix

@@ -12,6 +12,12 @@
 
 namespace veltrix {
 
+// Hands in the locale's comparison with letter case ignored (LocaleTexts::CompareTextIgnoreCase),
+// by which every list orders its entries: src/main does once, before any list is made, so that
+// all of a run's lists agree. Until then lists order as the C locale does: a to z folded to lower
+// case, then bytes.
+void OrderStringListsBy(int (*compareIgnoringCase)(std::string_view a, std::string_view b));
+
 class TStringList {
   // Orders case-folded keys: by the locale, and where it finds two equal, by their code points,
   // so that only the same name is one entry.

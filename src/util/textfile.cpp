@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/ascii.h"
+#include "platform/platform.h"  // transitional: the platform in use
 #include "util/failure.h"
 #include "util/interrupt.h"
 
@@ -25,53 +26,46 @@ const char* FindByte(const char* from, const char* end, char c) {
 TTextFile::TTextFile(std::string name, size_t bufferSize, TTextForm form)
     : name_(std::move(name)), bufferSize_(bufferSize), form_(form) {}
 
-void TTextFile::SetConverting() {
-  converting_ = form_ == TTextForm::kText && Platform::Current().TextNeedsConversion();
+void TTextFile::SetConverting(LocaleTexts& texts) {
+  texts_ = &texts;
+  converting_ = form_ == TTextForm::kText && texts.TextNeedsConversion();
 }
 
 // A file dropped without Close releases its handle but leaves its buffered output unwritten.
 TTextFile::~TTextFile() = default;
 
 void TTextFile::RaiseFailure(const char* what) const {
-  std::string reason =
-      files_ != nullptr ? files_->LastErrorText() : Platform::Current().LastErrorText();
+  std::string reason = files_ != nullptr     ? files_->LastErrorText()
+                       : console_ != nullptr ? console_->LastErrorText()
+                                             : std::string();
   std::string message = std::string(what) + " " + name_;
   if (!reason.empty()) message += ": " + reason;
   throw EInOutError(message);
 }
 
-void TTextFile::Create() {
-  Create(Platform::Current());
-  files_ = nullptr;
-}
-
-void TTextFile::Create(FileSystem& files) {
+void TTextFile::Create(FileSystem& files, LocaleTexts& texts) {
   if (IsOpen()) Close();
   files_ = &files;
+  console_ = nullptr;
   owned_ = files.CreateForWriting(name_);
   if (!owned_) RaiseFailure("Cannot create");
   file_ = owned_.get();
   mode_ = Mode::kOutput;
   isConsole_ = false;
-  SetConverting();
+  SetConverting(texts);
   buffer_.clear();
   buffer_.reserve(bufferSize_);
 }
 
-bool TTextFile::TryOpenRead() {
-  const bool opened = TryOpenRead(Platform::Current());
-  files_ = nullptr;
-  return opened;
-}
-
-bool TTextFile::TryOpenRead(FileSystem& files) {
+bool TTextFile::TryOpenRead(FileSystem& files, LocaleTexts& texts) {
   if (IsOpen()) Close();
   files_ = &files;
+  console_ = nullptr;
   owned_ = files.OpenForReading(name_);
   if (!owned_) return false;
   file_ = owned_.get();
   mode_ = Mode::kInput;
-  SetConverting();
+  SetConverting(texts);
   buffer_.clear();
   readPos_ = 0;
   return true;
@@ -99,29 +93,32 @@ class TextInMemory : public PlatformFile {
 
 }  // namespace
 
-void TTextFile::OpenReadText(std::string text) {
+void TTextFile::OpenReadText(std::string text, LocaleTexts& texts) {
   if (IsOpen()) Close();
   files_ = nullptr;
+  console_ = nullptr;
   owned_ = std::make_unique<TextInMemory>(std::move(text));
   file_ = owned_.get();
   mode_ = Mode::kInput;
-  SetConverting();
+  SetConverting(texts);
   buffer_.clear();
   readPos_ = 0;
 }
 
-void TTextFile::OpenRead() {
-  if (!TryOpenRead()) RaiseFailure("Cannot open");
+void TTextFile::OpenRead(FileSystem& files, LocaleTexts& texts) {
+  if (!TryOpenRead(files, texts)) RaiseFailure("Cannot open");
 }
 
-void TTextFile::AttachStandardOutput(bool flushEachWrite) {
+void TTextFile::AttachStandardOutput(ConsoleStreams& console, LocaleTexts& texts,
+                                     bool flushEachWrite) {
   owned_.reset();
   files_ = nullptr;
-  file_ = &Platform::Current().StandardOutput();
+  console_ = &console;
+  file_ = &console.StandardOutput();
   mode_ = Mode::kOutput;
   isConsole_ = true;
   lost_ = false;
-  SetConverting();
+  SetConverting(texts);
   flushEachWrite_ = flushEachWrite;
   buffer_.clear();
   buffer_.reserve(bufferSize_);
@@ -140,12 +137,11 @@ void TTextFile::WriteOutBuffer() {
 void TTextFile::Append(std::string_view text) {
   if (mode_ != Mode::kOutput) throw EInOutError("File not open for output: " + name_);
   if (converting_ && !IsAscii(text)) {
-    Platform& platform = Platform::Current();
     converted_.clear();
     if (isConsole_) {
-      converted_ = platform.ToConsoleText(text);
+      converted_ = console_->ToConsoleText(text);
     } else {
-      platform.AppendFileText(converted_, text);
+      texts_->AppendFileText(converted_, text);
     }
     text = converted_;
   }
@@ -255,7 +251,7 @@ bool TTextFile::ReadLn(std::string& line, size_t maxLength) {
     }
     // A lone CR is no part of the line.
   }
-  if (converting_ && !IsAscii(line)) line = Platform::Current().FromFileText(line);
+  if (converting_ && !IsAscii(line)) line = texts_->FromFileText(line);
   return true;
 }
 
@@ -293,9 +289,28 @@ TTextFile& Console() {
   return ConsoleFile();
 }
 
-void AttachConsole() {
+void AttachConsole(ConsoleStreams& console, LocaleTexts& texts) {
+  ConsoleFile().AttachStandardOutput(console, texts, console.StandardOutputIsConsole());
+}
+
+// Transitional: the platform in use, until the callers in src/select and src/verify hand in theirs.
+
+void TTextFile::Create(FileSystem& files) {
+  Create(files, Platform::Current());
+}
+
+void TTextFile::Create() {
   Platform& platform = Platform::Current();
-  ConsoleFile().AttachStandardOutput(platform.StandardOutputIsConsole());
+  Create(platform, platform);
+}
+
+bool TTextFile::TryOpenRead(FileSystem& files) {
+  return TryOpenRead(files, Platform::Current());
+}
+
+bool TTextFile::TryOpenRead() {
+  Platform& platform = Platform::Current();
+  return TryOpenRead(platform, platform);
 }
 
 }  // namespace veltrix

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/console_streams.h"
+#include "platform/file_system.h"
+#include "platform/locale_texts.h"
 
 namespace veltrix {
 
@@ -34,21 +36,25 @@ class TTextFile {
   bool IsOpen() const { return mode_ != Mode::kClosed; }
   bool IsOpenForWriting() const { return mode_ == Mode::kOutput; }
 
-  // Creates the file, replacing one of the same name, and opens it for writing: on files, or on
-  // the platform in use.
+  // Creates the file on files, replacing one of the same name, and opens it for writing; texts
+  // convert what is written where the file's form differs from the program's.
+  void Create(FileSystem& files, LocaleTexts& texts);
+  // Opens the file on files for reading; false when it cannot be opened. Nothing is raised: a
+  // later Eof or ReadLn raises instead, as on a file that was never opened.
+  bool TryOpenRead(FileSystem& files, LocaleTexts& texts);
+  void OpenRead(FileSystem& files, LocaleTexts& texts);
+  // Opens text already read (and decoded) for reading line by line, by the same rules as a file.
+  void OpenReadText(std::string text, LocaleTexts& texts);
+  // Binds the file to console's standard output; with flushEachWrite every write shows at once.
+  // The first write that fails raises EInOutError as on any file; every later one is dropped.
+  void AttachStandardOutput(ConsoleStreams& console, LocaleTexts& texts, bool flushEachWrite);
+
+  // Transitional, for the callers that do not hand the platform in yet (in src/select and
+  // src/verify): the same on the platform in use, for files or texts not given.
   void Create(FileSystem& files);
   void Create();
-  // Opens the file for reading; false when it cannot be opened. Nothing is raised: a later Eof or
-  // ReadLn raises instead, as on a file that was never opened.
-  bool TryOpenRead();
-  // The same on files.
   bool TryOpenRead(FileSystem& files);
-  void OpenRead();
-  // Opens text already read (and decoded) for reading line by line, by the same rules as a file.
-  void OpenReadText(std::string text);
-  // Binds the file to standard output; with flushEachWrite every write shows at once. The first
-  // write that fails raises EInOutError as on any file; every later one is dropped.
-  void AttachStandardOutput(bool flushEachWrite);
+  bool TryOpenRead();
 
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});
@@ -84,8 +90,8 @@ class TTextFile {
   void WriteOutBuffer();
   // The next byte of input without consuming it; -1 at the end of the file.
   int PeekByte();
-  // Whether text written or read is converted: text, on a platform whose form differs.
-  void SetConverting();
+  // Whether text written or read is converted (text, where texts' form differs), by texts.
+  void SetConverting(LocaleTexts& texts);
 
   std::string name_;
   size_t bufferSize_;
@@ -96,7 +102,9 @@ class TTextFile {
   std::string converted_;
   Mode mode_ = Mode::kClosed;
   std::unique_ptr<PlatformFile> owned_;
-  FileSystem* files_ = nullptr;  // what the file was created on; null for the platform in use
+  FileSystem* files_ = nullptr;        // what the file was opened on; null for another
+  ConsoleStreams* console_ = nullptr;  // the console of standard output; null for another
+  LocaleTexts* texts_ = nullptr;       // what converts its text; null when nothing does
   PlatformFile* file_ = nullptr;
   bool flushEachWrite_ = false;
   std::string buffer_;
@@ -105,8 +113,8 @@ class TTextFile {
   bool inLine_ = false;  // the line being built is line_
 };
 
-// Standard output, the console of every message. AttachConsole binds it to the platform in use.
+// Standard output, the console of every message. AttachConsole binds it to console's.
 TTextFile& Console();
-void AttachConsole();
+void AttachConsole(ConsoleStreams& console, LocaleTexts& texts);
 
 }  // namespace veltrix

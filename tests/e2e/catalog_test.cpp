@@ -606,7 +606,9 @@ TEST_F(CatalogTest, TwoMediaRecordedAtOnceUnderOneLabelAreOneRecordedAndOneRefus
 }
 
 TEST(CatalogRecording, AMediumIsKnownByItsIdAndALabelNamesOneMedium) {
-  AttachConsole();  // where a check says what became of the medium
+  AttachConsole(Platform::Current(),
+                Platform::Current());  // where a check says what became of the medium
+  const TCatalogIo io{Platform::Current(), Platform::Current(), Console()};
   TempDir dir;
   const std::string path = WinPath(dir / "catalog.txt");
   // Two media of one plan (their scripts and lists alike), told apart by their ids alone.
@@ -623,16 +625,16 @@ TEST(CatalogRecording, AMediumIsKnownByItsIdAndALabelNamesOneMedium) {
   const std::string a(32, 'a');
   const std::string b(32, 'b');
   TMediumRecord first = medium(a, "Same");
-  EXPECT_EQ(RecordMedium(path, first), TRecording::kRecorded);
+  EXPECT_EQ(RecordMedium(io, path, first), TRecording::kRecorded);
   TMediumRecord second = medium(b, "Same");
-  EXPECT_EQ(RecordMedium(path, second), TRecording::kLabelTaken);
+  EXPECT_EQ(RecordMedium(io, path, second), TRecording::kLabelTaken);
   second.Label = "Other";
-  EXPECT_EQ(RecordMedium(path, second), TRecording::kRecorded);
+  EXPECT_EQ(RecordMedium(io, path, second), TRecording::kRecorded);
   TMediumRecord again = medium(a, "New name");
-  EXPECT_EQ(RecordMedium(path, again), TRecording::kAlreadyHeld);
+  EXPECT_EQ(RecordMedium(io, path, again), TRecording::kAlreadyHeld);
   EXPECT_EQ(again.Label, "Same");
   // A check of the second lands on it alone, whatever the plan they share.
-  RecordCheck(path, KeyOf(second), {"Z:\\mnt\\disc", "1234-ABCD"}, false);
+  RecordCheck(io, path, KeyOf(second), {"Z:\\mnt\\disc", "1234-ABCD"}, false);
   TCatalogText catalog;
   ASSERT_EQ(ParseCatalog(ReadFile(dir / "catalog.txt"), catalog), TCatalogRead::kRead);
   ASSERT_EQ(catalog.Media.size(), 2u);

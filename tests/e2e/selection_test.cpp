@@ -262,10 +262,10 @@ class ScriptTest : public ::testing::Test {
     ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
     ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
     ResetRunState();
-    AttachConsole();
+    AttachConsole(Platform::Current(), Platform::Current());
     RunState.CapacityBlocks = DEFAULT_CAPACITY_BLOCKS;
-    RunState.LogFile.Create();
-    RunState.ListFile.Create();
+    RunState.LogFile.Create(Platform::Current(), Platform::Current());
+    RunState.ListFile.Create(Platform::Current(), Platform::Current());
     RunState.FileList = std::make_unique<TList>();
   }
   void TearDown() override {

@@ -388,6 +388,14 @@ bool MemoryFileSystem::ListEntries(const std::string& dirPath, std::vector<TName
   return given != most;
 }
 
+std::string MemoryFileSystem::CurrentDirectory(char drive) {
+  if (drive == 0 || current_.size() < 2 || current_[1] != ':' ||
+      UpperAz(current_[0]) == UpperAz(drive)) {
+    return current_;
+  }
+  return std::string(1, drive) + ":\\";
+}
+
 bool MemoryFileSystem::DirectoryExists(const std::string& path) {
   std::shared_ptr<TNode> node = Find(path, true);
   return node != nullptr && node->Kind == TKind::kDirectory;

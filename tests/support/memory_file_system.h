@@ -63,6 +63,8 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<DirEnumeration> OpenEnumeration(const std::string& pattern) override;
   bool ListEntries(const std::string& dir, std::vector<TNameEntry>& entries) override;
+  // The one set, for its own drive or none; another drive's root for another.
+  std::string CurrentDirectory(char drive) override;
   bool DirectoryExists(const std::string& path) override;
   bool NamesKeepLetterCase() override { return keepCase_; }
   bool RemoveFile(const std::string& path) override;

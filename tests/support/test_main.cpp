@@ -4,6 +4,7 @@
 #include <ctime>
 #include <memory>
 
+#include "main/platform_in_use.h"
 #include "platform/platform.h"
 
 int main(int argc, char** argv) {
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
   char* args[] = {name, nullptr};
   std::unique_ptr<veltrix::Platform> platform = veltrix::CreateOsPlatform(1, args);
   veltrix::Platform::Install(platform.get());
+  // As the program does when it starts: a phase a test runs on its own asks the platform in use.
+  veltrix::HandPlatformInUseToUtil();
   return RUN_ALL_TESTS();
 }

@@ -69,7 +69,6 @@ class CurrentDirectoryPlatform : public testing::FaultPlatform {
 
 TEST(FullPath, MadeAsWindowsMakesItAndKeptWhenTypedInFull) {
   CurrentDirectoryPlatform platform;
-  Platform* previous = Platform::Install(&platform);
   struct Case {
     const char* current;
     const char* typed;
@@ -103,9 +102,8 @@ TEST(FullPath, MadeAsWindowsMakesItAndKeptWhenTypedInFull) {
   };
   for (const Case& c : cases) {
     platform.current = c.current;
-    EXPECT_EQ(FullPathName(c.typed), c.full) << c.typed << " in " << c.current;
+    EXPECT_EQ(FullPathName(platform, c.typed), c.full) << c.typed << " in " << c.current;
   }
-  Platform::Install(previous);
 }
 
 TEST(BatchText, NamesTheInterpreterCannotAddress) {

@@ -144,9 +144,9 @@ TEST(PosixPaths, RelativeToTheCurrentDirectory) {
   ASSERT_NE(getcwd(old, sizeof old), nullptr);
   ASSERT_EQ(chdir(dir.Path().c_str()), 0);
   EXPECT_TRUE(Platform::Current().DirectoryExists("SUB"));
-  EXPECT_TRUE(FileExists("sub\\F.TXT"));
-  EXPECT_FALSE(FileExists("sub"));  // a directory is no file
-  EXPECT_FALSE(FileExists("sub\\none.txt"));
+  EXPECT_TRUE(FileExists(Platform::Current(), "sub\\F.TXT"));
+  EXPECT_FALSE(FileExists(Platform::Current(), "sub"));  // a directory is no file
+  EXPECT_FALSE(FileExists(Platform::Current(), "sub\\none.txt"));
   ASSERT_EQ(chdir(old), 0);
 }
 

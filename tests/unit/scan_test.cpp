@@ -46,9 +46,9 @@ class ScanOnMemory : public ::testing::Test {
     TTextFile console("C:\\RUN\\console.txt");
     TTextFile log("C:\\RUN\\logfile.txt");
     TTextFile list("C:\\RUN\\listfile.txt");
-    console.Create(fs_);
-    log.Create(fs_);
-    list.Create(fs_);
+    console.Create(fs_, texts_);
+    log.Create(fs_, texts_);
+    list.Create(fs_, texts_);
     TScanResult found = ScanTree(source, {fs_, texts_, console, log, list});
     console.Close();
     log.Close();

@@ -1,0 +1,11 @@
+// What util is handed of the platform in use, which only src/main names.
+#pragma once
+
+namespace veltrix {
+
+// Hands util how the run asks for the user's request to stop, how its lists order text, and how
+// the process ends: each asks Platform::Current() when it is used, so a platform installed later
+// (a test's wrapper) is the one asked. Called before the run's work.
+void HandPlatformInUseToUtil();
+
+}  // namespace veltrix
