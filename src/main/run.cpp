@@ -13,7 +13,6 @@
 #include "scan/exclude.h"
 #include "scan/scan.h"
 #include "select/script.h"
-#include "select/selection.h"
 #include "select/sizereport.h"
 #include "util/datetime.h"
 #include "util/failure.h"
@@ -68,7 +67,8 @@ void CreateRunFiles() {
 // The size report and the script. After a failure they do what can still be done correctly, and
 // a failure of their own does not hide the one that stopped the run.
 void RunCleanUpSection() {
-  WriteSizeReport();
+  Console().WriteLn("\r\nSorting Files by size...");
+  WriteSizeReport(*RunState.FileList, RunState.Media.size(), Platform::Current());
   AssembleScript();
 }
 
