@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
+#include "util/stop_run.h"
 #include "util/textfile.h"
 #include "util/whole_file.h"
 

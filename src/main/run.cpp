@@ -9,6 +9,7 @@
 #include "cmdline/switches.h"
 #include "main/catalog_commands.h"
 #include "main/restore_command.h"
+#include "main/run_state.h"
 #include "platform/case_fold.h"
 #include "scan/exclude.h"
 #include "scan/scan.h"
@@ -18,7 +19,7 @@
 #include "util/failure.h"
 #include "util/fullpath.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
+#include "util/stop_run.h"
 #include "util/text.h"
 #include "verify/verify.h"
 
@@ -58,18 +59,20 @@ std::string AsTheScanSpellsIt(const std::string& path) {
 void CreateRunFiles() {
   RunState.RunDirectory = AsTheScanSpellsIt(AddBackslash(FullPathName(".")));
   RunState.CatalogFile = AsTheScanSpellsIt(FullPathName(CatalogPath()));
-  RemoveEarlierScript();
+  RemoveEarlierScript(Platform::Current());
   RunState.LogFile.Create();
   RunState.ListFile.Create();
   RunState.FileList = std::make_unique<TList>();
 }
 
-// The size report and the script. After a failure they do what can still be done correctly, and
-// a failure of their own does not hide the one that stopped the run.
+// The size report, and the end of the clean-up section: the media's scripts stand written, and the
+// run's lists are released. After a failure they do what can still be done correctly, and a
+// failure of their own does not hide the one that stopped the run.
 void RunCleanUpSection() {
   Console().WriteLn("\r\nSorting Files by size...");
-  WriteSizeReport(*RunState.FileList, RunState.Media.size(), Platform::Current());
-  AssembleScript();
+  WriteSizeReport(*RunState.FileList, RunState.Scripts.Media.size(), Platform::Current());
+  RunState.FileList.reset();
+  if (RunState.HaveExcludeList) RunState.ExcludeList.reset();
 }
 
 // Lists the source tree, and keeps what the scan found where the selection and the warnings read
@@ -152,7 +155,8 @@ std::string AddressText(const void* address) {
   }
   if (message.empty() || message.back() != '.') message += '.';
 
-  SettleScripts(interrupted || Platform::Current().Interrupted());
+  SettleScripts(RunState.Scripts, interrupted || Platform::Current().Interrupted(),
+                Platform::Current());
   Platform& platform = Platform::Current();
   try {
     Console().Flush();
@@ -217,6 +221,8 @@ int32_t VerifyFromCommandLine() {
 }  // namespace
 
 int RunVeltrixDate() {
+  // Every run starts from nothing, the second of a process too (a test's).
+  ResetRunState();
   try {
     AttachConsole();
     Platform::Current().WatchInterrupts();

@@ -23,8 +23,8 @@ bool SystemForms();
 void SelectNewest();
 // The closing line of logfile.txt, the final console message, the files closed.
 void WriteSummary();
-// The whole run on the installed platform; returns the exit code of a complete run. Every other
-// end leaves the process from inside.
+// The whole run on the installed platform, from a fresh run state; returns the exit code of a
+// complete run. Every other end leaves the process from inside.
 int RunVeltrixDate();
 
 }  // namespace veltrix

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "main/run.h"
+#include "main/run_state.h"
+#include "main/warnings.h"
 #include "records/medium_record_text.h"
 #include "records/run_files.h"
 #include "select/disc_records.h"
@@ -17,9 +19,8 @@
 #include "select/selection_log.h"
 #include "util/fullpath.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
+#include "util/stop_run.h"
 #include "util/text.h"
-#include "util/warnings.h"
 
 namespace veltrix {
 
@@ -42,7 +43,7 @@ namespace {
   if (RunState.HaveExcludeList) RunState.ExcludeList.reset();
   RunState.LogFile.Close();
   RunState.ListFile.Close();
-  LeaveEmptyScript();
+  LeaveEmptyScript(Platform::Current());
   StopRun(nothingNew ? 0 : 1);
 }
 
@@ -78,16 +79,16 @@ bool MakeNativeRoots(TNativeRoots& roots) {
   return true;
 }
 
-// The scripts of every medium of RunState.Media, once the plan stands and the list is newest
-// first, with forms as the selection decided them.
+// The scripts of every medium of RunState.Scripts.Media, once the plan stands and the list is
+// newest first, with forms as the selection decided them.
 void WriteMediaScripts(TLineForms& forms) {
   TList& list = *RunState.FileList;
   const TMediaPlan& plan = RunState.Plan;
   TNativeRoots roots;
   const bool native = MakeNativeRoots(roots);
   std::vector<TDestinations> dirs =
-      PlaceFilesOnMedia(list, plan, RunState.DestPath, RunState.Media.size());
-  for (auto& medium : RunState.Media) {
+      PlaceFilesOnMedia(list, plan, RunState.DestPath, RunState.Scripts.Media.size());
+  for (auto& medium : RunState.Scripts.Media) {
     CheckInterrupt();
     const size_t m = static_cast<size_t>(medium->Number - 1);
     dirs[m].Settle();
@@ -95,10 +96,10 @@ void WriteMediaScripts(TLineForms& forms) {
     TMediumRecord head = CommonRecordHead();
     head.Id = medium->Id;
     head.Number = medium->Number;
-    head.Media = static_cast<int32_t>(RunState.Media.size());
+    head.Media = static_cast<int32_t>(RunState.Scripts.Media.size());
     head.Label = medium->Label;
     WriteMediumFormats({files, head, native ? &roots : nullptr, RunState.WantGraftList,
-                        medium->ScriptFile, RunState.SideFiles},
+                        medium->ScriptFile, RunState.Scripts.SideFiles},
                        forms, Platform::Current());
     medium->ScriptWhole = true;
   }
@@ -156,7 +157,7 @@ void SelectNewest() {
       break;
     }
     RunState.LogFile.WriteLn(OldestLine(medium));
-    TMedium& made = *RunState.Media.emplace_back(std::make_unique<TMedium>(medium.Number));
+    TMedium& made = *RunState.Scripts.Media.emplace_back(std::make_unique<TMedium>(medium.Number));
     made.Id = NewMediumId();
     made.Label =
         MediumLabel(RunState.LabelGiven, RunState.MediaWanted > 1, RunState.Planned, medium.Number);

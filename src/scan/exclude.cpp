@@ -5,7 +5,7 @@
 
 #include "util/find.h"
 #include "util/fullpath.h"
-#include "util/runstate.h"
+#include "util/stop_run.h"
 #include "util/text.h"
 #include "util/whole_file.h"
 

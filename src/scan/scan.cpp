@@ -8,12 +8,15 @@
 #include "platform/case_fold.h"
 
 #include "records/log_lines.h"
+#include "records/medium_record_text.h"
+#include "records/run_files.h"
 #include "scan/exclude.h"
+#include "util/blocks.h"
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/find.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
+#include "util/stop_run.h"
 #include "util/text.h"
 
 namespace veltrix {

@@ -12,9 +12,9 @@
 #include "select/destinations.h"
 #include "select/line_forms.h"
 #include "select/medium_files.h"
+#include "select/script.h"
 #include "util/filelist.h"
 #include "util/medium_plan.h"
-#include "util/runstate.h"
 #include "util/textfile.h"
 
 namespace veltrix {

@@ -1,24 +1,10 @@
-#include "util/runstate.h"
+#include "util/stop_run.h"
 
-#include <memory>
-#include <unordered_set>
-
+#include "platform/platform.h"
 #include "util/failure.h"
-#include "util/text.h"
+#include "util/textfile.h"
 
 namespace veltrix {
-
-TRunState RunState;
-
-TMedium::TMedium(int32_t number)
-    : Number(number),
-      ScriptFile(MediumFileName(kScriptName, number) + ".partial", kRunFileBufferSize,
-                 TTextForm::kBytes) {}
-
-void ResetRunState() {
-  std::destroy_at(&RunState);
-  std::construct_at(&RunState);
-}
 
 void StopRun(int32_t exitCode) {
   Platform& platform = Platform::Current();
