@@ -8,7 +8,6 @@
 #include "platform/case_fold.h"
 
 #include "records/log_lines.h"
-#include "records/medium_record_text.h"
 #include "records/run_files.h"
 #include "scan/exclude.h"
 #include "util/blocks.h"
