@@ -70,12 +70,8 @@ TEST(MediumFormats, AFormatThatCannotBeWrittenLeavesNothingOfItsMedium) {
     const TNativeRoots roots{"/src", "/out", "/run", true, 7};
     TRunScripts scripts;
     TMedium& medium = *scripts.Media.emplace_back(std::make_unique<TMedium>(1));
-    const TMediumWriteJob job{{1, plan.Media[0], list, dirs[0], "label"},
-                              head,
-                              &roots,
-                              true,
-                              medium.ScriptFile,
-                              scripts.SideFiles};
+    const TMediumFiles files{1, plan.Media[0], list, dirs[0], "label"};
+    const TMediumWriteJob job{files, head, &roots, true, medium.ScriptFile, scripts.SideFiles};
     if (c.file.empty()) {
       WriteMediumFormats(job, forms, fs);
       EXPECT_EQ(Standing(fs),
