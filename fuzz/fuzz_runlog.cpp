@@ -7,7 +7,7 @@
 
 #include "fuzz_setup.h"
 #include "records/log_lines.h"
-#include "util/runstate.h"
+#include "records/run_files.h"
 #include "util/textfile.h"
 #include "verify/run_log.h"
 

@@ -8,7 +8,6 @@
 
 #include "fuzz_setup.h"
 #include "platform/platform.h"
-#include "util/runstate.h"
 #include "util/textfile.h"
 #include "verify/script_copies.h"
 #include "winnames/script_syntax.h"

@@ -6,7 +6,6 @@
 
 #include "fuzz_setup.h"
 #include "records/size_report.h"
-#include "util/runstate.h"
 #include "util/textfile.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -4,12 +4,11 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 #include "fuzz_setup.h"
 #include "scan/exclude.h"
-#include "util/runstate.h"
+#include "util/stringlist.h"
 #include "util/textfile.h"
 
 namespace {
@@ -55,18 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char c : read) plain += c != '\n' && c != '\r';
   if (lineBytes != plain || lines > read.size()) abort();
 
-  veltrix::ResetRunState();
-  veltrix::RunState.ExcludeList = std::make_unique<veltrix::TStringList>();
+  veltrix::TStringList excludeList;
   std::string text;
   if (!veltrix::DecodeExcludeText(content, text)) {
     if (content.find('\0') == std::string::npos) abort();
     return 0;
   }
   std::vector<std::string> warnings;
-  bool loaded = veltrix::LoadExcludeLines(
-      FilePath(), text, {false, veltrix::Console(), *veltrix::RunState.ExcludeList, warnings});
-  if (loaded != (veltrix::RunState.ExcludeList->Count() > 0)) abort();
-  for (const std::string& entry : *veltrix::RunState.ExcludeList) {
+  bool loaded = veltrix::LoadExcludeLines(FilePath(), text,
+                                          {false, veltrix::Console(), excludeList, warnings});
+  if (loaded != (excludeList.Count() > 0)) abort();
+  for (const std::string& entry : excludeList) {
     if (entry.empty() || static_cast<unsigned char>(entry.front()) <= 32 ||
         static_cast<unsigned char>(entry.back()) <= 32) {
       abort();

@@ -11,17 +11,17 @@
 #include "main/own_command_line.h"
 #include "main/platform_in_use.h"
 #include "main/restore_command.h"
+#include "main/run_state.h"
 #include "platform/case_fold.h"
 #include "scan/exclude.h"
 #include "scan/scan.h"
 #include "select/script.h"
-#include "select/selection.h"
 #include "select/sizereport.h"
 #include "util/datetime.h"
 #include "util/failure.h"
 #include "util/fullpath.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
+#include "util/stop_run.h"
 #include "util/text.h"
 #include "verify/verify.h"
 
@@ -61,17 +61,20 @@ std::string AsTheScanSpellsIt(const std::string& path) {
 void CreateRunFiles() {
   RunState.RunDirectory = AsTheScanSpellsIt(AddBackslash(FullPathName(Platform::Current(), ".")));
   RunState.CatalogFile = AsTheScanSpellsIt(FullPathName(Platform::Current(), CatalogPath()));
-  RemoveEarlierScript();
+  RemoveEarlierScript(Platform::Current());
   RunState.LogFile.Create(Platform::Current(), Platform::Current());
   RunState.ListFile.Create(Platform::Current(), Platform::Current());
   RunState.FileList = std::make_unique<TList>();
 }
 
-// The size report and the script. After a failure they do what can still be done correctly, and
-// a failure of their own does not hide the one that stopped the run.
+// The size report, and the end of the clean-up section: the media's scripts stand written, and the
+// run's lists are released. After a failure they do what can still be done correctly, and a
+// failure of their own does not hide the one that stopped the run.
 void RunCleanUpSection() {
-  WriteSizeReport();
-  AssembleScript();
+  Console().WriteLn("\r\nSorting Files by size...");
+  WriteSizeReport(*RunState.FileList, RunState.Scripts.Media.size(), Platform::Current());
+  RunState.FileList.reset();
+  if (RunState.HaveExcludeList) RunState.ExcludeList.reset();
 }
 
 // Lists the source tree, and keeps what the scan found where the selection and the warnings read
@@ -154,7 +157,8 @@ std::string AddressText(const void* address) {
   }
   if (message.empty() || message.back() != '.') message += '.';
 
-  SettleScripts(interrupted || Platform::Current().Interrupted());
+  SettleScripts(RunState.Scripts, interrupted || Platform::Current().Interrupted(),
+                Platform::Current());
   Platform& platform = Platform::Current();
   try {
     Console().Flush();
@@ -219,6 +223,8 @@ int32_t VerifyFromCommandLine() {
 }  // namespace
 
 int RunVeltrixDate() {
+  // Every run starts from nothing, the second of a process too (a test's).
+  ResetRunState();
   try {
     HandPlatformInUseToUtil();
     AttachConsole(Platform::Current(), Platform::Current());

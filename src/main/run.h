@@ -18,10 +18,13 @@ void RefuseSwitchRead(const std::string& param, std::string_view user);
 bool NameLinuxValuesReadAsSwitches();
 // Whether the command line's paths and values may be typed in the system's own form (Linux).
 bool SystemForms();
+// Plans the media of what the scan found, newest first, writes the selection's lines and each
+// medium's scripts; refuses the run when not even one file fits the first medium.
+void SelectNewest();
 // The closing line of logfile.txt, the final console message, the files closed.
 void WriteSummary();
-// The whole run on the installed platform; returns the exit code of a complete run. Every other
-// end leaves the process from inside.
+// The whole run on the installed platform, from a fresh run state; returns the exit code of a
+// complete run. Every other end leaves the process from inside.
 int RunVeltrixDate();
 
 }  // namespace veltrix

@@ -4,6 +4,8 @@
 #include "cmdline/cmdline.h"
 #include "main/own_command_line.h"
 #include "main/run.h"
+#include "main/run_state.h"
+#include "main/warnings.h"
 #include "records/log_lines.h"
 #include "select/graft_list.h"
 #include "select/script.h"
@@ -11,9 +13,7 @@
 #include "util/checked.h"
 #include "util/datetime.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
 #include "util/text.h"
-#include "util/warnings.h"
 
 namespace veltrix {
 
@@ -49,7 +49,7 @@ void WriteSummary() {
   const std::string availableKbytes = Commaize(CheckedMul<int64_t>(RunState.CapacityBlocks, 2));
   // The run's line, with what its first medium takes; then a line for each medium after it.
   bool first = true;
-  for (const auto& medium : RunState.Media) {
+  for (const auto& medium : RunState.Scripts.Media) {
     const TMediumPlan& plan = PlanOf(*medium);
     RunState.LogFile.WriteLn(
         first
@@ -57,7 +57,7 @@ void WriteSummary() {
             : MediumTotalsLine(plan.Number, plan.Files, plan.Blocks, availableKbytes));
     first = false;
   }
-  for (const auto& medium : RunState.Media) WriteMediumLine(*medium);
+  for (const auto& medium : RunState.Scripts.Media) WriteMediumLine(*medium);
   WriteRunWarnings();
   if (RunState.ClusterBytes > 0) {
     Console().WriteLn("Each file and directory was counted " + RunState.ClusterNote);
@@ -65,9 +65,9 @@ void WriteSummary() {
   // Each medium whose path list was written: the command that makes its image, told once the
   // list is published.
   std::vector<std::string> imageLines;
-  for (const TSideFile& side : RunState.SideFiles) {
+  for (const TSideFile& side : RunState.Scripts.SideFiles) {
     if (side.FinalName == MediumFileName(kGraftListName, side.Medium)) {
-      const TMedium& medium = *RunState.Media[static_cast<size_t>(side.Medium - 1)];
+      const TMedium& medium = *RunState.Scripts.Media[static_cast<size_t>(side.Medium - 1)];
       imageLines.push_back("The image of medium " + std::to_string(side.Medium) + ": " +
                            GraftImageCommand(side.Medium, DiscVolumeLabel(medium.Label)));
       const std::string device = GetSwitchValueText('B');
@@ -79,7 +79,7 @@ void WriteSummary() {
   RunState.ListFile.Close();
   // The final message says that every script stands: it follows their publishing, which leaves
   // all or none.
-  PublishScripts();
+  PublishScripts(RunState.Scripts, Platform::Current());
   for (const std::string& line : imageLines) Console().WriteLn(line);
   Console().WriteLn(
       "The file \"VeltrixCopy.cmd\" has been generated. If it is correct, run it to perform the "

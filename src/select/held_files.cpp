@@ -3,7 +3,6 @@
 #include <string>
 
 #include "util/checked.h"
-#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -17,40 +16,36 @@ std::string FilesAndK(int64_t files, int64_t blocks) {
 
 }  // namespace
 
-void ReportFilesAlreadyHeld() {
-  if (RunState.Catalogued == nullptr) return;
-  const std::vector<std::string>& labels = RunState.Catalogued->Labels;
-  TTextFile& log = RunState.LogFile;
+std::string ReportFilesAlreadyHeld(const std::vector<std::string>& labels,
+                                   const std::vector<THeldFiles>& held,
+                                   const std::vector<std::pair<std::string, uint32_t>>& named,
+                                   TTextFile& log) {
   log.WriteLn();
-  for (const auto& [path, medium] : RunState.AlreadyHeldNamed) {
+  for (const auto& [path, medium] : named) {
     log.WriteLn("Already on medium \"" + labels[medium] + "\": \"" + path + "\"");
   }
   int64_t files = 0;
   int64_t blocks = 0;
   std::string byMedium;
-  for (size_t m = 0; m < RunState.AlreadyHeld.size(); ++m) {
-    const TRunState::THeld& held = RunState.AlreadyHeld[m];
-    if (held.Files == 0) continue;
-    files = CheckedAdd(files, held.Files);
-    blocks = CheckedAdd(blocks, held.Blocks);
+  for (size_t m = 0; m < held.size(); ++m) {
+    const THeldFiles& medium = held[m];
+    if (medium.Files == 0) continue;
+    files = CheckedAdd(files, medium.Files);
+    blocks = CheckedAdd(blocks, medium.Blocks);
     byMedium += (byMedium.empty() ? "" : "; ") + std::string("\"") + labels[m] +
-                "\": " + FilesAndK(held.Files, held.Blocks);
+                "\": " + FilesAndK(medium.Files, medium.Blocks);
   }
   std::string count = FilesAndK(files, blocks) + " already on media of the catalog";
-  if (files > static_cast<int64_t>(RunState.AlreadyHeldNamed.size())) {
-    count += " (the first " + Commaize(static_cast<int64_t>(RunState.AlreadyHeldNamed.size())) +
-             " named above)";
+  if (files > static_cast<int64_t>(named.size())) {
+    count += " (the first " + Commaize(static_cast<int64_t>(named.size())) + " named above)";
   }
   log.WriteLn(count);
   if (files == 0) {
-    RunState.CatalogNotes.push_back(
-        "Incremental (/I): no file found is on a medium of the "
-        "catalog yet; every file was planned");
-    return;
+    return "Incremental (/I): no file found is on a medium of the catalog yet; every file was "
+           "planned";
   }
-  RunState.CatalogNotes.push_back("Incremental (/I): " + FilesAndK(files, blocks) +
-                                  " left out, already on " + byMedium +
-                                  "; see \"Already on medium\" in logfile.txt");
+  return "Incremental (/I): " + FilesAndK(files, blocks) + " left out, already on " + byMedium +
+         "; see \"Already on medium\" in logfile.txt";
 }
 
 }  // namespace veltrix

@@ -3,58 +3,61 @@
 #include <string>
 #include <vector>
 
+#include "records/run_files.h"
 #include "util/failure.h"
 #include "util/find.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {
 
+TMedium::TMedium(int32_t number)
+    : Number(number),
+      ScriptFile(MediumFileName(kScriptName, number) + ".partial", kRunFileBufferSize,
+                 TTextForm::kBytes) {}
+
 namespace {
 
-void RenameFile(const std::string& from, const std::string& to) {
-  Platform& platform = Platform::Current();
-  if (!platform.RenameFile(from, to)) {
-    throw EInOutError("Cannot rename " + from + " to " + to + ": " + platform.LastErrorText());
+void RenameFile(FileSystem& files, const std::string& from, const std::string& to) {
+  if (!files.RenameFile(from, to)) {
+    throw EInOutError("Cannot rename " + from + " to " + to + ": " + files.LastErrorText());
   }
 }
 
 // Whatever the disk still allows: the run is ending with a failure of its own. A medium's other
 // scripts go with its .cmd, and those that took their names lose them.
-void DiscardScripts() {
-  Platform& platform = Platform::Current();
-  for (auto& medium : RunState.Media) {
+void DiscardScripts(TRunScripts& scripts, FileSystem& files) {
+  for (auto& medium : scripts.Media) {
     medium->ScriptFile.Abandon();
-    platform.RemoveFile(medium->ScriptFile.Name());
-    for (const std::string& name : medium->Published) platform.RemoveFile(name);
+    files.RemoveFile(medium->ScriptFile.Name());
+    for (const std::string& name : medium->Published) files.RemoveFile(name);
     medium->Published.clear();
   }
-  for (const TSideFile& side : RunState.SideFiles) platform.RemoveFile(side.PartialName);
-  RunState.SideFiles.clear();
+  for (const TSideFile& side : scripts.SideFiles) files.RemoveFile(side.PartialName);
+  scripts.SideFiles.clear();
 }
 
 // Gives every script of the run, closed whole, its name: each medium's .cmd and then its other
 // formats. A run's media are one plan, and its scripts are left all or none: when one cannot take
 // its name, those this run has already published are removed with the partial ones, and the
 // failure is raised.
-void PublishAllOrNone() {
+void PublishAllOrNone(TRunScripts& scripts, FileSystem& files) {
   try {
-    for (const auto& medium : RunState.Media) {
+    for (const auto& medium : scripts.Media) {
       const std::string name = MediumFileName(kScriptName, medium->Number);
-      RenameFile(medium->ScriptFile.Name(), name);
+      RenameFile(files, medium->ScriptFile.Name(), name);
       medium->Published.push_back(name);
-      for (const TSideFile& side : RunState.SideFiles) {
+      for (const TSideFile& side : scripts.SideFiles) {
         if (side.Medium != medium->Number) continue;
-        RenameFile(side.PartialName, side.FinalName);
+        RenameFile(files, side.PartialName, side.FinalName);
         medium->Published.push_back(side.FinalName);
       }
     }
   } catch (const EFailure&) {
-    DiscardScripts();
+    DiscardScripts(scripts, files);
     throw;
   }
-  RunState.SideFiles.clear();
+  scripts.SideFiles.clear();
 }
 
 // Whether name is that of a file an earlier run made for medium 1 (only with a script) to 99:
@@ -75,66 +78,60 @@ bool IsEarlierMediumFile(const std::string& name) {
 
 }  // namespace
 
-void RemoveEarlierScript() {
-  Platform& platform = Platform::Current();
+void RemoveEarlierScript(FileSystem& files) {
   TFindHandle find;
   TSearchRec rec;
   std::vector<std::string> earlier;
   for (const char* pattern : {"VeltrixCopy*.cmd", "VeltrixCopy*.sh", "VeltrixCopy*.graft",
                               "VeltrixMedium*.txt", "sizefile*.txt"}) {
-    for (bool found = FindFirst(platform, pattern, faAnyFile & ~faDirectory, rec, find); found;
+    for (bool found = FindFirst(files, pattern, faAnyFile & ~faDirectory, rec, find); found;
          found = FindNext(find, rec)) {
       if (IsEarlierMediumFile(rec.Name)) earlier.push_back(rec.Name);
     }
     FindClose(find);
   }
   for (const std::string& name : earlier) {
-    if (!platform.RemoveFile(name)) {
-      throw EInOutError("Cannot remove " + name + ": " + platform.LastErrorText());
+    if (!files.RemoveFile(name)) {
+      throw EInOutError("Cannot remove " + name + ": " + files.LastErrorText());
     }
   }
 }
 
-void LeaveEmptyScript() {
+void LeaveEmptyScript(FileSystem& files) {
   for (const char* name : {kCopyCommandsName, kScriptName}) {
     TTextFile file(name, kRunFileBufferSize, TTextForm::kBytes);
-    file.Create();
+    file.Create(files);
     file.Close();
   }
 }
 
-void PublishScripts() {
+void PublishScripts(TRunScripts& scripts, FileSystem& files) {
   // Every script is closed before any takes its name: a stop asked for meanwhile leaves none.
-  for (auto& medium : RunState.Media) medium->ScriptFile.Close();
+  for (auto& medium : scripts.Media) medium->ScriptFile.Close();
   CheckInterrupt();
-  PublishAllOrNone();
+  PublishAllOrNone(scripts, files);
 }
 
-void SettleScripts(bool interrupted) {
+void SettleScripts(TRunScripts& scripts, bool interrupted, FileSystem& files) {
   bool whole = !interrupted;
-  for (const auto& medium : RunState.Media) {
+  for (const auto& medium : scripts.Media) {
     whole = whole && medium->ScriptFile.IsOpenForWriting() && medium->ScriptWhole;
   }
   if (!whole) {
     // Scripts published before a failure stay, whole; a stop leaves none.
     if (!interrupted) {
-      for (auto& medium : RunState.Media) medium->Published.clear();
+      for (auto& medium : scripts.Media) medium->Published.clear();
     }
-    DiscardScripts();
+    DiscardScripts(scripts, files);
     return;
   }
   try {
-    for (auto& medium : RunState.Media) medium->ScriptFile.Close();
-    PublishAllOrNone();
+    for (auto& medium : scripts.Media) medium->ScriptFile.Close();
+    PublishAllOrNone(scripts, files);
   } catch (const EFailure&) {
     // Not whole on disk after all, or not published whole: none is left.
-    DiscardScripts();
+    DiscardScripts(scripts, files);
   }
-}
-
-void AssembleScript() {
-  RunState.FileList.reset();
-  if (RunState.HaveExcludeList) RunState.ExcludeList.reset();
 }
 
 }  // namespace veltrix

@@ -4,11 +4,12 @@
 #include <memory>
 #include <vector>
 
+#include "records/run_files.h"
 #include "records/size_report.h"
 #include "util/checked.h"
 #include "util/interrupt.h"
-#include "util/runstate.h"
 #include "util/text.h"
+#include "util/textfile.h"
 
 namespace veltrix {
 
@@ -17,18 +18,16 @@ int CompareByBlocksDesc(const TListItem& a, const TListItem& b) {
   return a.Blocks() == b.Blocks() ? 0 : 1;
 }
 
-void WriteSizeReport() {
-  Console().WriteLn("\r\nSorting Files by size...");
+void WriteSizeReport(TList& list, size_t media, FileSystem& files) {
   // Each medium's report, by its number; the first medium's even where the run made none (after a
   // failure before the selection took a file), empty.
-  const size_t media = std::max<size_t>(1, RunState.Media.size());
+  media = std::max<size_t>(1, media);
   std::vector<std::unique_ptr<TTextFile>> reports;
   for (size_t m = 1; m <= media; ++m) {
     reports.push_back(std::make_unique<TTextFile>(
         MediumFileName(kSizeReportName, static_cast<int32_t>(m)), kRunFileBufferSize));
-    reports.back()->Create();
+    reports.back()->Create(files);
   }
-  TList& list = *RunState.FileList;
   SortFileList(list,
                [](const TListItem& a, const TListItem& b) { return CompareByBlocksDesc(a, b); });
   std::string path;

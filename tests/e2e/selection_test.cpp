@@ -1,13 +1,16 @@
 // Selection, size report and script: which files are taken, and the lines that copy them.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "select/script.h"
+#include "records/run_files.h"
+#include "select/line_forms.h"
+#include "select/media_scripts.h"
 #include "select/selection.h"
-#include "select/sizereport.h"
 #include "support/fixture_tree.h"
+#include "support/memory_file_system.h"
+#include "support/memory_texts.h"
+#include "util/blocks.h"
 #include "util/datetime.h"
-#include "util/runstate.h"
+#include "util/textfile.h"
 
 namespace veltrix::testing {
 namespace {
@@ -255,41 +258,51 @@ TEST(Selection, TheConsoleCountsTheFilesTheScriptCannotCopy) {
 }
 
 // The selection and the script on entries made by hand, for paths no POSIX tree can give: drive
-// roots, other drives, network and relative destinations.
+// roots, other drives, network and relative destinations. The script is written on a file system
+// in memory.
 class ScriptTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(oldCwd_, sizeof oldCwd_), nullptr);
-    ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
-    ResetRunState();
-    AttachConsole(Platform::Current(), Platform::Current());
-    RunState.CapacityBlocks = DEFAULT_CAPACITY_BLOCKS;
-    RunState.LogFile.Create(Platform::Current(), Platform::Current());
-    RunState.ListFile.Create(Platform::Current(), Platform::Current());
-    RunState.FileList = std::make_unique<TList>();
-  }
-  void TearDown() override {
-    ResetRunState();
-    ASSERT_EQ(chdir(oldCwd_), 0);
+  ScriptTest() {
+    files_.AddDirectory("C:\\RUN");
+    files_.SetCurrentDirectory("C:\\RUN");
   }
 
   // Entries newest first in the order given.
   std::vector<std::string> Script(const std::string& dest, const std::vector<std::string>& paths) {
-    RunState.DestPath = dest;
+    TList list;
     int day = 28;
     for (const std::string& path : paths) {
-      RunState.FileList->Add(path, "", PackDosDateTime({2007, 3, day--, 10, 30, 0}), 1);
+      list.Add(path, "", PackDosDateTime({2007, 3, day--, 10, 30, 0}), 1);
     }
-    SelectNewest();
-    WriteSizeReport();
-    AssembleScript();
-    PublishScripts();
-    EXPECT_FALSE(Exists(dir_ / "copyfiles.cmd"));
-    return CrLfLines(ReadFile(dir_ / "VeltrixCopy.cmd"));
+    SortFileList(list,
+                 [](const TListItem& a, const TListItem& b) { return CompareByTimeDesc(a, b); });
+    const TWildcardListings listings;
+    TLineForms forms(texts_, list, {"", dest, &listings, &files_});
+    TSelectionPolicy policy;
+    policy.CapacityBlocks = DEFAULT_CAPACITY_BLOCKS;
+    const TMediaPlan plan = PlanSelection(list, policy, forms);
+    EXPECT_EQ(plan.Media.front().Files, static_cast<int64_t>(paths.size()));
+    std::vector<TDestinations> dirs = PlaceFilesOnMedia(list, plan, dest, 1);
+    dirs[0].Settle();
+    TMediumRecord head;
+    head.Number = 1;
+    head.Media = 1;
+    head.Destination = dest;
+    TTextFile script(kScriptName, kRunFileBufferSize, TTextForm::kBytes);
+    std::vector<TSideFile> sideFiles;
+    WriteMediumFormats(
+        {{1, plan.Media[0], list, dirs[0], "label"}, head, nullptr, false, script, sideFiles},
+        forms, files_);
+    script.Close();
+    // Beside the .cmd its record alone: a system with no paths of its own has no .sh.
+    EXPECT_EQ(sideFiles.size(), 1u);
+    EXPECT_TRUE(files_.Exists("C:\\RUN\\VeltrixMedium.txt.partial"));
+    return CrLfLines(files_.Contents("C:\\RUN\\VeltrixCopy.cmd"));
   }
 
-  TempDir dir_;
-  char oldCwd_[4096];
+  MemoryFileSystem files_;
+
+  MemoryTexts texts_;
 };
 
 TEST_F(ScriptTest, TheRoadOfOneFileAndTheTwoFileExample) {

@@ -7,7 +7,6 @@
 #include <fstream>
 
 #include "main/run.h"
-#include "util/runstate.h"
 
 namespace veltrix::testing {
 
@@ -243,7 +242,6 @@ void RunInThisProcess(Platform& platform, const std::string& cwd, const std::str
   if (fd < 0 || dup2(fd, 1) < 0) _exit(126);
   close(fd);
   Platform::Install(&platform);
-  ResetRunState();
   platform.Exit(RunVeltrixDate());
 }
 

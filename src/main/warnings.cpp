@@ -1,11 +1,11 @@
-#include "util/warnings.h"
+#include "main/warnings.h"
 
 #include <string>
 #include <string_view>
 
+#include "main/run_state.h"
 #include "util/checked.h"
 #include "util/datetime.h"
-#include "util/runstate.h"
 #include "util/text.h"
 
 namespace veltrix {

@@ -1,4 +1,5 @@
-// The run's process-wide state, through which the phases hand their work on.
+// The run's process-wide state: what the start-up, the scan and the selection found, kept for the
+// phases after them, the warnings and the summary, which src/main hands each what it works on.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "platform/platform.h"
 #include "records/catalogued.h"
 #include "records/run_files.h"
+#include "select/script.h"
 #include "util/blocks.h"
 #include "util/filelist.h"
 #include "util/medium_plan.h"
@@ -22,31 +24,6 @@
 #include "winnames/wildcard.h"
 
 namespace veltrix {
-
-// A file a run writes beside a medium's script (its shell script, its ISO path list): written
-// whole under PartialName and closed, it takes FinalName when the medium's script takes its own.
-struct TSideFile {
-  int32_t Medium;
-  std::string PartialName;
-  std::string FinalName;
-};
-
-// A medium the run makes, one that takes a file: the files that carry its plan
-// (RunState.Plan.Media[Number - 1]). Every medium alike, the first as any other.
-struct TMedium {
-  explicit TMedium(int32_t number);
-
-  int32_t Number;
-  // Who it is, given when the plan made it: an id no other medium has, and the label the user
-  // writes on it (TMediumRecord).
-  std::string Id;
-  std::string Label;
-  // VeltrixCopy<m>.cmd, written under a name of its own until it is whole (PublishScripts).
-  TTextFile ScriptFile;
-  bool ScriptWhole = false;  // with every other format of the medium
-  // The names its scripts have taken (PublishScripts), for a stop after them to remove.
-  std::vector<std::string> Published;
-};
 
 struct TRunState {
   std::string SourcePath;  // first positional parameter, upper-cased
@@ -62,9 +39,10 @@ struct TRunState {
   int32_t DirRecCount = 0;  // pending-subdirectory records alive
   int32_t DirRecMax = 0;    // the most that were ever alive at once
 
-  // What the selection planned for each medium, with what it left out and why; the media it made.
+  // What the selection planned for each medium, with what it left out and why; the media it made,
+  // and the files written beside their scripts, not yet published.
   TMediaPlan Plan;
-  std::vector<std::unique_ptr<TMedium>> Media;
+  TRunScripts Scripts;
 
   // What the console's warnings before the final message (or the refusal) tell of.
   std::vector<std::string> SwitchWarnings;  // a switch value not used, and what was used instead
@@ -115,7 +93,6 @@ struct TRunState {
   int64_t VolumeFreeEntries = -1;  // the files and directories the volume has room for; -1: untold
   std::string FreeSpaceOf;  // /SFREE: the directory whose volume's free space is the capacity
   std::vector<std::string> FormatWarnings;  // a format of the scripts not written, and why
-  std::vector<TSideFile> SideFiles;         // written whole, not yet published
 
   // /I: the files the catalog's media hold, which the scan leaves out of the list; what it left
   // out, by the catalog's medium; and the log's lines for the first of them (path and medium).
