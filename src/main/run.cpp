@@ -72,7 +72,8 @@ void CreateRunFiles() {
 // failure of their own does not hide the one that stopped the run.
 void RunCleanUpSection() {
   Console().WriteLn("\r\nSorting Files by size...");
-  WriteSizeReport(*RunState.FileList, RunState.Scripts.Media.size(), Platform::Current());
+  WriteSizeReport(*RunState.FileList, RunState.Scripts.Media.size(), Platform::Current(),
+                  Platform::Current());
   RunState.FileList.reset();
   if (RunState.HaveExcludeList) RunState.ExcludeList.reset();
 }

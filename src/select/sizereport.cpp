@@ -18,7 +18,7 @@ int CompareByBlocksDesc(const TListItem& a, const TListItem& b) {
   return a.Blocks() == b.Blocks() ? 0 : 1;
 }
 
-void WriteSizeReport(TList& list, size_t media, FileSystem& files) {
+void WriteSizeReport(TList& list, size_t media, FileSystem& files, LocaleTexts& texts) {
   // Each medium's report, by its number; the first medium's even where the run made none (after a
   // failure before the selection took a file), empty.
   media = std::max<size_t>(1, media);
@@ -26,7 +26,7 @@ void WriteSizeReport(TList& list, size_t media, FileSystem& files) {
   for (size_t m = 1; m <= media; ++m) {
     reports.push_back(std::make_unique<TTextFile>(
         MediumFileName(kSizeReportName, static_cast<int32_t>(m)), kRunFileBufferSize));
-    reports.back()->Create(files);
+    reports.back()->Create(files, texts);
   }
   SortFileList(list,
                [](const TListItem& a, const TListItem& b) { return CompareByBlocksDesc(a, b); });

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/ascii.h"
-#include "platform/platform.h"  // transitional: the platform in use
 #include "util/failure.h"
 #include "util/interrupt.h"
 
@@ -26,9 +26,13 @@ const char* FindByte(const char* from, const char* end, char c) {
 TTextFile::TTextFile(std::string name, size_t bufferSize, TTextForm form)
     : name_(std::move(name)), bufferSize_(bufferSize), form_(form) {}
 
-void TTextFile::SetConverting(LocaleTexts& texts) {
-  texts_ = &texts;
-  converting_ = form_ == TTextForm::kText && texts.TextNeedsConversion();
+void TTextFile::SetConverting(LocaleTexts* texts) {
+  texts_ = texts;
+  converting_ = form_ == TTextForm::kText && texts != nullptr && texts->TextNeedsConversion();
+}
+
+void TTextFile::RequireBytes() const {
+  if (form_ != TTextForm::kBytes) throw std::logic_error(name_ + " is text, opened without texts");
 }
 
 // A file dropped without Close releases its handle but leaves its buffered output unwritten.
@@ -44,6 +48,10 @@ void TTextFile::RaiseFailure(const char* what) const {
 }
 
 void TTextFile::Create(FileSystem& files, LocaleTexts& texts) {
+  Create(files, &texts);
+}
+
+void TTextFile::Create(FileSystem& files, LocaleTexts* texts) {
   if (IsOpen()) Close();
   files_ = &files;
   console_ = nullptr;
@@ -58,6 +66,10 @@ void TTextFile::Create(FileSystem& files, LocaleTexts& texts) {
 }
 
 bool TTextFile::TryOpenRead(FileSystem& files, LocaleTexts& texts) {
+  return TryOpenRead(files, &texts);
+}
+
+bool TTextFile::TryOpenRead(FileSystem& files, LocaleTexts* texts) {
   if (IsOpen()) Close();
   files_ = &files;
   console_ = nullptr;
@@ -100,7 +112,7 @@ void TTextFile::OpenReadText(std::string text, LocaleTexts& texts) {
   owned_ = std::make_unique<TextInMemory>(std::move(text));
   file_ = owned_.get();
   mode_ = Mode::kInput;
-  SetConverting(texts);
+  SetConverting(&texts);
   buffer_.clear();
   readPos_ = 0;
 }
@@ -118,7 +130,7 @@ void TTextFile::AttachStandardOutput(ConsoleStreams& console, LocaleTexts& texts
   mode_ = Mode::kOutput;
   isConsole_ = true;
   lost_ = false;
-  SetConverting(texts);
+  SetConverting(&texts);
   flushEachWrite_ = flushEachWrite;
   buffer_.clear();
   buffer_.reserve(bufferSize_);
@@ -293,24 +305,14 @@ void AttachConsole(ConsoleStreams& console, LocaleTexts& texts) {
   ConsoleFile().AttachStandardOutput(console, texts, console.StandardOutputIsConsole());
 }
 
-// Transitional: the platform in use, until the callers in src/select and src/verify hand in theirs.
-
 void TTextFile::Create(FileSystem& files) {
-  Create(files, Platform::Current());
-}
-
-void TTextFile::Create() {
-  Platform& platform = Platform::Current();
-  Create(platform, platform);
+  RequireBytes();
+  Create(files, nullptr);
 }
 
 bool TTextFile::TryOpenRead(FileSystem& files) {
-  return TryOpenRead(files, Platform::Current());
-}
-
-bool TTextFile::TryOpenRead() {
-  Platform& platform = Platform::Current();
-  return TryOpenRead(platform, platform);
+  RequireBytes();
+  return TryOpenRead(files, nullptr);
 }
 
 }  // namespace veltrix

@@ -49,12 +49,10 @@ class TTextFile {
   // The first write that fails raises EInOutError as on any file; every later one is dropped.
   void AttachStandardOutput(ConsoleStreams& console, LocaleTexts& texts, bool flushEachWrite);
 
-  // Transitional, for the callers that do not hand the platform in yet (in src/select and
-  // src/verify): the same on the platform in use, for files or texts not given.
+  // The same for a file of bytes (TTextForm::kBytes), which converts nothing and so needs no
+  // texts; a text file opened so raises std::logic_error, as its text would go unconverted.
   void Create(FileSystem& files);
-  void Create();
   bool TryOpenRead(FileSystem& files);
-  bool TryOpenRead();
 
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});
@@ -91,7 +89,10 @@ class TTextFile {
   // The next byte of input without consuming it; -1 at the end of the file.
   int PeekByte();
   // Whether text written or read is converted (text, where texts' form differs), by texts.
-  void SetConverting(LocaleTexts& texts);
+  void SetConverting(LocaleTexts* texts);
+  void RequireBytes() const;
+  void Create(FileSystem& files, LocaleTexts* texts);
+  bool TryOpenRead(FileSystem& files, LocaleTexts* texts);
 
   std::string name_;
   size_t bufferSize_;

@@ -271,7 +271,7 @@ class TCheck {
 
   void OpenReport() {
     report_ = std::make_unique<TTextFile>("verifyfile.txt", kRunFileBufferSize);
-    report_->Create(io_.Files);
+    report_->Create(io_.Files, io_.Texts);
   }
 
   const TVerifyIo& io_;

@@ -11,6 +11,7 @@
 
 #include "support/fixture_tree.h"
 #include "support/memory_file_system.h"
+#include "support/memory_texts.h"
 #include "util/textfile.h"
 
 namespace veltrix {
@@ -54,7 +55,8 @@ TEST(HeldFiles, TheLogNamesEachByItsMediumAndTheCountTakesEveryOne) {
     fs.AddDirectory("C:\\RUN");
     fs.SetCurrentDirectory("C:\\RUN");
     TTextFile log("logfile.txt");
-    log.Create(fs);
+    testing::MemoryTexts texts;
+    log.Create(fs, texts);
     const std::string note = ReportFilesAlreadyHeld({"Mon", "Tue", "Wed"}, c.held, c.named, log);
     log.Close();
     EXPECT_EQ(testing::CrLfLines(fs.Contents("C:\\RUN\\logfile.txt")), c.log);

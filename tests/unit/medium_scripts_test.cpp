@@ -120,7 +120,7 @@ class PlanAndScripts : public ::testing::Test {
     TTextFile console("C:\\RUN\\console.txt");
     TTextFile scanLog("C:\\RUN\\scan.txt");
     TTextFile listFile("C:\\RUN\\listfile.txt");
-    for (TTextFile* file : {&console, &scanLog, &listFile}) file->Create(fs_);
+    for (TTextFile* file : {&console, &scanLog, &listFile}) file->Create(fs_, texts);
     TScanSource source;
     source.Root = "C:\\SRC";
     TScanResult found = ScanTree(source, {fs_, texts, console, scanLog, listFile});
@@ -137,7 +137,7 @@ class PlanAndScripts : public ::testing::Test {
     }
 
     TTextFile log("C:\\RUN\\logfile.txt");
-    log.Create(fs_);
+    log.Create(fs_, texts);
     for (size_t m = 0; m < run.Plan.Media.size(); ++m) {
       WriteSelectionLog(run.Plan, m, list, c.CapacityBlocks, log);
     }

@@ -10,18 +10,21 @@
 
 #include "records/size_report.h"
 #include "support/memory_file_system.h"
+#include "support/memory_texts.h"
 #include "util/textfile.h"
 
 namespace veltrix {
 namespace {
 
 using testing::MemoryFileSystem;
+using testing::MemoryTexts;
 
 // The paths of the report name holds, in its order, with their sizes in bytes.
 std::vector<std::pair<std::string, int64_t>> Report(MemoryFileSystem& fs, const std::string& name) {
   std::vector<std::pair<std::string, int64_t>> lines;
   TTextFile report(name);
-  if (!report.TryOpenRead(fs)) return {{"(none)", 0}};
+  MemoryTexts texts;
+  if (!report.TryOpenRead(fs, texts)) return {{"(none)", 0}};
   size_t badLine = 0;
   EXPECT_TRUE(ReadSizeReport(
       report, [&](std::string_view path, int64_t bytes) { lines.emplace_back(path, bytes); },
@@ -55,7 +58,8 @@ TEST(SizeReport, EachMediumsReportHoldsItsOwnFilesLargestFirst) {
     for (size_t i = 0; i < 4; ++i) {
       list.Add("C:\\SRC\\", names[i], 0x3A5C5000, blocks[i]).Medium = c.mediumOf[i];
     }
-    WriteSizeReport(list, c.media, fs);
+    MemoryTexts texts;
+    WriteSizeReport(list, c.media, fs, texts);
     EXPECT_EQ(Report(fs, "sizefile.txt"), c.first);
     EXPECT_EQ(Report(fs, "sizefile2.txt"), c.second);
   }

@@ -123,7 +123,7 @@ class VerifyOnMemory : public ::testing::Test {
   // code, or -1 where it was refused.
   int32_t Run(const std::function<int32_t(const TVerifyIo&)>& check) {
     TTextFile console("C:\\RUN\\console.txt");
-    console.Create(*fs_);
+    console.Create(*fs_, texts_);
     int32_t code = -1;
     refusal_.clear();
     try {
