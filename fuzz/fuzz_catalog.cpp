@@ -16,7 +16,7 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   veltrix::fuzz::InstallPlatform(argc, argv);
   veltrix::fuzz::SilenceConsole();
-  veltrix::LoadFormatSettings();
+  veltrix::LoadFormatSettings(veltrix::Platform::Current().LocaleSettings());
   return 0;
 }
 

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string content(reinterpret_cast<const char*>(data), size);
   veltrix::TTextFile log("logfile.txt", veltrix::kRunFileBufferSize, veltrix::TTextForm::kBytes);
-  log.OpenReadText(content);
+  log.OpenReadText(content, veltrix::Platform::Current());
   veltrix::TRunLogFacts facts;
   std::string why;
   const bool read = veltrix::ReadRunLogLines(log, facts, why);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string content(reinterpret_cast<const char*>(data), size);
   veltrix::TTextFile script("VeltrixCopy.cmd", veltrix::kRunFileBufferSize,
                             veltrix::TTextForm::kBytes);
-  script.OpenReadText(content);
+  script.OpenReadText(content, veltrix::Platform::Current());
   std::vector<std::string> lines;
   std::string why;
   const bool read = veltrix::ReadScriptLines(script, veltrix::Platform::Current(), lines, why);

@@ -22,7 +22,7 @@ inline void InstallPlatform(int* argc, char*** argv) {
 inline void SilenceConsole() {
   const int null = open("/dev/null", O_WRONLY);
   dup2(null, 1);
-  AttachConsole();
+  AttachConsole(Platform::Current(), Platform::Current());
 }
 
 }  // namespace veltrix::fuzz

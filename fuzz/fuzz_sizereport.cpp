@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string content(reinterpret_cast<const char*>(data), size);
   veltrix::TTextFile report("sizefile.txt", veltrix::kRunFileBufferSize,
                             veltrix::TTextForm::kBytes);
-  report.OpenReadText(content);
+  report.OpenReadText(content, veltrix::Platform::Current());
   int64_t total = 0;
   size_t lines = 0;
   std::string again;

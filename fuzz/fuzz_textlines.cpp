@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   close(fd);
 
   veltrix::TTextFile file(FilePath());
-  if (!file.TryOpenRead()) abort();
+  veltrix::Platform& platform = veltrix::Platform::Current();
+  if (!file.TryOpenRead(platform, platform)) abort();
   size_t lineBytes = 0;
   size_t lines = 0;
   while (!file.Eof()) {
@@ -61,8 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   std::vector<std::string> warnings;
-  bool loaded = veltrix::LoadExcludeLines(FilePath(), text,
-                                          {false, veltrix::Console(), excludeList, warnings});
+  bool loaded = veltrix::LoadExcludeLines(
+      FilePath(), text,
+      {false, veltrix::Platform::Current(), veltrix::Console(), excludeList, warnings});
   if (loaded != (excludeList.Count() > 0)) abort();
   for (const std::string& entry : excludeList) {
     if (entry.empty() || static_cast<unsigned char>(entry.front()) <= 32 ||
