@@ -386,14 +386,16 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   // had records, its size report, which the log's totals must own. The log still counts the
   // files the script cannot copy.
   TPlanRecord plan(io);
+  // Read here where the caller did not: kept in this call alone, never handed back.
   std::optional<TMediumRecord> read;
-  if (records.Planned == nullptr) {
+  TMediumRecord* plannedRecord = records.Planned;
+  if (plannedRecord == nullptr) {
     read = ReadPlannedMedium(medium, io);
-    if (read.has_value()) records.Planned = &*read;
+    if (read.has_value()) plannedRecord = &*read;
   }
-  const bool recorded = records.Planned != nullptr;
+  const bool recorded = plannedRecord != nullptr;
   if (recorded) {
-    TMediumRecord& planned = *records.Planned;
+    TMediumRecord& planned = *plannedRecord;
     plan.TakeRecord(planned, medium, destPath, scriptName);
     planned.Files.clear();
     planned.Files.shrink_to_fit();
@@ -403,7 +405,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   if (!recorded) plan.Read(MediumFileName(kSizeReportName, medium));
   const TRunLogFacts facts = ReadRunLog(io.Files, io.LogName);
   if (!recorded) RefuseRecordTheLogDisowns(plan, facts, medium);
-  std::string source = recorded ? records.Planned->SourceRoot : io.Texts.FromFileText(facts.Source);
+  std::string source = recorded ? plannedRecord->SourceRoot : io.Texts.FromFileText(facts.Source);
   while (source.size() > 3 && source.back() == '\\') source.pop_back();
   RefuseAmbiguousSource(source, io);
   TScriptExpander expander(io.Files, destPath);
@@ -420,7 +422,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
     if (!source.empty()) records.Found->SourceRoot = AddBackslash(source);
     TMediumRecord& found = *records.Found;
     if (recorded) {
-      const TMediumRecord& planned = *records.Planned;
+      const TMediumRecord& planned = *plannedRecord;
       // Who the medium is, as its plan named it. A label given to /V stands; one the plan made of
       // its time alone is left to the catalog, whose own is unique among its media where two plans
       // of one minute share the plan's.

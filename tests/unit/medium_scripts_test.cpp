@@ -15,11 +15,13 @@
 
 #include "platform/case_fold.h"
 #include "records/log_lines.h"
+#include "records/run_files.h"
 #include "scan/scan.h"
 #include "select/cannot_copy.h"
 #include "select/cmd_script.h"
 #include "select/destinations.h"
 #include "select/line_forms.h"
+#include "select/media_scripts.h"
 #include "select/medium_files.h"
 #include "select/planner.h"
 #include "select/selection.h"
@@ -107,6 +109,7 @@ class PlanAndScripts : public ::testing::Test {
  protected:
   PlanAndScripts() {
     fs_.AddDirectory("C:\\RUN");
+    fs_.SetCurrentDirectory("C:\\RUN");
     for (const TTreeFile& f : Tree()) {
       fs_.AddSizedFile(kSource + f.Relative, f.Bytes, f.Time, f.Attr);
     }
@@ -144,40 +147,32 @@ class PlanAndScripts : public ::testing::Test {
     log.Close();
     run.Log = Lines(fs_.Contents("C:\\RUN\\logfile.txt"), "\r\n");
 
-    // What the selection gives each entry of the plan before the writers run.
+    // Each medium's formats, as the run writes them: its files placed, then its .cmd, its .sh and
+    // its record in one pass.
     const size_t made = run.Plan.MadeCount();
-    std::vector<TDestinations> dirs;
-    for (size_t m = 0; m < made; ++m) dirs.emplace_back(list, kDest);
-    for (size_t i = 0; i < list.size(); ++i) {
-      TListItem& item = *list[i];
-      item.Medium = run.Plan.MediumOf[i];
-      item.Included = item.Medium != 0;
-      item.Form = static_cast<uint8_t>(run.Plan.Forms[i]);
-      if (item.Included) dirs[item.Medium - 1u].Add(item);
-    }
+    std::vector<TDestinations> dirs = PlaceFilesOnMedia(list, run.Plan, kDest, made);
     const TNativeRoots roots{"/src", "/bak", "/run", true, std::string(kSource).size()};
     for (size_t m = 0; m < made; ++m) {
       dirs[m].Settle();
       const int32_t number = run.Plan.Media[m].Number;
-      TMediumFiles files{number, run.Plan.Media[m], list, dirs[m], "Test"};
+      const TMediumFiles files{number, run.Plan.Media[m], list, dirs[m], "Test"};
+      TMediumRecord head;
+      head.Number = number;
+      head.Media = static_cast<int32_t>(made);
+      head.SourceRoot = kSource;
+      head.Destination = kDest;
       const std::string cmdName = "C:\\RUN\\" + std::to_string(number) + ".cmd";
-      const std::string shName = "C:\\RUN\\" + std::to_string(number) + ".sh";
       TTextFile cmd(cmdName, kRunFileBufferSize, TTextForm::kBytes);
-      TTextFile sh(shName, kRunFileBufferSize, TTextForm::kBytes);
-      cmd.Create(fs_);
-      sh.Create(fs_);
-      TFormatWriters writers;
-      writers.push_back(CmdScriptWriter(files, forms, cmd));
-      writers.push_back(ShellScriptWriter(files, roots, sh));
-      for (auto& writer : writers) writer->Begin();
-      files.ForEachFile([&](const TListItem& item) {
-        for (auto& writer : writers) writer->File(item);
-      });
-      for (auto& writer : writers) writer->End();
+      std::vector<TSideFile> sideFiles;
+      WriteMediumFormats({files, head, &roots, false, cmd, sideFiles}, forms, fs_);
       cmd.Close();
-      sh.Close();
-      run.Media.push_back(
-          {Lines(fs_.Contents(cmdName), "\r\n"), Lines(fs_.Contents(shName), "\n")});
+      std::string sh;
+      for (const TSideFile& side : sideFiles) {
+        if (side.FinalName == MediumFileName(kShellScriptName, number)) {
+          sh = fs_.Contents("C:\\RUN\\" + side.PartialName);
+        }
+      }
+      run.Media.push_back({Lines(fs_.Contents(cmdName), "\r\n"), Lines(sh, "\n")});
     }
     return run;
   }
