@@ -5,9 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -18,7 +15,6 @@
 #include "util/blocks.h"
 #include "util/filelist.h"
 #include "util/medium_plan.h"
-#include "util/stop_run.h"  // until its readers include it themselves
 #include "util/stringlist.h"
 #include "util/textfile.h"
 #include "winnames/wildcard.h"
@@ -97,8 +93,7 @@ struct TRunState {
   // /I: the files the catalog's media hold, which the scan leaves out of the list; what it left
   // out, by the catalog's medium; and the log's lines for the first of them (path and medium).
   std::unique_ptr<TCataloguedFiles> Catalogued;
-  using THeld = THeldFiles;
-  std::vector<THeld> AlreadyHeld;
+  std::vector<THeldFiles> AlreadyHeld;
   std::vector<std::pair<std::string, uint32_t>> AlreadyHeldNamed;
   std::vector<std::string> CatalogNotes;  // the console's lines of what the catalog did
 

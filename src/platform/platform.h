@@ -1,7 +1,7 @@
 // The operating-system services VeltrixDate uses.
 //
 // A phase is handed the narrow interfaces it works on (FileSystem, ConsoleStreams, Clock,
-// LocaleTexts); Platform provides them all for the real systems, with what no phase is handed yet
+// LocaleTexts); Platform provides them all for the real systems, with what src/main alone asks
 // (the command line, the system's paths and volumes, the run's hold and interrupts). src/main
 // reaches it through Platform::Current(). A backend (posix/, win32/) implements it; tests install
 // a wrapper that forwards to the real backend and injects faults.

@@ -1,5 +1,6 @@
 // The failures a run can end with. Each kind is a class of its own so that the report of an
-// unhandled failure can name it; only the pending-subdirectory allocation is ever caught.
+// unhandled failure can name it; where one is caught (the pending-subdirectory allocation, a
+// script's publishing), the catch says what it keeps.
 #pragma once
 
 #include <stdexcept>
