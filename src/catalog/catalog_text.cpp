@@ -2,8 +2,8 @@
 
 #include <charconv>
 
+#include "records/tab_fields.h"
 #include "util/datetime.h"
-#include "util/tab_fields.h"
 
 namespace veltrix {
 

@@ -41,8 +41,8 @@
 #include <vector>
 
 #include "records/medium_record.h"
+#include "records/tab_fields.h"
 #include "util/digest.h"
-#include "util/tab_fields.h"
 
 namespace veltrix {
 

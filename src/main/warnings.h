@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "util/medium_plan.h"
+#include "select/media_plan.h"
 
 namespace veltrix {
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <random>
 
+#include "records/tab_fields.h"
 #include "util/datetime.h"
-#include "util/tab_fields.h"
 
 namespace veltrix {
 

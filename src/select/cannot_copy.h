@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "util/medium_plan.h"
+#include "select/media_plan.h"
 
 namespace veltrix {
 

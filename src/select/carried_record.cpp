@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "records/medium_record_text.h"
+#include "records/tab_fields.h"
 #include "util/checked.h"
-#include "util/tab_fields.h"
 #include "util/text.h"
 
 namespace veltrix {

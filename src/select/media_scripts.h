@@ -11,10 +11,10 @@
 #include "records/medium_record.h"
 #include "select/destinations.h"
 #include "select/line_forms.h"
+#include "select/media_plan.h"
 #include "select/medium_files.h"
 #include "select/script.h"
 #include "util/filelist.h"
-#include "util/medium_plan.h"
 #include "util/textfile.h"
 
 namespace veltrix {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "select/destinations.h"
+#include "select/media_plan.h"
 #include "util/filelist.h"
-#include "util/medium_plan.h"
 
 namespace veltrix {
 

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "select/media_plan.h"
 #include "util/filelist.h"
-#include "util/medium_plan.h"
 
 namespace veltrix {
 

@@ -8,9 +8,9 @@
 
 #include "records/medium_record.h"
 #include "select/cluster_room.h"
+#include "select/media_plan.h"
 #include "select/planner.h"
 #include "util/filelist.h"
-#include "util/medium_plan.h"
 
 namespace veltrix {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "select/media_plan.h"
 #include "util/filelist.h"
-#include "util/medium_plan.h"
 #include "util/textfile.h"
 
 namespace veltrix {

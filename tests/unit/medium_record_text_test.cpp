@@ -1,5 +1,5 @@
 #include "records/medium_record_text.h"
-#include "util/tab_fields.h"
+#include "records/tab_fields.h"
 
 #include <gtest/gtest.h>
 

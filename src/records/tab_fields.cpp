@@ -1,4 +1,4 @@
-#include "util/tab_fields.h"
+#include "records/tab_fields.h"
 
 #include <array>
 
