@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (files != catalog.Files.size()) abort();
   // Each root taken as it is: the fuzzer asks the file system nothing.
   veltrix::CataloguedFilesOf(catalog, [](const std::string& root) { return root; });
-  veltrix::LookUpFiles(catalog, "a", false);
-  veltrix::LookUpFiles(catalog, "A", true);
+  veltrix::LookUpFiles(catalog, "a", false, veltrix::Console());
+  veltrix::LookUpFiles(catalog, "A", true, veltrix::Console());
   veltrix::Console().Flush();
   return 0;
 }

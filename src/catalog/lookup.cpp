@@ -14,7 +14,8 @@
 
 namespace veltrix {
 
-int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool foldCase) {
+int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool foldCase,
+                    TTextFile& console) {
   const std::string wanted = foldCase ? CaseFolded(text) : std::string(text);
   // The source's root is kept upper-cased (a to z) as the run spelled it: where letter case counts
   // elsewhere, text found in a medium's root ignoring that case finds all its files.
@@ -69,7 +70,7 @@ int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool fol
     AppendDateTimeText(line, file.Time);
     line += "  ";
     line += SourceOf(catalog, file);
-    Console().WriteLn(line);
+    console.WriteLn(line);
   }
   // Which copies of such a medium were found damaged: another copy of it may be whole.
   std::vector<bool> said(catalog.Media.size(), false);
@@ -77,15 +78,14 @@ int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool fol
     const uint32_t m = catalog.Files[i].Medium;
     if (!catalog.Media[m].NotWhole || said[m]) continue;
     said[m] = true;
-    Console().WriteLn("\"" + catalog.Media[m].Label +
-                      "\" is not whole: " + DamageText(catalog.Media[m]) + ".");
+    console.WriteLn("\"" + catalog.Media[m].Label +
+                    "\" is not whole: " + DamageText(catalog.Media[m]) + ".");
   }
   const std::string count =
       Commaize(static_cast<int64_t>(found.size())) + (found.size() == 1 ? " file" : " files");
-  Console().WriteLn("\r\nFound " + count + " whose path holds \"" + std::string(text) +
-                    "\", in the catalog of " +
-                    Commaize(static_cast<int64_t>(catalog.Media.size())) +
-                    (catalog.Media.size() == 1 ? " medium." : " media."));
+  console.WriteLn("\r\nFound " + count + " whose path holds \"" + std::string(text) +
+                  "\", in the catalog of " + Commaize(static_cast<int64_t>(catalog.Media.size())) +
+                  (catalog.Media.size() == 1 ? " medium." : " media."));
   return found.empty() ? 1 : 0;
 }
 

@@ -5,12 +5,14 @@
 #include <string_view>
 
 #include "catalog/catalog_text.h"
+#include "util/textfile.h"
 
 namespace veltrix {
 
 // Lists on the console every file of catalog whose source path holds text (letter case ignored
 // where foldCase), the newest first, each with its medium's label, its size and its time. Returns
 // the exit code: 0 when it found any, 1 when none.
-int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool foldCase);
+int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool foldCase,
+                    TTextFile& console);
 
 }  // namespace veltrix

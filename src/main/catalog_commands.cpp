@@ -470,7 +470,7 @@ int32_t LookUpFromCommandLine() {
   // Text with '/' on Linux (include/stdio.h, /usr/include) is looked for as the catalog spells it.
   std::string text = GetSwitchValueText('W');
   if (SystemForms()) text = InProgramForm(text);
-  return LookUpFiles(catalog, text, !Platform::Current().NamesKeepLetterCase());
+  return LookUpFiles(catalog, text, !Platform::Current().NamesKeepLetterCase(), Console());
 }
 
 void ReadCatalogForIncrementalRun() {

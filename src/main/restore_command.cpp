@@ -192,7 +192,7 @@ int32_t RestoreFromCommandLine() {
       medium.CmdCannot.emplace_back(medium.Files[cannot.File], cannot.Why);
     }
   }
-  ReportRestore(Platform::Current(), Platform::Current(), input, plan, run);
+  ReportRestore(Platform::Current(), Platform::Current(), Console(), input, plan, run);
   // The scripts take their names once every one of them, the log and the record are written.
   for (size_t n = 1; n <= plan.Media.size(); ++n) {
     for (const char* extension : {".cmd", ".sh"}) {

@@ -98,8 +98,8 @@ void WriteLog(FileSystem& files, LocaleTexts& texts, const TRestoreInput& input,
 
 }  // namespace
 
-void ReportRestore(FileSystem& files, LocaleTexts& texts, const TRestoreInput& input,
-                   const TRestorePlan& plan, const TRestoreRun& run) {
+void ReportRestore(FileSystem& files, LocaleTexts& texts, TTextFile& console,
+                   const TRestoreInput& input, const TRestorePlan& plan, const TRestoreRun& run) {
   WriteRecord(files, texts, input, plan, run);
   WriteLog(files, texts, input, plan, run);
   size_t cmdCannot = 0;
@@ -112,7 +112,7 @@ void ReportRestore(FileSystem& files, LocaleTexts& texts, const TRestoreInput& i
     if (!medium.CmdCannot.empty()) {
       line += "; the .cmd cannot copy " + Files(medium.CmdCannot.size());
     }
-    Console().WriteLn(line);
+    console.WriteLn(line);
     cmdCannot += medium.CmdCannot.size();
   }
   if (plan.NotWholeFiles > 0) {
@@ -121,31 +121,30 @@ void ReportRestore(FileSystem& files, LocaleTexts& texts, const TRestoreInput& i
       const TRestoreMedium& from = input.Media[medium.Medium];
       if (from.Whole) continue;
       for (size_t i = 0; i < medium.Files.size() && shown < kNotWholeShown; ++i, ++shown) {
-        Console().WriteLn("Not whole: \"" +
-                          std::string(input.Source(input.Files[medium.Files[i]])) +
-                          "\" is only on \"" + from.Label + "\", which a check found not whole.");
+        console.WriteLn("Not whole: \"" + std::string(input.Source(input.Files[medium.Files[i]])) +
+                        "\" is only on \"" + from.Label + "\", which a check found not whole.");
       }
     }
-    Console().WriteLn("Warning: " + Files(plan.NotWholeFiles) +
-                      (plan.NotWholeFiles == 1 ? " comes" : " come") +
-                      " only from media a check found not whole, and may not be there" +
-                      (plan.NotWholeFiles > shown
-                           ? "; each is named \"Not whole\" in " + std::string(kRestoreLogName)
-                           : std::string()) +
-                      ".");
+    console.WriteLn("Warning: " + Files(plan.NotWholeFiles) +
+                    (plan.NotWholeFiles == 1 ? " comes" : " come") +
+                    " only from media a check found not whole, and may not be there" +
+                    (plan.NotWholeFiles > shown
+                         ? "; each is named \"Not whole\" in " + std::string(kRestoreLogName)
+                         : std::string()) +
+                    ".");
   }
   if (!plan.SamePlace.empty()) {
-    Console().WriteLn("Warning: " + Files(plan.SamePlace.size()) +
-                      (plan.SamePlace.size() == 1 ? " goes" : " go") +
-                      " to the place of another below the target (sources of other roots with "
-                      "the same path) and replace it; see \"Same place\" in " +
-                      std::string(kRestoreLogName) + ".");
+    console.WriteLn("Warning: " + Files(plan.SamePlace.size()) +
+                    (plan.SamePlace.size() == 1 ? " goes" : " go") +
+                    " to the place of another below the target (sources of other roots with "
+                    "the same path) and replace it; see \"Same place\" in " +
+                    std::string(kRestoreLogName) + ".");
   }
   if (cmdCannot > 0) {
-    Console().WriteLn("Warning: the .cmd scripts cannot copy " + Files(cmdCannot) +
-                      "; see \"cannot copy\" in " + std::string(kRestoreLogName) + ".");
+    console.WriteLn("Warning: the .cmd scripts cannot copy " + Files(cmdCannot) +
+                    "; see \"cannot copy\" in " + std::string(kRestoreLogName) + ".");
   }
-  Console().WriteLn(
+  console.WriteLn(
       "Restoring " + Files(plan.Files) + " into " + run.Target +
       ": run each script in turn with its medium's root (" + RestoreScriptName(1, ".cmd") +
       " E:\\" +

@@ -10,6 +10,7 @@
 
 #include "restore/restore_input.h"
 #include "restore/restore_plan.h"
+#include "util/textfile.h"
 
 namespace veltrix {
 
@@ -22,8 +23,8 @@ struct TRestoreRun {
 };
 
 // The log and the record, in the current directory of files (their text in the form texts give
-// it), then the console's lines.
-void ReportRestore(FileSystem& files, LocaleTexts& texts, const TRestoreInput& input,
-                   const TRestorePlan& plan, const TRestoreRun& run);
+// it), then console's lines.
+void ReportRestore(FileSystem& files, LocaleTexts& texts, TTextFile& console,
+                   const TRestoreInput& input, const TRestorePlan& plan, const TRestoreRun& run);
 
 }  // namespace veltrix
