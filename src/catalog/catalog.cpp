@@ -6,7 +6,7 @@
 
 #include "util/datetime.h"
 #include "util/interrupt.h"
-#include "util/stop_run.h"
+#include "util/run_refusal.h"
 #include "util/textfile.h"
 #include "util/whole_file.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 [[noreturn]] void Refuse(const TCatalogIo& io, const std::string& message) {
   io.Console.WriteLn("Error: " + message);
-  StopRun(1);
+  RefuseRun(1);
 }
 
 [[noreturn]] void RefuseUnreadable(const TCatalogIo& io, const std::string& path,

@@ -21,6 +21,7 @@
 #include "util/failure.h"
 #include "util/fullpath.h"
 #include "util/interrupt.h"
+#include "util/run_refusal.h"
 #include "util/stop_run.h"
 #include "util/text.h"
 #include "verify/verify.h"
@@ -114,6 +115,8 @@ void RunPhases() {
   try {
     ScanSource();
     SelectNewest();
+  } catch (const ERunRefusal&) {
+    throw;  // refused as it stands: no clean-up
   } catch (...) {
     try {
       RunCleanUpSection();
@@ -259,6 +262,9 @@ int RunVeltrixDate() {
     if (IsSwitchSet('I')) ReportGoneFiles();
     WriteSummary();
     Console().Flush();
+  } catch (const ERunRefusal& refusal) {
+    // A phase said why; the run ends as it stands.
+    StopRun(refusal.ExitCode());
   } catch (...) {
     ReportUnhandledFailure(std::current_exception());
   }

@@ -5,7 +5,7 @@
 
 #include "util/find.h"
 #include "util/fullpath.h"
-#include "util/stop_run.h"
+#include "util/run_refusal.h"
 #include "util/text.h"
 #include "util/whole_file.h"
 
@@ -16,7 +16,7 @@ namespace {
 [[noreturn]] void RefuseExcludeFile(TTextFile& console, const std::string& name,
                                     const std::string& why) {
   console.WriteLn("Error: Exclude file \"" + name + "\" " + why);
-  StopRun(1);
+  RefuseRun(1);
 }
 
 // The whole file as its bytes; the run is refused when it cannot be read.

@@ -15,7 +15,7 @@
 #include "util/datetime.h"
 #include "util/find.h"
 #include "util/interrupt.h"
-#include "util/stop_run.h"
+#include "util/run_refusal.h"
 #include "util/text.h"
 
 namespace veltrix {
@@ -95,7 +95,7 @@ struct TScanner {
   // The one failure the scan catches: a pending record that cannot be made or counted.
   [[noreturn]] void RefuseRecord() {
     io.Console.WriteLn("Could not alocate record!");
-    StopRun(1);
+    RefuseRun(1);
   }
 
   void QueueSubdirectory(TDirQueue& queue, const std::string& name, int32_t seqNo) {
