@@ -16,7 +16,6 @@
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   veltrix::fuzz::InstallPlatform(argc, argv);
   veltrix::fuzz::SilenceConsole();
-  veltrix::LoadFormatSettings(veltrix::Platform::Current().LocaleSettings());
   return 0;
 }
 
@@ -62,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (files != catalog.Files.size()) abort();
   // Each root taken as it is: the fuzzer asks the file system nothing.
   veltrix::CataloguedFilesOf(catalog, [](const std::string& root) { return root; });
-  veltrix::LookUpFiles(catalog, "a", false, veltrix::Console());
-  veltrix::LookUpFiles(catalog, "A", true, veltrix::Console());
+  veltrix::LookUpFiles(catalog, "a", false, {}, veltrix::Console());
+  veltrix::LookUpFiles(catalog, "A", true, {}, veltrix::Console());
   veltrix::Console().Flush();
   return 0;
 }

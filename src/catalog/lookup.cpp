@@ -15,7 +15,7 @@
 namespace veltrix {
 
 int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool foldCase,
-                    TTextFile& console) {
+                    const TLocaleSettings& dates, TTextFile& console) {
   const std::string wanted = foldCase ? CaseFolded(text) : std::string(text);
   // The source's root is kept upper-cased (a to z) as the run spelled it: where letter case counts
   // elsewhere, text found in a medium's root ignoring that case finds all its files.
@@ -67,7 +67,7 @@ int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool fol
     line += size;
     line += " bytes";
     line += "  ";
-    AppendDateTimeText(line, file.Time);
+    AppendDateTimeText(line, file.Time, dates);
     line += "  ";
     line += SourceOf(catalog, file);
     console.WriteLn(line);

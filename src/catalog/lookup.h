@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "catalog/catalog_text.h"
+#include "platform/locale_settings.h"
 #include "util/textfile.h"
 
 namespace veltrix {
@@ -13,6 +14,6 @@ namespace veltrix {
 // where foldCase), the newest first, each with its medium's label, its size and its time. Returns
 // the exit code: 0 when it found any, 1 when none.
 int32_t LookUpFiles(const TCatalogText& catalog, std::string_view text, bool foldCase,
-                    TTextFile& console);
+                    const TLocaleSettings& dates, TTextFile& console);
 
 }  // namespace veltrix

@@ -470,7 +470,9 @@ int32_t LookUpFromCommandLine() {
   // Text with '/' on Linux (include/stdio.h, /usr/include) is looked for as the catalog spells it.
   std::string text = GetSwitchValueText('W');
   if (SystemForms()) text = InProgramForm(text);
-  return LookUpFiles(catalog, text, !Platform::Current().NamesKeepLetterCase(), Console());
+  Platform& platform = Platform::Current();
+  return LookUpFiles(catalog, text, !platform.NamesKeepLetterCase(), platform.LocaleSettings(),
+                     Console());
 }
 
 void ReadCatalogForIncrementalRun() {

@@ -233,7 +233,6 @@ int RunVeltrixDate() {
     HandPlatformInUseToUtil();
     AttachConsole(Platform::Current(), Platform::Current());
     Platform::Current().WatchInterrupts();
-    LoadFormatSettings(Platform::Current().LocaleSettings());
     if (IsSwitchSet('V') && !IsSwitchSet('H') && !IsSwitchSet('?')) {
       int32_t code = VerifyFromCommandLine();
       Console().Flush();

@@ -142,9 +142,10 @@ void SelectNewest() {
         "cannot copy file\" in logfile.txt");
   }
   const TMediaPlan& plan = RunState.Plan;
+  TDateTimeTexts dates(Platform::Current().LocaleSettings());
   for (size_t m = 0; m < plan.Media.size(); ++m) {
     const TMediumPlan& medium = plan.Media[m];
-    WriteSelectionLog(plan, m, list, RunState.CapacityBlocks, RunState.LogFile);
+    WriteSelectionLog(plan, m, list, RunState.CapacityBlocks, dates, RunState.LogFile);
     if (RunState.CountDiscRecords && medium.Files > 0) {
       RunState.LogFile.WriteLn(
           DiscRecordsLine(medium, FixedDiscSectors(RunState.DiscLayout), RunState.DiscLayout));
@@ -158,13 +159,13 @@ void SelectNewest() {
       RunState.LogFile.WriteLn(NothingFitsLine(medium));
       break;
     }
-    RunState.LogFile.WriteLn(OldestLine(medium));
+    RunState.LogFile.WriteLn(OldestLine(medium, dates));
     TMedium& made = *RunState.Scripts.Media.emplace_back(std::make_unique<TMedium>(medium.Number));
     made.Id = NewMediumId();
     made.Label =
         MediumLabel(RunState.LabelGiven, RunState.MediaWanted > 1, RunState.Planned, medium.Number);
   }
-  Console().WriteLn(OldestLine(plan.Media.front()));
+  Console().WriteLn(OldestLine(plan.Media.front(), dates));
   WriteMediaScripts(forms);
 }
 

@@ -35,9 +35,10 @@ void WriteMediumLine(const TMedium& made) {
   line += "K (";
   line += std::to_string(PercentOfCapacity(medium));
   line += " %), newest ";
-  AppendDateTimeText(line, medium.Newest);
+  const TLocaleSettings dates = Platform::Current().LocaleSettings();
+  AppendDateTimeText(line, medium.Newest, dates);
   line += ", oldest ";
-  AppendDateTimeText(line, medium.Oldest);
+  AppendDateTimeText(line, medium.Oldest, dates);
   line += "; label \"" + made.Label + "\"";
   Console().WriteLn(line);
 }

@@ -155,7 +155,7 @@ void WriteRunWarnings() {
                        " dated more than a day after this computer's clock, and planned by that "
                        "date; the first: \"" +
                        RunState.FirstFutureFile + "\", ";
-    AppendDateTimeText(line, RunState.FirstFutureTime);
+    AppendDateTimeText(line, RunState.FirstFutureTime, Platform::Current().LocaleSettings());
     console.WriteLn(line);
   }
   for (const std::string& warning : RunState.FormatWarnings) console.WriteLn(warning);

@@ -55,6 +55,7 @@ void WriteRecord(FileSystem& files, LocaleTexts& texts, const TRestoreInput& inp
 
 void WriteLog(FileSystem& files, LocaleTexts& texts, const TRestoreInput& input,
               const TRestorePlan& plan, const TRestoreRun& run) {
+  TDateTimeTexts dates(texts.LocaleSettings());
   TTextFile log(kRestoreLogName, kRunFileBufferSize);
   log.Create(files, texts);
   log.WriteLn("Restore into " + run.Target + " from the catalog " + run.CatalogPath + ": " +
@@ -75,7 +76,7 @@ void WriteLog(FileSystem& files, LocaleTexts& texts, const TRestoreInput& input,
       line += from.Whole ? "From \"" : "Not whole: from \"";
       line += from.Label;
       line += "\", version of ";
-      AppendDateTimeText(line, file.Time);
+      dates.Append(line, file.Time);
       line += ": \"";
       line += input.Source(file);
       line += '"';

@@ -78,12 +78,14 @@ bool AnyTwoEqual(std::vector<uint64_t>& hashes) {
 
 // One scan of a tree: what it is handed, what it has found so far, and where it is.
 struct TScanner {
-  TScanner(const TScanSource& source, const TScanIo& io) : source(source), io(io) {
+  TScanner(const TScanSource& source, const TScanIo& io)
+      : source(source), io(io), dates(io.Texts.LocaleSettings()) {
     result.Files = std::make_unique<TList>();
   }
 
   const TScanSource& source;
   const TScanIo& io;
+  TDateTimeTexts dates;  // the log's times, as the locale's texts write them
   TScanResult result;
   int32_t level = 0;     // depth of the directory being listed
   int32_t pending = 0;   // pending-subdirectory records alive
@@ -148,7 +150,7 @@ struct TScanner {
     trace.append(static_cast<size_t>(level) * 2, ' ');
     trace += rec.Name;
     trace += ' ';
-    AppendDateTimeText(trace, rec.Time);
+    dates.Append(trace, rec.Time);
     trace += " Size: ";
     AppendCommaized(trace, size);
     trace += " b;  ";
@@ -298,7 +300,7 @@ struct TScanner {
 
     level = CheckedAdd(level, 1);
     if (latest > 0) {
-      io.Log.WriteLn("Latest in directory " + DateTimeText(static_cast<int32_t>(latest)));
+      io.Log.WriteLn("Latest in directory " + dates.Text(static_cast<int32_t>(latest)));
     } else {
       io.Log.WriteLn("Latest in directory is 0 (no files)");
     }
@@ -319,7 +321,7 @@ struct TScanner {
         int64_t subLatest = ScanDirectory(path, name);
         if (subLatest > 0) {
           io.Log.WriteLn("Latest in sub directory " + name + " " +
-                         DateTimeText(static_cast<int32_t>(subLatest)));
+                         dates.Text(static_cast<int32_t>(subLatest)));
         } else {
           io.Log.WriteLn("Latest in sub directory is 0 (no files)" + name + " ");
         }

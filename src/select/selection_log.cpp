@@ -24,9 +24,9 @@ std::string Heading(const TMediumPlan& medium) {
 }
 
 void AppendAddingLine(std::string& line, const TListItem& item, std::string_view path,
-                      int64_t totalKbytes) {
+                      int64_t totalKbytes, TDateTimeTexts& dates) {
   line += "adding: (";
-  AppendDateTimeText(line, item.FileTime);
+  dates.Append(line, item.FileTime);
   line += ") \"";
   line += path;
   line += "\"    ";
@@ -52,7 +52,7 @@ void AppendSizedLine(std::string& line, std::string_view start, const TListItem&
 }  // namespace
 
 void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int64_t capacityBlocks,
-                       TTextFile& log) {
+                       TDateTimeTexts& dates, TTextFile& log) {
   const TMediumPlan& medium = plan.Media[m];
   log.WriteLn(Heading(medium));
   int64_t blocks = 0;
@@ -70,7 +70,7 @@ void WriteSelectionLog(const TMediaPlan& plan, size_t m, const TList& list, int6
     std::string& line = log.BeginLine();
     if (step == nullptr) {
       blocks = CheckedAdd(blocks, item.Blocks());
-      AppendAddingLine(line, item, path, CheckedMul<int64_t>(blocks, 2));
+      AppendAddingLine(line, item, path, CheckedMul<int64_t>(blocks, 2), dates);
     } else if (step->Kind == TStepKind::kCannotCopy) {
       line += kCannotCopyLineStart;
       line += path;
@@ -138,9 +138,9 @@ std::string ClustersLine(const TMediumPlan& medium, const std::string& note) {
   return line;
 }
 
-std::string OldestLine(const TMediumPlan& medium) {
+std::string OldestLine(const TMediumPlan& medium, TDateTimeTexts& dates) {
   std::string what = medium.Number == 1 ? "Sort File" : "medium " + std::to_string(medium.Number);
-  return "Oldest Date/Time included in " + what + ": " + DateTimeText(medium.Oldest);
+  return "Oldest Date/Time included in " + what + ": " + dates.Text(medium.Oldest);
 }
 
 std::string NothingFitsLine(const TMediumPlan& medium, const std::string& freeSpaceOf,

@@ -61,20 +61,6 @@ class TPieces {
   std::string overflow_;
 };
 
-// The settings read when the program started, and the text made last: the selection asks for
-// the times of a list sorted by time, where equal times stand together.
-struct TLoadedSettings {
-  TLocaleSettings Settings;
-  bool HaveLast = false;
-  int32_t LastPacked = 0;
-  std::string LastText;
-};
-
-TLoadedSettings& Loaded() {
-  static TLoadedSettings loaded;
-  return loaded;
-}
-
 void AppendShortDateText(TPieces& out, const TDateTime& t, const TLocaleSettings& settings) {
   const std::string& picture = settings.ShortDateFormat;
   size_t i = 0;
@@ -213,28 +199,21 @@ std::string DateTimeText(int32_t packed, const TLocaleSettings& settings) {
   return text;
 }
 
-void AppendDateTimeText(std::string& line, int32_t packed) {
-  TLoadedSettings& loaded = Loaded();
-  if (!loaded.HaveLast || loaded.LastPacked != packed) {
-    loaded.HaveLast = false;  // until the text is complete
-    loaded.LastText.clear();
-    AppendDateTimeText(loaded.LastText, packed, loaded.Settings);
-    loaded.LastPacked = packed;
-    loaded.HaveLast = true;
+void TDateTimeTexts::Append(std::string& line, int32_t packed) {
+  if (!haveLast_ || lastPacked_ != packed) {
+    haveLast_ = false;  // until the text is complete
+    lastText_.clear();
+    AppendDateTimeText(lastText_, packed, settings_);
+    lastPacked_ = packed;
+    haveLast_ = true;
   }
-  line += loaded.LastText;
+  line += lastText_;
 }
 
-std::string DateTimeText(int32_t packed) {
+std::string TDateTimeTexts::Text(int32_t packed) {
   std::string text;
-  AppendDateTimeText(text, packed);
+  Append(text, packed);
   return text;
-}
-
-void LoadFormatSettings(const TLocaleSettings& settings) {
-  TLoadedSettings& loaded = Loaded();
-  loaded.Settings = settings;
-  loaded.HaveLast = false;
 }
 
 }  // namespace veltrix

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "platform/dos_datetime.h"
 #include "platform/locale_settings.h"
@@ -17,14 +18,22 @@ TDateTime UnpackDosDateTime(int32_t packed);
 // The short date, and the long time unless it is 00:00:00, as the settings write them.
 std::string DateTimeText(int32_t packed, const TLocaleSettings& settings);
 
-// The same with the settings read when the program started (LoadFormatSettings).
-std::string DateTimeText(int32_t packed);
-
-// The same texts appended to a line being built.
+// The same text appended to a line being built.
 void AppendDateTimeText(std::string& line, int32_t packed, const TLocaleSettings& settings);
-void AppendDateTimeText(std::string& line, int32_t packed);
-// Keeps settings (the locale's, LocaleTexts::LocaleSettings) for the texts above without settings
-// of their own: src/main loads them once, when the program starts.
-void LoadFormatSettings(const TLocaleSettings& settings);
+
+// The same texts by settings held (the locale's, LocaleTexts::LocaleSettings), the last one kept:
+// a list sorted by time, and a directory's files, give one time many times over.
+class TDateTimeTexts {
+ public:
+  explicit TDateTimeTexts(TLocaleSettings settings) : settings_(std::move(settings)) {}
+  std::string Text(int32_t packed);
+  void Append(std::string& line, int32_t packed);
+
+ private:
+  TLocaleSettings settings_;
+  bool haveLast_ = false;
+  int32_t lastPacked_ = 0;
+  std::string lastText_;
+};
 
 }  // namespace veltrix

@@ -141,8 +141,9 @@ class PlanAndScripts : public ::testing::Test {
 
     TTextFile log("C:\\RUN\\logfile.txt");
     log.Create(fs_, texts);
+    TDateTimeTexts dates(texts.LocaleSettings());
     for (size_t m = 0; m < run.Plan.Media.size(); ++m) {
-      WriteSelectionLog(run.Plan, m, list, c.CapacityBlocks, log);
+      WriteSelectionLog(run.Plan, m, list, c.CapacityBlocks, dates, log);
     }
     log.Close();
     run.Log = Lines(fs_.Contents("C:\\RUN\\logfile.txt"), "\r\n");

@@ -167,7 +167,7 @@ TEST(PosixEnumeration, SortedByUpperCasedNameWithAttributesSizesAndTimes) {
   EXPECT_EQ(entries[1].Attr, faArchive);
   EXPECT_EQ(entries[1].SizeHigh, 0u);
   EXPECT_EQ(entries[1].SizeLow, 3221225473u);
-  EXPECT_EQ(DateTimeText(entries[1].Time), "12/24/2006 6:45:10 PM");
+  EXPECT_EQ(DateTimeText(entries[1].Time, {}), "12/24/2006 6:45:10 PM");
   EXPECT_EQ(entries[3].SizeLow, 5000u);
   EXPECT_EQ(entries[3].Time, 912413632);
   EXPECT_EQ(entries[4].Attr, faArchive | faReadOnly);
@@ -236,8 +236,8 @@ TEST(PosixEnumeration, TimesOutsideThePackedRangeAreClamped) {
   MakeFile(dir / "future", 1, "2200-06-01 00:00:00");
   std::vector<TSearchRec> entries = List(WinPath(dir.Path()) + "\\*.*");
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(DateTimeText(entries[0].Time), "1/1/1980");
-  EXPECT_EQ(DateTimeText(entries[1].Time), "12/31/2107 11:59:58 PM");
+  EXPECT_EQ(DateTimeText(entries[0].Time, {}), "1/1/1980");
+  EXPECT_EQ(DateTimeText(entries[1].Time, {}), "12/31/2107 11:59:58 PM");
 }
 
 TEST(PosixEnumeration, PatternsAndMissingDirectories) {
@@ -280,7 +280,7 @@ class PosixReadAheadTest : public ::testing::Test {
       const TSearchRec& rec = entries[i];
       bool odd = i % 2 != 0;
       if (rec.SizeLow != static_cast<uint32_t>(i) || rec.Attr != faArchive ||
-          DateTimeText(rec.Time) != (odd ? "3/2/2007 10:30:00 AM" : "12/24/2006 6:45:10 PM")) {
+          DateTimeText(rec.Time, {}) != (odd ? "3/2/2007 10:30:00 AM" : "12/24/2006 6:45:10 PM")) {
         return "entry " + std::to_string(i) + ": " + rec.Name;
       }
     }
