@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char c : read) plain += c != '\n' && c != '\r';
   if (lineBytes != plain || lines > read.size()) abort();
 
-  veltrix::TStringList excludeList;
+  veltrix::TStringList excludeList(veltrix::Platform::Current());
   std::string text;
   if (!veltrix::DecodeExcludeText(content, text)) {
     if (content.find('\0') == std::string::npos) abort();

@@ -86,8 +86,8 @@ void WriteMediaScripts(TLineForms& forms) {
   const TMediaPlan& plan = RunState.Plan;
   TNativeRoots roots;
   const bool native = MakeNativeRoots(roots);
-  std::vector<TDestinations> dirs =
-      PlaceFilesOnMedia(list, plan, RunState.DestPath, RunState.Scripts.Media.size());
+  std::vector<TDestinations> dirs = PlaceFilesOnMedia(
+      list, plan, RunState.DestPath, RunState.Scripts.Media.size(), Platform::Current());
   for (auto& medium : RunState.Scripts.Media) {
     CheckInterrupt();
     const size_t m = static_cast<size_t>(medium->Number - 1);

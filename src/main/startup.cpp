@@ -227,7 +227,7 @@ void SetUpClusters(bool freeSpace, int64_t clusterKiB) {
 // The exclude list the third parameter names, or the run refused.
 void SetUpExcludeList(const std::string& name) {
   Platform& platform = Platform::Current();
-  RunState.ExcludeList = std::make_unique<TStringList>();
+  RunState.ExcludeList = std::make_unique<TStringList>(Platform::Current());
   const bool systemForms =
       !RunState.SourcePath.empty() && !platform.NativePath(RunState.SourcePath).empty();
   if (!LoadExcludeList(

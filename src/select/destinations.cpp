@@ -13,8 +13,12 @@ constexpr std::string_view kSeparator = "\\";
 
 }  // namespace
 
-TDestinations::TDestinations(const TList& list, std::string destPath)
-    : list_(list), destPath_(std::move(destPath)), byNumber_(list.DirCount(), kNone) {}
+TDestinations::TDestinations(const TList& list, std::string destPath, LocaleTexts& order)
+    : list_(list),
+      destPath_(std::move(destPath)),
+      byNumber_(list.DirCount(), kNone),
+      order_(order),
+      makeDirs_(order) {}
 
 void TDestinations::Add(const TListItem& item) {
   if (byNumber_[item.DirNumber] != kNone) return;
@@ -41,7 +45,7 @@ void TDestinations::Settle() {
   // directories above those, each once as first added. The sorted copy goes before the places
   // are worked out, which hold as much again.
   {
-    TStringList sourceDirList;
+    TStringList sourceDirList(order_);
     for (const TSourceDir& dir : sourceDirs_) sourceDirList.Add(std::string(dir.Text));
     AddWithAncestors(destPath_);
     for (const std::string& dir : sourceDirList) {

@@ -18,7 +18,8 @@ namespace veltrix {
 
 class TDestinations {
  public:
-  TDestinations(const TList& list, std::string destPath);
+  // The MD lines' list in order's order (TStringList).
+  TDestinations(const TList& list, std::string destPath, LocaleTexts& order);
 
   // Adds the directory of item, a file the medium takes, in the order taken.
   void Add(const TListItem& item);
@@ -49,6 +50,7 @@ class TDestinations {
   // By the list's directory number: the index in sourceDirs_, kNone while not added.
   static constexpr uint32_t kNone = UINT32_MAX;
   std::vector<uint32_t> byNumber_;
+  LocaleTexts& order_;
   TStringList makeDirs_;
 };
 

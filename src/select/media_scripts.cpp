@@ -60,11 +60,12 @@ class TPartialSideFile {
 }  // namespace
 
 std::vector<TDestinations> PlaceFilesOnMedia(TList& list, const TMediaPlan& plan,
-                                             const std::string& destPath, size_t media) {
+                                             const std::string& destPath, size_t media,
+                                             LocaleTexts& order) {
   // One pass gives each entry the medium the plan chose for it, and each medium the directories
   // of its files.
   std::vector<TDestinations> dirs;
-  for (size_t m = 0; m < media; ++m) dirs.emplace_back(list, destPath);
+  for (size_t m = 0; m < media; ++m) dirs.emplace_back(list, destPath, order);
   for (size_t i = 0; i < list.size(); ++i) {
     list.FetchAhead(i);
     TListItem& item = *list[i];

@@ -21,9 +21,11 @@ namespace veltrix {
 
 // Gives each entry of list, newest first, the medium plan chose for it (TListItem::Medium and
 // Included), as the size report reads it, and returns the destinations of each of the media
-// (how many the run made, by number), with the directories of its files added.
+// (how many the run made, by number), with the directories of its files added, their MD lines'
+// list in order's order.
 std::vector<TDestinations> PlaceFilesOnMedia(TList& list, const TMediaPlan& plan,
-                                             const std::string& destPath, size_t media);
+                                             const std::string& destPath, size_t media,
+                                             LocaleTexts& order);
 
 // One medium as its formats are written: its files, its record's lines before its files', the
 // system's own roots, and where its files go.

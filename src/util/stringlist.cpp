@@ -1,26 +1,11 @@
 #include "util/stringlist.h"
 
-#include "platform/ascii.h"
 #include "platform/case_fold.h"
 
 namespace veltrix {
 
-namespace {
-
-int CompareAsTheCLocale(std::string_view a, std::string_view b) {
-  return CompareFolded<LowerAz>(a, b);
-}
-
-int (*compareByLocale)(std::string_view, std::string_view) = CompareAsTheCLocale;
-
-}  // namespace
-
-void OrderStringListsBy(int (*compareIgnoringCase)(std::string_view a, std::string_view b)) {
-  compareByLocale = compareIgnoringCase;
-}
-
 bool TStringList::FoldedLess::operator()(const std::string& a, const std::string& b) const {
-  int byLocale = compareByLocale(a, b);
+  int byLocale = Order->CompareTextIgnoreCase(a, b);
   return byLocale != 0 ? byLocale < 0 : a < b;
 }
 

@@ -10,18 +10,15 @@
 #include <string_view>
 #include <unordered_set>
 
-namespace veltrix {
+#include "platform/locale_texts.h"
 
-// Hands in the locale's comparison with letter case ignored (LocaleTexts::CompareTextIgnoreCase),
-// by which every list orders its entries: src/main does once, before any list is made, so that
-// all of a run's lists agree. Until then lists order as the C locale does: a to z folded to lower
-// case, then bytes.
-void OrderStringListsBy(int (*compareIgnoringCase)(std::string_view a, std::string_view b));
+namespace veltrix {
 
 class TStringList {
   // Orders case-folded keys: by the locale, and where it finds two equal, by their code points,
   // so that only the same name is one entry.
   struct FoldedLess {
+    LocaleTexts* Order;
     bool operator()(const std::string& a, const std::string& b) const;
   };
   // A balanced tree, by folded key, of the spelling first added: a bisection's comparisons per
@@ -29,6 +26,10 @@ class TStringList {
   using TEntries = std::map<std::string, std::string, FoldedLess>;
 
  public:
+  // Entries stand in order's order with letter case ignored (LocaleTexts::CompareTextIgnoreCase):
+  // a run hands every list the same texts, so that its lists agree.
+  explicit TStringList(LocaleTexts& order) : entries_(FoldedLess{&order}) {}
+
   // Adds s unless an entry is the same name; the entry keeps the spelling first added. Returns
   // whether s was added.
   bool Add(std::string s);

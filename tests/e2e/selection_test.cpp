@@ -282,7 +282,7 @@ class ScriptTest : public ::testing::Test {
     policy.CapacityBlocks = DEFAULT_CAPACITY_BLOCKS;
     const TMediaPlan plan = PlanSelection(list, policy, forms);
     EXPECT_EQ(plan.Media.front().Files, static_cast<int64_t>(paths.size()));
-    std::vector<TDestinations> dirs = PlaceFilesOnMedia(list, plan, dest, 1);
+    std::vector<TDestinations> dirs = PlaceFilesOnMedia(list, plan, dest, 1, texts_);
     dirs[0].Settle();
     TMediumRecord head;
     head.Number = 1;

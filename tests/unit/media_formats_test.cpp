@@ -62,7 +62,7 @@ TEST(MediumFormats, AFormatThatCannotBeWrittenLeavesNothingOfItsMedium) {
     TSelectionPolicy policy;
     policy.CapacityBlocks = DEFAULT_CAPACITY_BLOCKS;
     const TMediaPlan plan = PlanSelection(list, policy, forms);
-    std::vector<TDestinations> dirs = PlaceFilesOnMedia(list, plan, "E:\\OUT", 1);
+    std::vector<TDestinations> dirs = PlaceFilesOnMedia(list, plan, "E:\\OUT", 1, texts);
     dirs[0].Settle();
     TMediumRecord head;
     head.Number = 1;

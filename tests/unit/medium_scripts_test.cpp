@@ -151,7 +151,7 @@ class PlanAndScripts : public ::testing::Test {
     // Each medium's formats, as the run writes them: its files placed, then its .cmd, its .sh and
     // its record in one pass.
     const size_t made = run.Plan.MadeCount();
-    std::vector<TDestinations> dirs = PlaceFilesOnMedia(list, run.Plan, kDest, made);
+    std::vector<TDestinations> dirs = PlaceFilesOnMedia(list, run.Plan, kDest, made, texts);
     const TNativeRoots roots{"/src", "/bak", "/run", true, std::string(kSource).size()};
     for (size_t m = 0; m < made; ++m) {
       dirs[m].Settle();

@@ -187,7 +187,7 @@ TEST_F(ScanOnMemory, LinksToFilesAreTheirFilesAndTheOthersAreCountedNotEntered) 
                     "it leads nowhere (No such file or directory)"));
 
   // A link the exclude list names is left out as its directory would be, and not counted.
-  TStringList exclude;
+  TStringList exclude(texts_);
   exclude.Add("\\DOCS");
   TScanSource source;
   source.Exclude = &exclude;
@@ -204,7 +204,7 @@ TEST_F(ScanOnMemory, ExcludedSubtreesAreNotListedAndEachEntryThatMatchedIsKnown)
   fs_.AddFile("C:\\SRC\\A\\tmpfiles\\skip.txt", "x");
   fs_.AddFile("C:\\SRC\\A\\keep.txt", "x");
   // Entries are upper-cased as loading makes them; they match anywhere in a directory's path.
-  TStringList exclude;
+  TStringList exclude(texts_);
   for (const char* entry : {"\\CACHE", "\\TMP", "NOWHERE"}) exclude.Add(entry);
   TScanSource source;
   source.Exclude = &exclude;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/memory_texts.h"
 #include "util/stringlist.h"
 
 namespace veltrix {
@@ -10,7 +11,8 @@ std::vector<std::string> Entries(const TStringList& list) {
 }
 
 TEST(SortedStringList, IgnoresCaseAndKeepsTheFirstSpelling) {
-  TStringList list;
+  testing::MemoryTexts texts;
+  TStringList list(texts);
   EXPECT_TRUE(list.Add("C:\\Data\\Pics\\"));
   EXPECT_FALSE(list.Add("C:\\DATA\\PICS\\"));
   EXPECT_FALSE(list.Add("c:\\data\\pics\\"));
@@ -24,7 +26,8 @@ TEST(SortedStringList, IgnoresCaseAndKeepsTheFirstSpelling) {
 TEST(SortedStringList, OrderOfTheCLocale) {
   // Letters fold to lower case, then bytes compare: a backslash (92) and an underscore (95) sort
   // before every letter (97 on), the backslash first.
-  TStringList list;
+  testing::MemoryTexts texts;
+  TStringList list(texts);
   for (const char* s : {"E:\\OUT\\b", "E:\\OUT", "E:\\OUT_X", "E:\\OUT\\A", "E:\\OUTA", "E:\\OU"}) {
     list.Add(s);
   }
@@ -34,7 +37,8 @@ TEST(SortedStringList, OrderOfTheCLocale) {
 }
 
 TEST(SortedStringList, LettersOutsideAToZAreNotFolded) {
-  TStringList list;
+  testing::MemoryTexts texts;
+  TStringList list(texts);
   list.Add("\xe9t\xe9");
   EXPECT_TRUE(list.Add("\xc9T\xc9"));
   EXPECT_EQ(list.Count(), 2u);
@@ -42,7 +46,8 @@ TEST(SortedStringList, LettersOutsideAToZAreNotFolded) {
 
 // One entry is one name to Windows' file systems: a locale's equal words are two.
 TEST(SortedStringList, KeepsEveryNameAFileSystemKeeps) {
-  TStringList list;
+  testing::MemoryTexts texts;
+  TStringList list(texts);
   EXPECT_TRUE(list.Add("E:\\OUT\\strasse"));
   EXPECT_TRUE(list.Add("E:\\OUT\\stra\xc3\x9f\x65"));
   EXPECT_TRUE(list.Add("E:\\OUT\\ae"));
