@@ -3,9 +3,9 @@
 
 namespace veltrix {
 
-// Hands util how the run asks for the user's request to stop, how its lists order text, and how
-// the process ends: each asks Platform::Current() when it is used, so a platform installed later
-// (a test's wrapper) is the one asked. Called before the run's work.
+// Hands util how the run's loops ask for the user's request to stop: it asks Platform::Current()
+// when it is used, so a platform installed later (a test's wrapper) is the one asked. Called
+// before the run's work.
 void HandPlatformInUseToUtil();
 
 }  // namespace veltrix

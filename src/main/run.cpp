@@ -12,6 +12,7 @@
 #include "main/platform_in_use.h"
 #include "main/restore_command.h"
 #include "main/run_state.h"
+#include "main/stop_run.h"
 #include "platform/case_fold.h"
 #include "scan/exclude.h"
 #include "scan/scan.h"
@@ -22,7 +23,6 @@
 #include "util/fullpath.h"
 #include "util/interrupt.h"
 #include "util/run_refusal.h"
-#include "util/stop_run.h"
 #include "util/text.h"
 #include "verify/verify.h"
 

@@ -6,6 +6,7 @@
 
 #include "main/run.h"
 #include "main/run_state.h"
+#include "main/stop_run.h"
 #include "main/warnings.h"
 #include "records/medium_record_text.h"
 #include "records/run_files.h"
@@ -19,7 +20,6 @@
 #include "select/selection_log.h"
 #include "util/fullpath.h"
 #include "util/interrupt.h"
-#include "util/stop_run.h"
 #include "util/text.h"
 
 namespace veltrix {

@@ -5,10 +5,6 @@
 
 namespace veltrix {
 
-// Hands in how the process ends (the platform's Exit), which must not return: src/main does once,
-// before the run's work.
-void EndProcessWith(void (*endProcess)(int32_t exitCode));
-
 // Ends the process at once with the exit code. Runs no clean-up and no summary and closes none of
 // the run's files; what the console was told is written out first, so no message is lost.
 [[noreturn]] void StopRun(int32_t exitCode);

@@ -1,21 +1,12 @@
-#include "util/stop_run.h"
+#include "main/stop_run.h"
 
 #include <cstdlib>
 
+#include "platform/platform.h"
 #include "util/failure.h"
 #include "util/textfile.h"
 
 namespace veltrix {
-
-namespace {
-
-void (*endTheProcess)(int32_t) = nullptr;
-
-}  // namespace
-
-void EndProcessWith(void (*endProcess)(int32_t exitCode)) {
-  endTheProcess = endProcess;
-}
 
 void StopRun(int32_t exitCode) {
   // A message that never reaches a redirected console would be a refusal reported as nothing.
@@ -24,9 +15,8 @@ void StopRun(int32_t exitCode) {
   } catch (const EFailure&) {
     // The exit code still tells the outcome.
   }
-  if (endTheProcess != nullptr) endTheProcess(exitCode);
-  // Nothing was handed in to end the process, or it returned: the run must not go on.
-  std::abort();
+  Platform::Current().Exit(exitCode);
+  std::abort();  // an exit that returned: the run must not go on
 }
 
 }  // namespace veltrix
