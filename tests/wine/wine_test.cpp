@@ -392,7 +392,8 @@ TEST(WindowsBuild, SaysWhatItDidNotDoAsAskedAsThePosixBuildDoes) {
   RunResult windows = RunWindows(args, dir / "windows");
   ASSERT_EQ(posix.ExitCode, 0) << posix.Out << posix.Err;
   ASSERT_EQ(windows.ExitCode, 0) << windows.Out << windows.Err;
-  EXPECT_EQ(windows.Out, posix.Out);
+  // The media's labels hold the time of each plan.
+  EXPECT_EQ(WithoutMediumLabels(windows.Out), WithoutMediumLabels(posix.Out));
   for (const char* warning :
        {"Warning: /N100 is not a number of media from 2 to 99; one medium was made\r\n",
         "Warning: 1 exclude entry matched no directory: \"NOWHERE\"\r\n",
