@@ -123,6 +123,18 @@ struct TOpenedForCheck {
   std::string OtherCase;
 };
 
+// Opens the two sides of copies for a check, as FileSystem's OpenSourceForCheck and
+// OpenCopyForCheck do, with what it keeps at hand (open directories) its own: one serves one
+// thread at a time, and several serve several threads at once.
+class CheckOpener {
+ public:
+  virtual ~CheckOpener() = default;
+  virtual TOpenedForCheck OpenSource(const std::string& path) = 0;
+  virtual TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative) = 0;
+  // Why the last open, or read of a file it opened, failed on the calling thread, in words.
+  virtual std::string LastErrorText() = 0;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -211,6 +223,9 @@ class FileSystem {
                                            const std::string& relative) = 0;
   // Why the last failed call failed, in words, for the failure's message.
   virtual std::string LastErrorText() = 0;
+  // A check's opener of its own, for a thread other than the one that calls this file system;
+  // nullptr where the file system serves one thread only, and a check then opens every file here.
+  virtual std::unique_ptr<CheckOpener> NewCheckOpener() { return nullptr; }
 };
 
 }  // namespace veltrix

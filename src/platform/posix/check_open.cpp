@@ -297,4 +297,9 @@ TOpenedForCheck CheckOpeners::OpenCopy(const std::string& root, const std::strin
   return copies_.Open(posixRoot_, relative);
 }
 
+std::string CheckOpeners::LastErrorText() {
+  const int error = errno;
+  return error == 0 ? std::string() : std::strerror(error);
+}
+
 }  // namespace veltrix::posix

@@ -70,15 +70,17 @@ class CopyOpener {
 
 // What a check opens its files with, paths as the program spells them: the sources, and the
 // copies below one root at a time, each side with the directories it keeps open. An instance
-// serves one thread.
-class CheckOpeners {
+// serves one thread; instances share nothing.
+class CheckOpeners final : public CheckOpener {
  public:
   // utcOffset: the local time's, for the packed times of the sources.
   explicit CheckOpeners(long utcOffset) : utcOffset_(utcOffset) {}
 
   // As Platform::OpenSourceForCheck and OpenCopyForCheck.
-  TOpenedForCheck OpenSource(const std::string& path);
-  TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative);
+  TOpenedForCheck OpenSource(const std::string& path) override;
+  TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative) override;
+  // errno, which each thread has of its own.
+  std::string LastErrorText() override;
 
  private:
   // opened, a source, with its packed time and the file an overlay shows.

@@ -323,6 +323,10 @@ class PosixPlatform : public Platform {
     return Checks().OpenCopy(root, relative);
   }
 
+  std::unique_ptr<CheckOpener> NewCheckOpener() override {
+    return std::make_unique<posix::CheckOpeners>(utcOffset_);
+  }
+
   PlatformFile& StandardOutput() override { return stdout_; }
   PlatformFile& StandardError() override { return stderr_; }
   bool StandardOutputIsConsole() override { return isatty(1) == 1; }

@@ -97,4 +97,8 @@ TOpenedForCheck CopyOpener::Open(const std::string& root, const std::string& rel
   return OpenChecked(path, true);
 }
 
+std::string CheckOpeners::LastErrorText() {
+  return ErrorText(GetLastError());
+}
+
 }  // namespace veltrix::win32

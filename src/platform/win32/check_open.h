@@ -25,4 +25,19 @@ class CopyOpener {
   std::unordered_set<std::string> checkedDirs_;
 };
 
+// What a check on a thread of its own opens its files with: sources as OpenSourceForCheck opens
+// them, copies by a CopyOpener of its own. Instances share nothing.
+class CheckOpeners final : public CheckOpener {
+ public:
+  TOpenedForCheck OpenSource(const std::string& path) override { return OpenSourceForCheck(path); }
+  TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative) override {
+    return copies_.Open(root, relative);
+  }
+  // GetLastError, which each thread has of its own.
+  std::string LastErrorText() override;
+
+ private:
+  CopyOpener copies_;
+};
+
 }  // namespace veltrix::win32

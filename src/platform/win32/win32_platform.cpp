@@ -342,6 +342,10 @@ class Win32Platform : public Platform {
     return copyOpener_.Open(root, relative);
   }
 
+  std::unique_ptr<CheckOpener> NewCheckOpener() override {
+    return std::make_unique<win32::CheckOpeners>();
+  }
+
   PlatformFile& StandardOutput() override { return stdout_; }
   PlatformFile& StandardError() override { return stderr_; }
 
