@@ -71,19 +71,19 @@ bool IsNoFileToRead(const TOpenedForCheck& copy, TVerdict& verdict, std::string&
 }
 
 // The copy of relative, below root or on disc.
-TOpenedForCheck OpenCopy(FileSystem& files, const std::string& root, const std::string& relative,
+TOpenedForCheck OpenCopy(CheckOpener& opener, const std::string& root, const std::string& relative,
                          DiscTree* disc) {
-  return disc != nullptr ? disc->OpenForCheck(relative) : files.OpenCopyForCheck(root, relative);
+  return disc != nullptr ? disc->OpenForCheck(relative) : opener.OpenCopy(root, relative);
 }
 
 // The copy of pair below root (or on disc) against recorded, its digest and size, into result,
 // its lines naming what kept the record as words do.
-void CompareWithRecord(FileSystem& files, const TCopyPair& pair, const std::string& root,
+void CompareWithRecord(CheckOpener& opener, const TCopyPair& pair, const std::string& root,
                        const TFileRecord& recorded, TCompareBuffers& buffers, TComparison& result,
                        DiscTree* disc, const TRecordWords& words = kCatalogWords) {
   result.AgainstRecord = true;
   result.SourceBytes = recorded.Bytes;
-  TOpenedForCheck copy = OpenCopy(files, root, pair.Relative, disc);
+  TOpenedForCheck copy = OpenCopy(opener, root, pair.Relative, disc);
   auto found = [&](TVerdict verdict, const std::string& line) {
     result.Verdict = verdict;
     result.Line = line;
@@ -112,7 +112,7 @@ void CompareWithRecord(FileSystem& files, const TCopyPair& pair, const std::stri
     size_t got = 0;
     if (!ReadFull(*copy.File, buffers.Copy.data(), want, got)) {
       return found(TVerdict::kUnreadable,
-                   "Destination unreadable (" + files.LastErrorText() + "): ");
+                   "Destination unreadable (" + opener.LastErrorText() + "): ");
     }
     if (got != want) {
       return found(TVerdict::kDifferent, "Size differs from " + std::string(words.Record) + " (" +
@@ -133,21 +133,21 @@ void CompareWithRecord(FileSystem& files, const TCopyPair& pair, const std::stri
 
 }  // namespace
 
-TComparison CompareWithDigest(FileSystem& files, const TCopyPair& pair, const std::string& root,
+TComparison CompareWithDigest(CheckOpener& opener, const TCopyPair& pair, const std::string& root,
                               const TFileRecord& recorded, TCompareBuffers& buffers,
                               const TRecordWords& words, DiscTree* disc) {
   TComparison result;
-  CompareWithRecord(files, pair, root, recorded, buffers, result, disc, words);
+  CompareWithRecord(opener, pair, root, recorded, buffers, result, disc, words);
   return result;
 }
 
 TCompareBuffers::TCompareBuffers() : Source(kReadSize, '\0'), Copy(kReadSize, '\0') {}
 
-TComparison CompareCopy(FileSystem& files, const TCopyPair& pair, const std::string& root,
+TComparison CompareCopy(CheckOpener& opener, const TCopyPair& pair, const std::string& root,
                         TCompareBuffers& buffers, const TFileRecord* recorded, DiscTree* disc) {
   TComparison result;
   if (recorded != nullptr && !pair.SourceFound) {
-    CompareWithRecord(files, pair, root, *recorded, buffers, result, disc);
+    CompareWithRecord(opener, pair, root, *recorded, buffers, result, disc);
     return result;
   }
   // Made only for a line: most pairs are equal.
@@ -167,11 +167,11 @@ TComparison CompareCopy(FileSystem& files, const TCopyPair& pair, const std::str
   };
   if (!pair.SourceFound)
     return found(TVerdict::kUnreadable, "Source missing or unreadable (no file matches): ");
-  TOpenedForCheck source = files.OpenSourceForCheck(pair.Source);
+  TOpenedForCheck source = opener.OpenSource(pair.Source);
   if (recorded != nullptr &&
       (source.Outcome != TCheckOpen::kOpened || source.Size != recorded->Bytes ||
        source.WriteTime != recorded->WriteTime)) {
-    CompareWithRecord(files, pair, root, *recorded, buffers, result, disc);
+    CompareWithRecord(opener, pair, root, *recorded, buffers, result, disc);
     return result;
   }
   if (source.Outcome != TCheckOpen::kOpened) {
@@ -181,7 +181,7 @@ TComparison CompareCopy(FileSystem& files, const TCopyPair& pair, const std::str
   }
   // The summary's size is that of every file named, whether its copy is there or not.
   result.SourceBytes = source.Size;
-  TOpenedForCheck copy = OpenCopy(files, root, pair.Relative, disc);
+  TOpenedForCheck copy = OpenCopy(opener, root, pair.Relative, disc);
   if (copy.Outcome == TCheckOpen::kMissing) {
     if (copy.OtherCase.empty()) return found(TVerdict::kMissing, "Missing: ");
     return found(TVerdict::kMissing, "Missing, found only as \"" + copy.OtherCase + "\": ");
@@ -215,11 +215,11 @@ TComparison CompareCopy(FileSystem& files, const TCopyPair& pair, const std::str
     size_t s = 0;
     size_t c = 0;
     if (!ReadFull(*source.File, buffers.Source.data(), want, s)) {
-      const std::string why = files.LastErrorText();
+      const std::string why = opener.LastErrorText();
       return found(TVerdict::kUnreadable, "Source missing or unreadable (" + why + "): ");
     }
     if (!ReadFull(*copy.File, buffers.Copy.data(), want, c)) {
-      const std::string why = files.LastErrorText();
+      const std::string why = opener.LastErrorText();
       return found(TVerdict::kUnreadable, "Destination unreadable (" + why + "): ");
     }
     if (s != want || c != want) {  // one of them was cut short since

@@ -39,13 +39,29 @@ struct TCompareBuffers {
   TDigestStream Digest;
 };
 
-// Compares pair's source with its copy below root (both opened on files) (the destination, or what
-// stands for it), and takes the digest of its bytes as they are read. With recorded, the file as a
-// catalog keeps it: where the source is gone or cannot be read, or is no longer the size and last
-// write recorded, the copy is compared with the record's digest instead. With disc, the copies are
-// read from that disc's tree (its image, its drive) in place of below root, which then names the
-// disc in the lines.
-TComparison CompareCopy(FileSystem& files, const TCopyPair& pair, const std::string& root,
+// A check's opening through the file system itself, for the thread that calls it.
+class TFileSystemOpener final : public CheckOpener {
+ public:
+  explicit TFileSystemOpener(FileSystem& files) : files_(files) {}
+  TOpenedForCheck OpenSource(const std::string& path) override {
+    return files_.OpenSourceForCheck(path);
+  }
+  TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative) override {
+    return files_.OpenCopyForCheck(root, relative);
+  }
+  std::string LastErrorText() override { return files_.LastErrorText(); }
+
+ private:
+  FileSystem& files_;
+};
+
+// Compares pair's source with its copy below root (both opened by opener) (the destination, or
+// what stands for it), and takes the digest of its bytes as they are read. With recorded, the file
+// as a catalog keeps it: where the source is gone or cannot be read, or is no longer the size and
+// last write recorded, the copy is compared with the record's digest instead. With disc, the copies
+// are read from that disc's tree (its image, its drive) in place of below root, which then names
+// the disc in the lines.
+TComparison CompareCopy(CheckOpener& opener, const TCopyPair& pair, const std::string& root,
                         TCompareBuffers& buffers, const TFileRecord* recorded = nullptr,
                         DiscTree* disc = nullptr);
 
@@ -64,7 +80,7 @@ inline constexpr TRecordWords kMediumRecordWords{
 
 // Compares the copy of pair below root (or on disc) with recorded, its size and digest, and no
 // source.
-TComparison CompareWithDigest(FileSystem& files, const TCopyPair& pair, const std::string& root,
+TComparison CompareWithDigest(CheckOpener& opener, const TCopyPair& pair, const std::string& root,
                               const TFileRecord& recorded, TCompareBuffers& buffers,
                               const TRecordWords& words, DiscTree* disc = nullptr);
 

@@ -21,6 +21,7 @@
 #include "verify/root_record.h"
 #include "verify/run_log.h"
 #include "verify/script_copies.h"
+#include "verify/shared_comparisons.h"
 #include "winnames/script_syntax.h"
 
 namespace veltrix {
@@ -144,8 +145,9 @@ void WriteSummary(const TTally& tally, int64_t byDesign, int64_t fromCatalog, TT
   if (!tally.AllEqual()) console.WriteLn("See verifyfile.txt for each file.");
 }
 
-// One check's files in turn: each compared, counted and reported, and, while all are equal, kept
-// as the medium's record.
+// A check's files taken in turn, compared a batch at a time (on two threads where the file
+// system gives a second opener), then counted and reported, or kept as the medium's record while
+// all are equal, in the order they were taken.
 class TCheck {
  public:
   // noneHere: the medium as the refusal of a root that holds none of its files names it ("medium
@@ -157,7 +159,12 @@ class TCheck {
         records_(records),
         noneHere_(std::move(noneHere)),
         disc_(disc),
-        named_(io.Files.NamesKeepLetterCase()) {}
+        named_(io.Files.NamesKeepLetterCase()),
+        own_(io.Files),
+        // A disc's tree is read by one thread.
+        shared_(disc == nullptr ? io.Files.NewCheckOpener() : nullptr) {
+    queued_.reserve(kBatch);
+  }
 
   // The root's record is the medium's own file, no extra one.
   void NameRootRecord() { named_.Add(kMediumRecordName); }
@@ -180,25 +187,20 @@ class TCheck {
   // plan: what the medium's plan holds, where a wildcard may match a file it does not.
   void Check(TCopyPair& pair, const TPlanRecord* plan) {
     CheckInterrupt();
-    TComparison comparison;
-    if (plan != nullptr && pair.ByPattern && pair.SourceFound && !plan->Holds(pair.Source)) {
+    TQueued& queued = Queue(pair);
+    const TCopyPair& taken = queued.Pair;
+    if (plan != nullptr && taken.ByPattern && taken.SourceFound && !plan->Holds(taken.Source)) {
       // A wildcard that matches a file the plan left out would copy it onto the medium.
-      comparison.Verdict = TVerdict::kNotPlanned;
-      comparison.Line = "Not in the plan (the wildcard of line " + std::to_string(pair.Line) +
-                        " matches it too): \"" + pair.Source + "\"";
+      queued.How = TQueued::kDecided;
+      queued.Result.Verdict = TVerdict::kNotPlanned;
+      queued.Result.Line = "Not in the plan (the wildcard of line " + std::to_string(taken.Line) +
+                           " matches it too): \"" + taken.Source + "\"";
     } else {
-      named_.Add(pair.Relative);
-      comparison =
-          CompareCopy(io_.Files, pair, copyRoot_, buffers_, Recorded(pair.Relative), disc_);
+      named_.Add(taken.Relative);
+      queued.How = TQueued::kWithSource;
+      queued.Recorded = Recorded(taken.Relative);
     }
-    if (!report_) {
-      if (comparison.CopyIsSource) {
-        RefuseVerification("The copy of \"" + pair.Source + "\" below \"" + copyRoot_ +
-                           "\" is that file itself, reached through the root (give the root of "
-                           "the copy: the disc, the stick), a link or a mount of the file system.");
-      }
-    }
-    Tally(pair, comparison);
+    if (queued_.size() == kBatch) CompareQueued();
   }
 
   // Checks the copy of file against its digest alone (recorded, or the catalog's where
@@ -207,23 +209,24 @@ class TCheck {
     CheckInterrupt();
     TCopyPair pair{file.Source, file.Relative};
     named_.Add(pair.Relative);
-    TComparison comparison;
+    TQueued& queued = Queue(pair);
     if (file.Digested) {
-      comparison = CompareWithDigest(io_.Files, pair, copyRoot_, file, buffers_,
-                                     fromCatalog ? kCatalogWords : kMediumRecordWords, disc_);
-      comparison.AgainstRecord = false;
+      queued.How = fromCatalog ? TQueued::kWithCatalogDigest : TQueued::kWithRecordDigest;
+      queued.Recorded = &file;
     } else {
-      comparison.Verdict = TVerdict::kNotChecked;
-      comparison.SourceBytes = file.Bytes;
-      comparison.Line = "Not checked (the medium's record holds no digest of it): \"" +
-                        AddBackslash(copyRoot_) + file.Relative + "\" recorded from \"" +
-                        file.Source + "\"";
+      queued.How = TQueued::kDecided;
+      queued.Result.Verdict = TVerdict::kNotChecked;
+      queued.Result.SourceBytes = file.Bytes;
+      queued.Result.Line = "Not checked (the medium's record holds no digest of it): \"" +
+                           AddBackslash(copyRoot_) + file.Relative + "\" recorded from \"" +
+                           file.Source + "\"";
     }
-    Tally(pair, comparison);
+    if (queued_.size() == kBatch) CompareQueued();
   }
 
   // The extra files, the report closed and the summary; the exit code.
   int32_t Finish(int64_t byDesign, int64_t fromCatalog = 0) {
+    CompareQueued();
     if (!noneHere_.empty() && tally_.Files > 0 && tally_.Missing == tally_.Files &&
         tally_.NotPlanned == 0) {
       // A root that holds not one of the medium's files is no copy of it, damaged or whole: an
@@ -249,6 +252,61 @@ class TCheck {
   }
 
  private:
+  // Files taken between two batches at most: enough that the helper's waking is nothing beside
+  // a batch's work, few enough that the progress line keeps moving.
+  static constexpr size_t kBatch = 512;
+
+  // A file taken, how it is compared, and what was found.
+  struct TQueued {
+    enum THow : uint8_t { kWithSource, kWithRecordDigest, kWithCatalogDigest, kDecided };
+    TCopyPair Pair;
+    THow How = kDecided;
+    const TFileRecord* Recorded = nullptr;  // the catalog's record, or the digest's file
+    TComparison Result;
+  };
+
+  TQueued& Queue(TCopyPair& pair) {
+    TQueued& queued = queued_.emplace_back();
+    queued.Pair = std::move(pair);
+    return queued;
+  }
+
+  // The queued files compared, then reported in the order they were taken.
+  void CompareQueued() {
+    if (queued_.empty()) return;
+    shared_.RunAll(
+        queued_.size(), own_, buffers_,
+        [this](size_t i, CheckOpener& opener, TCompareBuffers& buffers) {
+          CheckInterrupt();
+          TQueued& queued = queued_[i];
+          switch (queued.How) {
+            case TQueued::kWithSource:
+              queued.Result =
+                  CompareCopy(opener, queued.Pair, copyRoot_, buffers, queued.Recorded, disc_);
+              break;
+            case TQueued::kWithRecordDigest:
+            case TQueued::kWithCatalogDigest:
+              queued.Result = CompareWithDigest(
+                  opener, queued.Pair, copyRoot_, *queued.Recorded, buffers,
+                  queued.How == TQueued::kWithCatalogDigest ? kCatalogWords : kMediumRecordWords,
+                  disc_);
+              queued.Result.AgainstRecord = false;
+              break;
+            case TQueued::kDecided:
+              break;
+          }
+        });
+    for (TQueued& queued : queued_) {
+      if (!report_ && queued.Result.CopyIsSource) {
+        RefuseVerification("The copy of \"" + queued.Pair.Source + "\" below \"" + copyRoot_ +
+                           "\" is that file itself, reached through the root (give the root of "
+                           "the copy: the disc, the stick), a link or a mount of the file system.");
+      }
+      Tally(queued.Pair, queued.Result);
+    }
+    queued_.clear();
+  }
+
   // comparison shown, counted and reported, or kept in the medium's record, which takes pair's
   // names.
   void Tally(TCopyPair& pair, const TComparison& comparison) {
@@ -287,6 +345,9 @@ class TCheck {
   TNamedCopies named_;
   TCompareBuffers buffers_;
   std::string shownDir_;
+  std::vector<TQueued> queued_;  // taken, not yet compared
+  TFileSystemOpener own_;
+  TSharedComparisons shared_;  // last: its helper ends before the rest goes
 };
 
 // The root that stands for the destination: root when given, a directory, or a disc's image or
@@ -446,7 +507,7 @@ int32_t VerifyMedium(int32_t medium, const std::string& root, TVerifyRecords& re
   TCheck check(io, copyRoot, records,
                ownRecord ? std::string() : "medium " + std::to_string(medium) + "'s", disc.get());
   if (IsARecord(records.OnRoot)) check.NameRootRecord();
-  // Each command's files are found and compared before the next command's: no list of them all.
+  // Each command's files are found and taken before the next command's: no list of them all.
   std::vector<TCopyPair> pairs;
   for (const TScriptCommand& command : commands) {
     CheckInterrupt();

@@ -124,6 +124,26 @@ TEST(VerifyManyDirectoriesTest, EachFileIsFoundInItsOwnDirectoryAfterOthersWereO
   RunResult whole = RunProgram({"/V"}, dir / "run");
   EXPECT_EQ(whole.ExitCode, 0) << whole.Out;
   EXPECT_NE(whole.Out.find("600 equal, 0 missing, 0 different"), std::string::npos) << whole.Out;
+  // The files are compared a batch at a time, on two threads; the record left at the root keeps
+  // them in the plan's order all the same, each with the digest of its own bytes.
+  auto record = [](const std::string& path) {
+    TMediumRecord read;
+    std::string why;
+    EXPECT_EQ(ParseMediumRecord(ReadFile(path), read, why), TMediumRecordRead::kRead) << why;
+    return read;
+  };
+  const TMediumRecord planned = record(dir / "run/VeltrixMedium.txt");
+  const TMediumRecord left = record(dir / "out/VeltrixMedium.txt");
+  ASSERT_EQ(left.Files.size(), 600u);
+  ASSERT_EQ(planned.Files.size(), 600u);
+  for (size_t i = 0; i < left.Files.size(); ++i) {
+    const TFileRecord& file = left.Files[i];
+    EXPECT_EQ(file.Relative, planned.Files[i].Relative) << i;
+    std::string path = file.Relative;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    EXPECT_TRUE(file.Digested && file.Digest == DigestOf(ReadFile(dir / ("out/" + path))))
+        << file.Relative;
+  }
 
   const std::string copied = dir / ("out/" + Upper(dir.Path().substr(1)) + "/SRC");
   MakeFileWithText(copied + "/d000/x", "X of d000");
@@ -138,7 +158,12 @@ TEST(VerifyManyDirectoriesTest, EachFileIsFoundInItsOwnDirectoryAfterOthersWereO
                                   std::string("Missing: \""), std::string("\\d150\\x\" from")}) {
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   }
-  EXPECT_EQ(CrLfLines(report).size(), 3u) << report;
+  // In the plan's order, newest first, whichever batch and thread found each.
+  const std::vector<std::string> lines = CrLfLines(report);
+  ASSERT_EQ(lines.size(), 3u) << report;
+  EXPECT_NE(lines[0].find("\\d299\\y\" from"), std::string::npos) << report;
+  EXPECT_NE(lines[1].find("\\d150\\x\" from"), std::string::npos) << report;
+  EXPECT_NE(lines[2].find("\\d000\\x\" from"), std::string::npos) << report;
 }
 
 TEST_F(VerifyTest, AnotherRootAndTheSecondMediumOnItsOwn) {
