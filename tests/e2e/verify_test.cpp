@@ -791,6 +791,33 @@ TEST(VerifyByDesign, ANameThatBreaksALogLineGivesNoTotals) {
       << r.Out;
 }
 
+TEST(VerifyManyDirectoriesTest, AProcessAllowedFewDescriptorsChecksAsAnyOther) {
+  // 256 directories whose files come in turn, newest first, so that each opener keeps as many
+  // directories open as it may, on both sides and on both threads.
+  TempDir dir;
+  MakeDir(dir / "run");
+  constexpr int kDirs = 256;
+  constexpr int kFiles = 1024;
+  for (int k = 0; k < kFiles; ++k) {
+    const std::string file = "src/d" + std::to_string(k % kDirs) + "/f" + std::to_string(k);
+    if (k < kDirs) MakeDir(dir / ("src/d" + std::to_string(k)));
+    MakeFileWithText(dir / file, "file " + std::to_string(k));
+    const int minute = k / 60;
+    const int second = k % 60;
+    SetFileTime(dir / file, "2007-03-05 10:" + std::string(minute < 10 ? "0" : "") +
+                                std::to_string(minute) + ":" + (second < 10 ? "0" : "") +
+                                std::to_string(second));
+  }
+  ASSERT_EQ(RunProgram({WinPath(dir / "src"), WinPath(dir / "out")}, dir / "run").ExitCode, 0);
+  ASSERT_EQ(RunExecutable({"/bin/sh", "VeltrixCopy.sh"}, dir / "run", {}).ExitCode, 0);
+  // Fewer descriptors than the directories a check could keep open with no bound.
+  RunResult few = RunExecutable({"/bin/sh", "-c", "ulimit -n 256 && exec \"$0\" /V", VELTRIX_EXE},
+                                dir / "run", {"TZ=UTC", "LC_ALL=C"});
+  EXPECT_EQ(few.ExitCode, 0) << few.Out << few.Err << ReadFile(dir / "run/verifyfile.txt");
+  EXPECT_NE(few.Out.find("1,024 equal, 0 missing, 0 different, 0 unreadable"), std::string::npos)
+      << few.Out;
+}
+
 TEST(VerifySignals, ASignalEndsAVerificationWithExitCodeOne) {
   TempDir dir;
   MakeWideTree(dir / "src", 300, 100);

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,8 +20,19 @@ namespace veltrix::posix {
 
 namespace {
 
-// Directories kept open at most: well below the descriptors a process may have.
-constexpr size_t kOpenDirectories = 256;
+// Directories an opener keeps open on each side at most. A check may have two openers (its own
+// thread's and a helper's), each keeping sources' and copies' directories: the four together stay
+// within half the descriptors the process may have, and the rest serve the files being compared
+// and the run's own.
+size_t OpenDirectoriesKept() {
+  static const size_t kept = [] {
+    constexpr rlim_t kMost = 256;
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMost;
+    return static_cast<size_t>(std::clamp<rlim_t>(limit.rlim_cur / 8, 1, kMost));
+  }();
+  return kept;
+}
 
 TOpenedForCheck Outcome(TCheckOpen outcome, int error = 0) {
   TOpenedForCheck opened;
@@ -147,7 +160,7 @@ TOpenedForCheck SourceOpener::Open(const std::string& posixPath) {
       const int fd = OpenAt(AT_FDCWD, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       // What the path itself says where its directory cannot be kept open.
       if (fd < 0) return OpenSourceForCheck(posixPath);
-      if (dirs_.size() == kOpenDirectories) {
+      if (dirs_.size() >= OpenDirectoriesKept()) {
         for (const auto& [other, otherFd] : dirs_) close(otherFd);
         dirs_.clear();
       }
@@ -186,7 +199,7 @@ int CopyOpener::Directory(const std::string& relativeDir, TOpenedForCheck& outco
     outcome = WhyNotOpened(parent, name, errno, [&] { return OtherCase(parent, parentDir, name); });
     return -1;
   }
-  if (dirs_.size() == kOpenDirectories) {
+  if (dirs_.size() >= OpenDirectoriesKept()) {
     // A copy of more directories than that, visited in turn: they are opened afresh. The parent
     // is needed no more.
     for (const auto& [known, knownFd] : dirs_) close(knownFd);
