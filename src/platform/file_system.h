@@ -121,6 +121,9 @@ struct TOpenedForCheck {
   // kMissing, where the system keeps letter case: the name found in place of the one asked for in
   // another letter case, if any (A.TXT for a.txt).
   std::string OtherCase;
+  // kFailed because the process may open no more files (its limit, or the system's, is reached):
+  // nothing is known of the file itself.
+  bool OutOfFiles = false;
 };
 
 // Opens the two sides of copies for a check, as FileSystem's OpenSourceForCheck and

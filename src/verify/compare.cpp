@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "util/interrupt.h"
+#include "verify/refusal.h"
 
 namespace veltrix {
 
@@ -32,6 +33,15 @@ int64_t FirstDifference(const char* a, const char* b, size_t n) {
   for (size_t i = 0;; ++i) {
     if (a[i] != b[i]) return static_cast<int64_t>(i);
   }
+}
+
+// A file that could not be opened for want of descriptors tells nothing of the copy: the check
+// stops rather than give a verdict on it.
+void RefuseWhereOutOfFiles(const TOpenedForCheck& opened, const std::string& path) {
+  if (!opened.OutOfFiles) return;
+  RefuseVerification("The check ran out of files it may open (" + opened.Reason + ") at \"" + path +
+                     "\": it stopped, and marked nothing. Let it open more (ulimit -n) and check "
+                     "again.");
 }
 
 std::string SizesDiffer(int64_t copyBytes, int64_t sourceBytes) {
@@ -84,6 +94,7 @@ void CompareWithRecord(CheckOpener& opener, const TCopyPair& pair, const std::st
   result.AgainstRecord = true;
   result.SourceBytes = recorded.Bytes;
   TOpenedForCheck copy = OpenCopy(opener, root, pair.Relative, disc);
+  RefuseWhereOutOfFiles(copy, CopyPath(root, pair.Relative));
   auto found = [&](TVerdict verdict, const std::string& line) {
     result.Verdict = verdict;
     result.Line = line;
@@ -168,6 +179,7 @@ TComparison CompareCopy(CheckOpener& opener, const TCopyPair& pair, const std::s
   if (!pair.SourceFound)
     return found(TVerdict::kUnreadable, "Source missing or unreadable (no file matches): ");
   TOpenedForCheck source = opener.OpenSource(pair.Source);
+  RefuseWhereOutOfFiles(source, pair.Source);
   if (recorded != nullptr &&
       (source.Outcome != TCheckOpen::kOpened || source.Size != recorded->Bytes ||
        source.WriteTime != recorded->WriteTime)) {
@@ -182,6 +194,7 @@ TComparison CompareCopy(CheckOpener& opener, const TCopyPair& pair, const std::s
   // The summary's size is that of every file named, whether its copy is there or not.
   result.SourceBytes = source.Size;
   TOpenedForCheck copy = OpenCopy(opener, root, pair.Relative, disc);
+  RefuseWhereOutOfFiles(copy, CopyPath(root, pair.Relative));
   if (copy.Outcome == TCheckOpen::kMissing) {
     if (copy.OtherCase.empty()) return found(TVerdict::kMissing, "Missing: ");
     return found(TVerdict::kMissing, "Missing, found only as \"" + copy.OtherCase + "\": ");

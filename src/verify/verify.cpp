@@ -274,6 +274,29 @@ class TCheck {
   // The queued files compared, then reported in the order they were taken.
   void CompareQueued() {
     if (queued_.empty()) return;
+    try {
+      CompareEach();
+    } catch (const EVerifyRefusal&) {
+      // A refused check leaves no report.
+      if (report_) {
+        report_->Close();
+        io_.Files.RemoveFile("verifyfile.txt");
+      }
+      throw;
+    }
+    for (TQueued& queued : queued_) {
+      if (!report_ && queued.Result.CopyIsSource) {
+        RefuseVerification("The copy of \"" + queued.Pair.Source + "\" below \"" + copyRoot_ +
+                           "\" is that file itself, reached through the root (give the root of "
+                           "the copy: the disc, the stick), a link or a mount of the file system.");
+      }
+      Tally(queued.Pair, queued.Result);
+    }
+    queued_.clear();
+  }
+
+  // Each queued file compared, on whichever thread takes it.
+  void CompareEach() {
     shared_.RunAll(
         queued_.size(), own_, buffers_,
         [this](size_t i, CheckOpener& opener, TCompareBuffers& buffers) {
@@ -296,15 +319,6 @@ class TCheck {
               break;
           }
         });
-    for (TQueued& queued : queued_) {
-      if (!report_ && queued.Result.CopyIsSource) {
-        RefuseVerification("The copy of \"" + queued.Pair.Source + "\" below \"" + copyRoot_ +
-                           "\" is that file itself, reached through the root (give the root of "
-                           "the copy: the disc, the stick), a link or a mount of the file system.");
-      }
-      Tally(queued.Pair, queued.Result);
-    }
-    queued_.clear();
   }
 
   // comparison shown, counted and reported, or kept in the medium's record, which takes pair's

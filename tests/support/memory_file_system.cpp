@@ -291,6 +291,11 @@ void MemoryFileSystem::FailOpening(const std::string& path, const std::string& w
   openFaults_[Key(Split(path))] = why;
 }
 
+void MemoryFileSystem::RunOutOfFilesAt(const std::string& path) {
+  FailOpening(path, "Too many open files");
+  outOfFiles_.insert(Key(Split(path)));
+}
+
 void MemoryFileSystem::FailWriting(const std::string& path, const std::string& why) {
   writeFaults_[Key(Split(path))] = why;
 }
@@ -491,6 +496,7 @@ TOpenedForCheck MemoryFileSystem::Opened(const std::string& path,
   if (opened.File == nullptr) {
     opened.Outcome = TCheckOpen::kFailed;
     opened.Reason = lastError_;
+    opened.OutOfFiles = outOfFiles_.contains(Key(Split(path)));
     return opened;
   }
   opened.Outcome = TCheckOpen::kOpened;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,8 @@ class MemoryFileSystem : public FileSystem {
   void FailListingAfter(const std::string& dir, size_t entries, const std::string& why);
   // Opening the file at path, to read or to write, fails.
   void FailOpening(const std::string& path, const std::string& why);
+  // Opening the file at path fails as where the process may open no more files.
+  void RunOutOfFilesAt(const std::string& path);
   // Writing to the file at path fails, once it is open.
   void FailWriting(const std::string& path, const std::string& why);
   // Reading the file at path fails once its first bytes have been read: a medium going bad half
@@ -110,6 +113,7 @@ class MemoryFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<TNode>> drives_;  // by drive, upper-cased
   std::map<std::string, TListingFault> listingFaults_;    // by Key
   std::map<std::string, std::string> openFaults_;
+  std::set<std::string> outOfFiles_;  // by Key: of the open faults, those for want of files
   std::map<std::string, std::string> writeFaults_;
   std::map<std::string, TReadFault> readFaults_;
   std::string lastError_;

@@ -289,6 +289,22 @@ TEST_F(VerifyOnMemory, ARootThatIsNoCopyOfTheMediumIsRefusedAndLeavesNoReport) {
       << refusal_;
 }
 
+TEST_F(VerifyOnMemory, AFileNotOpenedForWantOfDescriptorsStopsTheCheckWithNoVerdict) {
+  // On either side: the file itself may be whole.
+  for (const char* path : {"D:\\BAK\\SRC\\SUB\\b.txt", "C:\\SRC\\SUB\\b.txt"}) {
+    SCOPED_TRACE(path);
+    MakeTree();
+    fs_->RunOutOfFilesAt(path);
+    EXPECT_EQ(Verify(), -1);
+    EXPECT_EQ(refusal_, "The check ran out of files it may open (Too many open files) at \"" +
+                            std::string(path) +
+                            "\": it stopped, and marked nothing. Let it open more (ulimit -n) and "
+                            "check again.");
+    EXPECT_FALSE(fs_->Exists("C:\\RUN\\verifyfile.txt"));
+    EXPECT_TRUE(found_.Files.empty());
+  }
+}
+
 TEST_F(VerifyOnMemory, AScriptThatCopiesWhatThePlanDidNotIsRefused) {
   std::string extra;
   AppendCopyCommand(extra, TCopyKind::kCopy, "C:\\SRC\\secret.txt", "D:\\BAK\\SRC");

@@ -42,7 +42,9 @@ TOpenedForCheck Outcome(TCheckOpen outcome, int error = 0) {
 }
 
 TOpenedForCheck Failed(int error) {
-  return Outcome(TCheckOpen::kFailed, error);
+  TOpenedForCheck failed = Outcome(TCheckOpen::kFailed, error);
+  failed.OutOfFiles = error == EMFILE || error == ENFILE;
+  return failed;
 }
 
 TOpenedForCheck Missing(std::string otherCase = {}) {
@@ -143,7 +145,13 @@ TOpenedForCheck OpenSourceForCheck(const std::string& posixPath) {
 }
 
 SourceOpener::~SourceOpener() {
+  LetGo();
+}
+
+void SourceOpener::LetGo() {
   for (const auto& [dir, fd] : dirs_) close(fd);
+  dirs_.clear();
+  lastFd_ = -1;
 }
 
 TOpenedForCheck SourceOpener::Open(const std::string& posixPath) {
@@ -160,10 +168,7 @@ TOpenedForCheck SourceOpener::Open(const std::string& posixPath) {
       const int fd = OpenAt(AT_FDCWD, dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
       // What the path itself says where its directory cannot be kept open.
       if (fd < 0) return OpenSourceForCheck(posixPath);
-      if (dirs_.size() >= OpenDirectoriesKept()) {
-        for (const auto& [other, otherFd] : dirs_) close(otherFd);
-        dirs_.clear();
-      }
+      if (dirs_.size() >= OpenDirectoriesKept()) LetGo();
       known = dirs_.emplace(dir, fd).first;
     }
     lastDir_ = dir;
@@ -254,7 +259,7 @@ TOpenedForCheck CopyOpener::Open(const std::string& posixRoot, const std::string
                       [&] { return OtherCase(dirFd, std::string(dirName), name); });
 }
 
-TOpenedForCheck CheckOpeners::OpenSource(const std::string& path) {
+TOpenedForCheck CheckOpeners::OpenSourceOnce(const std::string& path) {
   TOpenedForCheck opened;
   opened.Outcome = TCheckOpen::kMissing;
   // The name below the directory the last source was found in: where it is there as spelled, the
@@ -299,7 +304,7 @@ TOpenedForCheck CheckOpeners::Finished(TOpenedForCheck opened) {
   return opened;
 }
 
-TOpenedForCheck CheckOpeners::OpenCopy(const std::string& root, const std::string& relative) {
+TOpenedForCheck CheckOpeners::OpenCopyOnce(const std::string& root, const std::string& relative) {
   if (root != root_) {
     if (!resolver_.Resolve(root, posixRoot_)) {
       root_.clear();
@@ -308,6 +313,23 @@ TOpenedForCheck CheckOpeners::OpenCopy(const std::string& root, const std::strin
     root_ = root;
   }
   return copies_.Open(posixRoot_, relative);
+}
+
+bool CheckOpeners::LetGoWhereOutOfFiles(const TOpenedForCheck& opened) {
+  if (!opened.OutOfFiles) return false;
+  sources_.LetGo();
+  copies_.LetGo();
+  return true;
+}
+
+TOpenedForCheck CheckOpeners::OpenSource(const std::string& path) {
+  TOpenedForCheck opened = OpenSourceOnce(path);
+  return LetGoWhereOutOfFiles(opened) ? OpenSourceOnce(path) : std::move(opened);
+}
+
+TOpenedForCheck CheckOpeners::OpenCopy(const std::string& root, const std::string& relative) {
+  TOpenedForCheck opened = OpenCopyOnce(root, relative);
+  return LetGoWhereOutOfFiles(opened) ? OpenCopyOnce(root, relative) : std::move(opened);
 }
 
 std::string CheckOpeners::LastErrorText() {

@@ -25,6 +25,8 @@ class SourceOpener {
   ~SourceOpener();
 
   TOpenedForCheck Open(const std::string& posixPath);
+  // Closes every directory kept open.
+  void LetGo();
 
  private:
   std::unordered_map<std::string, int> dirs_;  // O_PATH descriptors, by their paths
@@ -47,6 +49,8 @@ class CopyOpener {
 
   // posixRoot: the root as a POSIX path; relative: the names below it, separated by '\'.
   TOpenedForCheck Open(const std::string& posixRoot, const std::string& relative);
+  // Closes every directory kept open, the root's included.
+  void LetGo() { CloseAll(); }
 
  private:
   // The open directory relativeDir below the root (the root itself when empty); -1, with outcome
@@ -76,7 +80,9 @@ class CheckOpeners final : public CheckOpener {
   // utcOffset: the local time's, for the packed times of the sources.
   explicit CheckOpeners(long utcOffset) : utcOffset_(utcOffset) {}
 
-  // As Platform::OpenSourceForCheck and OpenCopyForCheck.
+  // As Platform::OpenSourceForCheck and OpenCopyForCheck. Where the process may open no more
+  // files, the directories kept open are let go and the file is opened once more; OutOfFiles
+  // says where that failed too.
   TOpenedForCheck OpenSource(const std::string& path) override;
   TOpenedForCheck OpenCopy(const std::string& root, const std::string& relative) override;
   // errno, which each thread has of its own.
@@ -85,6 +91,10 @@ class CheckOpeners final : public CheckOpener {
  private:
   // opened, a source, with its packed time and the file an overlay shows.
   TOpenedForCheck Finished(TOpenedForCheck opened);
+  TOpenedForCheck OpenSourceOnce(const std::string& path);
+  TOpenedForCheck OpenCopyOnce(const std::string& root, const std::string& relative);
+  // Whether opened failed for want of descriptors; if so, the directories kept open are let go.
+  bool LetGoWhereOutOfFiles(const TOpenedForCheck& opened);
 
   long utcOffset_;
   PathResolver resolver_;
