@@ -231,8 +231,7 @@ class TCheck {
         tally_.NotPlanned == 0) {
       // A root that holds not one of the medium's files is no copy of it, damaged or whole: an
       // empty mount point, a stick pulled, another disc. It is said so, and nothing else is.
-      if (report_) report_->Close();
-      io_.Files.RemoveFile("verifyfile.txt");
+      DropReport();
       io_.Console.WriteLn("");  // below the progress line, as the summary is
       RefuseVerification("\"" + copyRoot_ + "\": none of " + noneHere_ +
                          " files are here; is the disc mounted?");
@@ -277,11 +276,7 @@ class TCheck {
     try {
       CompareEach();
     } catch (const EVerifyRefusal&) {
-      // A refused check leaves no report.
-      if (report_) {
-        report_->Close();
-        io_.Files.RemoveFile("verifyfile.txt");
-      }
+      DropReport();
       throw;
     }
     for (TQueued& queued : queued_) {
@@ -339,6 +334,12 @@ class TCheck {
                                        comparison.SourceBytes, comparison.WriteTime,
                                        comparison.Time, comparison.Digest});
     }
+  }
+
+  // A refused check leaves no report.
+  void DropReport() {
+    if (report_) report_->Close();
+    io_.Files.RemoveFile("verifyfile.txt");
   }
 
   void OpenReport() {
