@@ -24,8 +24,8 @@ const TMediumPlan& PlanOf(const TMedium& medium) {
 }
 
 // The console's line of a medium: its script and label, its files, its size and the share of the
-// capacity it takes, and the times it spans.
-void WriteMediumLine(const TMedium& made) {
+// capacity it takes, and the times it spans, as dates write them.
+void WriteMediumLine(const TMedium& made, const TLocaleSettings& dates) {
   const TMediumPlan& medium = PlanOf(made);
   std::string line = MediumFileName(kScriptName, medium.Number) + ": " +
                      std::to_string(medium.Files) + (medium.Files == 1 ? " file, " : " files, ");
@@ -35,7 +35,6 @@ void WriteMediumLine(const TMedium& made) {
   line += "K (";
   line += std::to_string(PercentOfCapacity(medium));
   line += " %), newest ";
-  const TLocaleSettings dates = Platform::Current().LocaleSettings();
   AppendDateTimeText(line, medium.Newest, dates);
   line += ", oldest ";
   AppendDateTimeText(line, medium.Oldest, dates);
@@ -58,7 +57,8 @@ void WriteSummary() {
             : MediumTotalsLine(plan.Number, plan.Files, plan.Blocks, availableKbytes));
     first = false;
   }
-  for (const auto& medium : RunState.Scripts.Media) WriteMediumLine(*medium);
+  const TLocaleSettings dates = Platform::Current().LocaleSettings();
+  for (const auto& medium : RunState.Scripts.Media) WriteMediumLine(*medium, dates);
   WriteRunWarnings();
   if (RunState.ClusterBytes > 0) {
     Console().WriteLn("Each file and directory was counted " + RunState.ClusterNote);
